@@ -11,6 +11,8 @@ namespace tavrik {
 namespace {
 
 constexpr size_t kWidth = 100;
+// Joins the words of a bracketed note, so that wrapping never splits "[default: 0]".
+constexpr char kHardSpace = '\x01';
 
 using Row = std::pair<std::string, std::string>;  // left column, help text
 
@@ -19,6 +21,13 @@ void append_rows(std::string& out, const std::vector<Row>& rows) {
   size_t left = 0;
   for (const auto& [l, r] : rows) left = std::max(left, l.size());
   const size_t indent = 2 + left + 2;
+  auto emit = [&out](std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    for (char& c : line) {
+      if (c == kHardSpace) c = ' ';
+    }
+    out += line + "\n";
+  };
   for (const auto& [l, r] : rows) {
     std::string line = "  " + l + std::string(left - l.size() + 2, ' ');
     size_t col = line.size();
@@ -29,7 +38,7 @@ void append_rows(std::string& out, const std::vector<Row>& rows) {
       if (end == std::string::npos) end = r.size();
       const std::string_view word(r.data() + pos, end - pos);
       if (!first_word && col + 1 + word.size() > kWidth && indent + word.size() < kWidth) {
-        out += line + "\n";
+        emit(line);
         line = std::string(indent, ' ');
         col = indent;
         first_word = true;
@@ -43,8 +52,7 @@ void append_rows(std::string& out, const std::vector<Row>& rows) {
       first_word = false;
       pos = end + 1;
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+    emit(line);
   }
 }
 
@@ -55,13 +63,22 @@ std::string option_left(const ArgSpec& a) {
   return s;
 }
 
+// " [text]" with the spaces inside the brackets made hard.
+std::string note(const std::string& text) {
+  std::string n = " [" + text + "]";
+  for (size_t i = 1; i < n.size(); ++i) {
+    if (n[i] == ' ') n[i] = kHardSpace;
+  }
+  return n;
+}
+
 std::string option_help(const ArgSpec& a) {
   std::string s = a.help;
-  if (a.default_text) s += " [default: " + *a.default_text + "]";
+  if (a.default_text) s += note("default: " + *a.default_text);
   if (!a.allowed.empty()) {
-    s += " [possible values: ";
-    for (size_t i = 0; i < a.allowed.size(); ++i) s += (i ? ", " : "") + a.allowed[i];
-    s += "]";
+    std::string list;
+    for (size_t i = 0; i < a.allowed.size(); ++i) list += (i ? ", " : "") + a.allowed[i];
+    s += note("possible values: " + list);
   }
   return s;
 }
