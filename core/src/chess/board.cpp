@@ -319,7 +319,7 @@ std::string Board::uci(Move m) {
   s += static_cast<char>('1' + rank_of(m.from));
   s += static_cast<char>('a' + file_of(m.to));
   s += static_cast<char>('1' + rank_of(m.to));
-  if (m.promo != kNoKind) s += "pnbrqk"[m.promo];
+  if (m.promo < kNoKind) s += "pnbrqk"[m.promo];
   return s;
 }
 
