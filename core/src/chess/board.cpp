@@ -248,6 +248,9 @@ void Board::update_ep_after_push(Square pushed_to) {
 void Board::play(Move m) {
   const Color us = side_;
   const Color them = ~us;
+  // Callers test legality first; a move from nowhere or from an empty square is ignored
+  // anyway so that a wrong move can never index past the piece tables.
+  if (m.from >= 64 || m.to >= 64 || mailbox_[m.from].empty()) return;
   const Piece p = mailbox_[m.from];
   const Piece target = mailbox_[m.to];
   ep_file_ = kNoFile;
@@ -289,7 +292,7 @@ void Board::play(Move m) {
       // En passant: the captured pawn stands behind the destination.
       remove(static_cast<Square>(us == kWhite ? m.to - 8 : m.to + 8));
     }
-    if (m.promo != kNoKind) {
+    if (m.promo >= kKnight && m.promo <= kQueen) {
       put(m.to, Piece{m.promo, us});
     } else {
       put(m.to, p);
