@@ -20,7 +20,7 @@ uint32_t sketch_bits_for(const uint64_t* limit, uint32_t max_ply) {
 }
 
 PositionSketch::PositionSketch(uint32_t bits)
-    : bits_(std::clamp(bits, SKETCH_MIN_BITS, SKETCH_MAX_BITS)),
+    : bits_(std::clamp<uint32_t>(bits, 1, SKETCH_MAX_BITS)),
       mask_((uint64_t{1} << bits_) - 1),
       bytes_((size_t{SKETCH_ROWS} << bits_) * sizeof(uint32_t)) {
   // Anonymous pages read as zero and are only backed once written.
