@@ -183,13 +183,17 @@ TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {
   std::string huge = "[Event \"Rated\"]\n\n";
   for (int i = 0; i < 500; ++i) huge += "1. e4 { a long comment line } e5\n";
   huge += "*\n\n";
-  const std::string text = huge + "[Event \"Next\"]\n\n1. d4 *\n";
+  std::string text = huge;
+  for (int i = 0; i < 5000; ++i) text += "[Event \"Next\"]\n\n1. d4 *\n\n";
   ChunkReaderConfig config;
   config.chunk_size = 64;
   const Chunks r = read_chunks(text, config);
   EXPECT_FALSE(r.error);
-  ASSERT_EQ(r.chunks.size(), 2u);
-  EXPECT_EQ(r.chunks[0], huge);
+  ASSERT_GE(r.chunks.size(), 2u);
+  EXPECT_EQ(r.chunks[0].substr(0, huge.size()), huge);
+  std::string joined;
+  for (const auto& c : r.chunks) joined += c;
+  EXPECT_EQ(joined, text);
 
   config.max_buffer = 4096;  // stands in for the 1 GiB cap
   const Chunks capped = read_chunks(text, config);

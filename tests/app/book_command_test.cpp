@@ -17,12 +17,12 @@ namespace {
 
 using book_test::TempDir;
 
-struct Run {
+struct CommandRun {
   int status;
   std::string err;
 };
 
-Run run(const MakeBookOptions& o) {
+CommandRun run(const MakeBookOptions& o) {
   testing::internal::CaptureStderr();
   const int status = run_make_book(o);
   return {status, testing::internal::GetCapturedStderr()};
@@ -57,7 +57,7 @@ TEST_F(MakeBook, WritesTheSelectedEntriesAsAPolyglotBook) {
   book_test::write_file(dir_.file("c.pgn.zst"), book_test::zstd_frame(pgn_));
   book_test::write_file(dir_.file("p.pgn.zst"), book_test::pzstd_file({pgn_.substr(0, 40000), pgn_.substr(40000)}));
   for (const char* input : {"c.pgn", "c.pgn.zst", "p.pgn.zst"}) {
-    const Run r = run(options(dir_.file(input), dir_.file("book.bin")));
+    const CommandRun r = run(options(dir_.file(input), dir_.file("book.bin")));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "{\"accepted_games\":" + std::to_string(tree.accepted_games) + ",\"entries\":" +
                          std::to_string(entries.size()) + ",\"bytes\":" + std::to_string(16 * entries.size()) +
@@ -74,7 +74,7 @@ TEST_F(MakeBook, NoAcceptedGameGivesAnEmptyBook) {
   MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("empty.bin"));
   o.min_elo = 4000;
   book_test::write_file(dir_.file("empty.bin"), "old");
-  const Run r = run(o);
+  const CommandRun r = run(o);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "{\"accepted_games\":0,\"entries\":0,\"bytes\":0}\n");
   EXPECT_TRUE(std::filesystem::exists(dir_.file("empty.bin")));
@@ -85,7 +85,7 @@ TEST_F(MakeBook, RefusesToWriteOverItsInput) {
   ASSERT_EQ(::link(dir_.file("c.pgn").c_str(), dir_.file("hard.bin").c_str()), 0);
   std::filesystem::create_symlink(dir_.file("c.pgn"), dir_.file("soft.bin"));
   for (const char* out : {"c.pgn", "hard.bin", "soft.bin"}) {
-    const Run r = run(options(dir_.file("c.pgn"), dir_.file(out)));
+    const CommandRun r = run(options(dir_.file("c.pgn"), dir_.file(out)));
     EXPECT_EQ(r.status, 2) << out;
     EXPECT_NE(r.err.find("is the --input file"), std::string::npos) << r.err;
     EXPECT_EQ(book_test::read_file(dir_.file("c.pgn")), pgn_);
@@ -126,7 +126,7 @@ TEST_F(MakeBook, InputAndModeFailures) {
        "Error reading " + dir_.file("bad.pgn.zst") + ": truncated pzstd frame header\n"},
   };
   for (const auto& c : cases) {
-    const Run r = run(c.o);
+    const CommandRun r = run(c.o);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.what;

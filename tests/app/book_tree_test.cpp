@@ -107,14 +107,15 @@ TEST(BookTree, LimitsAndGameBoundaries) {
 TEST(BookTree, AReadErrorEndsTheInputQuietly) {
   book_test::TempDir dir("book-tree");
   std::string games;
-  for (int i = 0; i < 3; ++i) games += kHeader + "1. e4 e5 *\n\n";
+  for (int i = 0; i < 3000; ++i) games += kHeader + "1. e4 e5 *\n\n";
   std::string frame = book_test::zstd_frame(games);
   book_test::write_file(dir.file("cut.pgn.zst"), frame.substr(0, frame.size() - 4));
   auto in = book_test::open_or_null(dir.file("cut.pgn.zst"), 1);
   BookTree tree = new_book_tree(1800, 180, 20);
   read_pgn_stream(*in, tree, std::nullopt);
-  EXPECT_GE(tree.games_read, 1u);
-  EXPECT_LE(tree.games_read, 3u);
+  // The games before the damage are read; the rest is dropped without a word.
+  EXPECT_GT(tree.games_read, 0u);
+  EXPECT_LT(tree.games_read, 3000u);
 }
 
 }  // namespace
