@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cannot open /nonexistent/games.pgn: No such file or directory\n"},
         // Actions this build does not carry yet: one line, status 1, nothing on stdout.
         Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "not available in this build\n"},
-        Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "not available in this build\n"},
+        Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "Error reading a: No such file or directory\n"},
         Outcome{{}, 1, "", true, "not available in this build\n"}));
 
 TEST(Binary, CpuTopologyAnswersLogicalAndPhysical) {

@@ -1,5 +1,7 @@
 #include "book/book_build.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,21 @@
 #include "book/book_visitors.h"
 
 namespace tavrik {
+namespace {
+
+// Whether the input is large enough to touch most of the sketch's small pages: at one
+// counted ply per ~64 bytes of PGN (zstd packs about 5:1), four counters each.
+bool expect_dense_sketch(const std::string& path, const BookSettings& settings) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const bool zst = path.size() >= 4 && path.compare(path.size() - 4, 4, ".zst") == 0;
+  const uint64_t text_bytes = static_cast<uint64_t>(st.st_size) * (zst ? 5 : 1);
+  const uint64_t touches = text_bytes / 64 * SKETCH_ROWS;
+  const uint64_t pages = (uint64_t{SKETCH_ROWS} << settings.sketch_bits) * sizeof(uint32_t) / 4096;
+  return touches >= pages;
+}
+
+}  // namespace
 
 std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, size_t worker_count,
                                                       const BookSettings& settings) {
@@ -19,7 +36,7 @@ std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, s
 
   auto open = [&]() -> std::variant<std::unique_ptr<BookInput>, IoError> { return open_book_input(path, workers); };
 
-  PositionSketch sketch(settings.sketch_bits);
+  PositionSketch sketch(settings.sketch_bits, expect_dense_sketch(path, settings));
   BookCounts result;
 
   auto in1 = open();
