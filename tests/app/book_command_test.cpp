@@ -1,6 +1,7 @@
 #include "book/make_book_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +144,55 @@ TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {
   EXPECT_EQ(book_worker_count(3), 3u);
   const long cpus = ::sysconf(_SC_NPROCESSORS_CONF);
   EXPECT_EQ(book_worker_count(0), static_cast<size_t>(cpus > 1 ? cpus : 1));
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+struct BinaryRun {
+  int status;
+  std::string err;
+};
+
+BinaryRun run_binary(const std::string& args, const book_test::TempDir& dir) {
+  const std::string err_file = dir.file("stderr.txt");
+  const std::string cmd = std::string(TAVRIK_BIN) + " make-book " + args + " >/dev/null 2>" + err_file;
+  const int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, book_test::read_file(err_file)};
+}
+
+TEST(MakeBookBinary, EndToEnd) {
+  book_test::TempDir dir("make-book-bin");
+  const std::string pgn = book_test::make_corpus(800, 9);
+  book_test::write_file(dir.file("g.pgn"), pgn);
+  book_test::write_file(dir.file("g.pgn.zst"), book_test::pzstd_file({pgn.substr(0, 1000), pgn.substr(1000)}));
+
+  const BinaryRun plain = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("a.bin") + " --threads 2", dir);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err.rfind("{\"accepted_games\":", 0), 0u) << plain.err;
+  const BinaryRun framed =
+      run_binary("--input " + dir.file("g.pgn.zst") + " --output " + dir.file("b.bin") + " --threads 0", dir);
+  EXPECT_EQ(framed.status, 0) << framed.err;
+  EXPECT_EQ(framed.err, plain.err);
+  const std::string book = book_test::read_file(dir.file("a.bin"));
+  EXPECT_GT(book.size(), 0u);
+  EXPECT_EQ(book, book_test::read_file(dir.file("b.bin")));
+
+  const BinaryRun same = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("g.pgn"), dir);
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(book_test::read_file(dir.file("g.pgn")), pgn);
+
+  const BinaryRun unwritable =
+      run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("missing/b.bin"), dir);
+  EXPECT_EQ(unwritable.status, 101);
+  EXPECT_NE(unwritable.err.find("write book: No such file or directory"), std::string::npos) << unwritable.err;
+
+  const BinaryRun stats = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("s.bin") + " --stats", dir);
+  EXPECT_EQ(stats.status, 1);
+  EXPECT_EQ(stats.err, "make-book --stats is not available in this build\n");
 }
 
 }  // namespace
