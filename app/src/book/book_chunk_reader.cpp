@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pgn/pgn_line.h"
+#include "book/book_line_scan.h"
 
 namespace tavrik {
 namespace {
@@ -24,7 +24,7 @@ void find_game_starts(const uint8_t* data, size_t end, bool strip_bom, std::vect
     std::string_view line(reinterpret_cast<const char*>(data + off), line_end - off);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (off == 0 && strip_bom && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-    switch (classify_pgn_line(state, line)) {
+    switch (classify_pgn_line_quick(state, line)) {
       case LineKind::kBlank:
         if (in_movetext) in_game = false;
         in_movetext = false;
