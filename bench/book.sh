@@ -21,15 +21,8 @@ fi
 [[ -s $pgn.zstd.zst ]] || zstd -q -3 -T1 -f "$pgn" -o "$pgn.zstd.zst"
 [[ -s $pgn.pzstd.zst ]] || pzstd -q -3 -f "$pgn" -o "$pgn.pzstd.zst"
 
-# The tavrik binary when it has the make-book command, else the stand-alone driver.
-if "$build/tavrik" make-book --help >/dev/null 2>&1; then
-  build_book() { "$build/tavrik" make-book --input "$1" --output "$2" --threads "$3" "${@:4}"; }
-else
-  driver=$build/bench/bench_book_driver
-  build_book() {
-    if [[ $# -gt 3 ]]; then "$driver" "$1" "$2" "$3" 0 0; else "$driver" "$1" "$2" "$3"; fi
-  }
-fi
+tavrik=$build/app/tavrik
+[[ -x $tavrik ]] || tavrik=$build/tavrik
 
 # measure LABEL CMD...: one line with games/s, wall, user+sys CPU and peak RSS.
 measure() {
@@ -51,10 +44,11 @@ for kind in plain zstd pzstd; do
     pzstd) input=$pgn.pzstd.zst ;;
   esac
   for t in 1 2 4 "$cpus"; do
-    measure "tavrik $kind --threads $t" build_book "$input" "$work/book.bin" "$t"
+    measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
 done
-measure "tavrik plain all CPUs, no floors" build_book "$pgn" "$work/book-all.bin" "$cpus" --min-elo 0 --min-base-seconds 0
+measure "tavrik plain all CPUs, no floors" "$tavrik" make-book --input "$pgn" --output "$work/book-all.bin" \
+  --threads "$cpus" --min-elo 0 --min-base-seconds 0
 if [[ -x /usr/games/polyglot ]] || command -v polyglot >/dev/null; then
   poly=$(command -v polyglot || echo /usr/games/polyglot)
   measure "polyglot make-book" "$poly" make-book -pgn "$pgn" -bin "$work/polyglot.bin" -max-ply 20 -min-game 8

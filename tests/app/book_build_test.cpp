@@ -211,8 +211,8 @@ TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        run_book_pass<int>(std::make_unique<ThrowingInput>(), 2, ChunkReaderConfig{},
-                           [](const PgnGameText&, int&) {});
+        run_book_pass<int>(std::make_unique<ThrowingInput>(), 2, ChunkReaderConfig{}, BookFilterSettings{},
+                           [](const BookGame&, int&) {});
       },
       ::testing::ExitedWithCode(101), "reader thread panicked");
 
@@ -225,8 +225,8 @@ TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
       {
         ChunkReaderConfig config;
         config.chunk_size = 100;
-        run_book_pass<int>(book_test::open_or_null(path, 1), 3, config,
-                           [](const PgnGameText&, int& seen) {
+        run_book_pass<int>(book_test::open_or_null(path, 1), 3, config, BookFilterSettings{},
+                           [](const BookGame&, int& seen) {
                              if (++seen == 10) throw std::runtime_error("worker failure");
                            });
       },

@@ -42,15 +42,15 @@ std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, s
   auto in1 = open();
   if (auto* err = std::get_if<IoError>(&in1)) return *err;
   auto pass1 = run_book_pass<SketchWorkerState>(
-      std::move(std::get<0>(in1)), workers, config,
-      [&](const PgnGameText& game, SketchWorkerState& st) { sketch_book_game(game, filter, sketch, st); });
+      std::move(std::get<0>(in1)), workers, config, filter,
+      [&](const BookGame& game, SketchWorkerState& st) { sketch_book_game(game, filter, sketch, st); });
   if (auto* err = std::get_if<IoError>(&pass1)) return *err;
   for (const auto& st : std::get<0>(pass1)) result.accepted_games += st.accepted_games;
 
   auto in2 = open();
   if (auto* err = std::get_if<IoError>(&in2)) return *err;
   auto pass2 = run_book_pass<TallyWorkerState>(
-      std::move(std::get<0>(in2)), workers, config, [&](const PgnGameText& game, TallyWorkerState& st) {
+      std::move(std::get<0>(in2)), workers, config, filter, [&](const BookGame& game, TallyWorkerState& st) {
         tally_sketched_book_game(game, filter, settings.min_count, sketch, st);
       });
   if (auto* err = std::get_if<IoError>(&pass2)) return *err;

@@ -15,8 +15,9 @@
 
 #include "book/book_chunk_reader.h"
 #include "book/book_input.h"
+#include "book/book_visitors.h"
 #include "book/bounded_channel.h"
-#include "pgn/game_assembler.h"
+#include "book/book_game_reader.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -30,11 +31,12 @@ std::thread spawn_book_thread(F&& body) {
   }
 }
 
-// visit(const PgnGameText&, State&) runs on the workers, each with its own State. The
+// visit(const BookGame&, State&) runs on the workers, each with its own State. The
 // workers' states in start order, or the read error once every thread has ended.
 template <typename State, typename Visit>
 std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInput> input, size_t workers,
-                                                        const ChunkReaderConfig& config, Visit&& visit) {
+                                                        const ChunkReaderConfig& config, const BookFilterSettings& filter,
+                                                        Visit&& visit) {
   workers = workers == 0 ? 1 : workers;
   auto [tx, rx] = make_channel<GameChunk>(2 * workers);
 
@@ -64,12 +66,12 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (size_t i = 0; i < workers; ++i) {
-    threads.push_back(spawn_book_thread([&states, &panicked, &visit, i, rx = rx]() mutable {
+    threads.push_back(spawn_book_thread([&states, &panicked, &visit, &filter, i, rx = rx]() mutable {
       try {
-        PgnGameAssembler assembler;
+        BookGameReader games(filter.min_elo, filter.min_base_seconds);
         while (auto chunk = rx.recv()) {
           const std::string_view bytes(reinterpret_cast<const char*>(chunk->bytes.data()), chunk->bytes.size());
-          assemble_pgn_games(bytes, assembler, [&](const PgnGameText& game) {
+          games.read_chunk(bytes, [&](const BookGame& game) {
             visit(game, states[i]);
             return true;
           });

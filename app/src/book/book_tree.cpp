@@ -3,9 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book_filter.h"
 #include "book/book_walk.h"
-#include "pgn/game_assembler.h"
 
 namespace tavrik {
 
@@ -17,9 +15,9 @@ BookTree new_book_tree(uint32_t min_elo, uint32_t min_base_seconds, uint32_t max
   return tree;
 }
 
-void tally_book_game(const PgnGameText& game, BookTree& tree) {
+void tally_book_game(const BookGame& game, BookTree& tree) {
   ++tree.games_read;
-  if (!passes_game_filter(game.tags, tree.min_elo, tree.min_base_seconds)) return;
+  if (!game.accepted) return;
   ++tree.accepted_games;
   struct Counter {
     BookTree& tree;
@@ -33,10 +31,10 @@ void tally_book_game(const PgnGameText& game, BookTree& tree) {
 }
 
 void read_pgn_stream(BookInput& reader, BookTree& tree, std::optional<uint64_t> limit) {
-  PgnGameAssembler assembler;
+  BookGameReader assembler(tree.min_elo, tree.min_base_seconds);
   uint64_t visited = 0;
   const auto reached = [&] { return limit && visited >= *limit; };
-  const auto visit = [&](const PgnGameText& game) {
+  const auto visit = [&](const BookGame& game) {
     tally_book_game(game, tree);
     ++visited;
     return !reached();

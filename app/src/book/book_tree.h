@@ -8,7 +8,7 @@
 
 #include "book/book_input.h"
 #include "book/book_pair_map.h"
-#include "pgn/pgn_game_text.h"
+#include "book/book_game_reader.h"
 
 namespace tavrik {
 
@@ -26,7 +26,7 @@ struct BookTree {
 BookTree new_book_tree(uint32_t min_elo, uint32_t min_base_seconds, uint32_t max_ply);
 
 // Counts the game's main-line moves (and first plies of positions) when it passes the filter.
-void tally_book_game(const PgnGameText& game, BookTree& tree);
+void tally_book_game(const BookGame& game, BookTree& tree);
 
 // Visits the input's games with tally_book_game, at most `limit` of them. A read error
 // ends the input there, silently, as if it had ended.

@@ -1,14 +1,13 @@
 #include "book/book_visitors.h"
 
-#include "book/book_filter.h"
 #include "book/book_walk.h"
 
 namespace tavrik {
 
-void sketch_book_game(const PgnGameText& game, const BookFilterSettings& settings, PositionSketch& sketch,
+void sketch_book_game(const BookGame& game, const BookFilterSettings& settings, PositionSketch& sketch,
                       SketchWorkerState& state) {
   ++state.games_seen;
-  if (!passes_game_filter(game.tags, settings.min_elo, settings.min_base_seconds)) return;
+  if (!game.accepted) return;
   ++state.accepted_games;
   struct Counter {
     PositionSketch& sketch;
@@ -18,10 +17,10 @@ void sketch_book_game(const PgnGameText& game, const BookFilterSettings& setting
   walk_book_main_line(game.movetext, settings.max_ply, counter);
 }
 
-void tally_sketched_book_game(const PgnGameText& game, const BookFilterSettings& settings, uint32_t min_count,
+void tally_sketched_book_game(const BookGame& game, const BookFilterSettings& settings, uint32_t min_count,
                               const PositionSketch& sketch, TallyWorkerState& state) {
   ++state.games_seen;
-  if (!passes_game_filter(game.tags, settings.min_elo, settings.min_base_seconds)) return;
+  if (!game.accepted) return;
   ++state.accepted_games;
   struct Counter {
     const PositionSketch& sketch;

@@ -6,7 +6,7 @@
 
 #include "book/book_pair_map.h"
 #include "book/book_sketch.h"
-#include "pgn/pgn_game_text.h"
+#include "book/book_game_reader.h"
 
 namespace tavrik {
 
@@ -22,7 +22,7 @@ struct SketchWorkerState {
 };
 
 // Pass 1: adds every counted position of an accepted game to the sketch.
-void sketch_book_game(const PgnGameText& game, const BookFilterSettings& settings, PositionSketch& sketch,
+void sketch_book_game(const BookGame& game, const BookFilterSettings& settings, PositionSketch& sketch,
                       SketchWorkerState& state);
 
 struct CountAndChild {
@@ -38,7 +38,7 @@ struct TallyWorkerState {
 
 // Pass 2: exact counts (and the position each move leads to) for the moves of positions
 // whose sketch estimate is at least min_count.
-void tally_sketched_book_game(const PgnGameText& game, const BookFilterSettings& settings, uint32_t min_count,
+void tally_sketched_book_game(const BookGame& game, const BookFilterSettings& settings, uint32_t min_count,
                               const PositionSketch& sketch, TallyWorkerState& state);
 
 }  // namespace tavrik
