@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Book build speed: plain, zstd -3 and pzstd -3 input at --threads 1, 2, 4 and all CPUs,
+# Book build speed: plain, zstd -3 and pzstd -3 input at --threads 1, 2, 4 and all CPUs
+# (and all CPUs with --limit, which sizes the sketch for the corpus),
 # beside Debian's polyglot make-book on the same games and pzstd -d of the same file.
 #
 #   BUILD_DIR=/tmp/build bench/book.sh [GAMES]
@@ -46,6 +47,10 @@ for kind in plain zstd pzstd; do
   for t in 1 2 4 "$cpus"; do
     measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
+  # Without --limit the sketch is 2 GiB, and a corpus this size touches all of it; with
+  # --limit set to the corpus size it is sized for the games (same book).
+  measure "tavrik $kind --threads $cpus --limit" "$tavrik" make-book --input "$input" --output "$work/book-l.bin" \
+    --threads "$cpus" --limit "$games"
 done
 measure "tavrik plain all CPUs, no floors" "$tavrik" make-book --input "$pgn" --output "$work/book-all.bin" \
   --threads "$cpus" --min-elo 0 --min-base-seconds 0
