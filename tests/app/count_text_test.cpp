@@ -10,6 +10,7 @@
 #include "count/count_command.h"
 #include "count/pgn_text_count.h"
 #include "count_fixture_files.h"
+#include "pgn/game_assembler.h"
 
 namespace tavrik {
 namespace {
@@ -57,12 +58,52 @@ TEST(PgnTextCount, LineEndsAndLastLineWithoutLineFeed) {
 
 TEST(PgnTextCount, BudgetStopsAfterTheLineThatReachesIt) {
   TempDir dir;
-  const std::string text = "0123456789\n" + std::string(20, 'a') + "\n" + game(1);
+  const std::string text = "%123456789\n%" + std::string(19, 'a') + "\n" + game(1);
   const PgnTextCount c = count_file(dir.write("a.pgn", text), 12);
   EXPECT_EQ(c.bytes_read, 11u + 21u);
   EXPECT_EQ(c.games, 0u);
   EXPECT_EQ(count_file(dir.write("b.pgn", text), 11).bytes_read, 11u);
 }
+
+// The count splits games as the PGN reader does: a game ends at a blank line after movetext
+// or at a tag line after movetext; tags without movetext merge; escape lines do nothing.
+struct SplitCase {
+  const char* what;
+  std::string text;
+  uint64_t games;
+};
+
+class GameSplit : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(GameSplit, CountMatchesTheReader) {
+  TempDir dir;
+  const auto& c = GetParam();
+  EXPECT_EQ(count_file(dir.write("a.pgn", c.text)).games, c.games) << c.what;
+  PgnGameAssembler assembler;
+  uint64_t read = 0;
+  assemble_pgn_games(c.text, assembler, [&](const PgnGameText&) {
+    ++read;
+    return true;
+  });
+  EXPECT_EQ(read, c.games) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSplit,
+    testing::Values(
+        SplitCase{"games without an Event tag", "[White \"a\"]\n\n1. e4 1-0\n\n[White \"b\"]\n\n1. d4 0-1\n", 2},
+        SplitCase{"split at a tag line, no blank line", "[Event \"a\"]\n1. e4 1-0\n[Event \"b\"]\n1. d4 0-1\n", 2},
+        SplitCase{"blank line inside unfinished movetext", "[Event \"a\"]\n\n1. e4\n\ne5 1-0\n\n", 1},
+        SplitCase{"two tag sections merge", "[Event \"a\"]\n\n[Site \"b\"]\n\n1. e4 *\n", 1},
+        SplitCase{"lower-case and EventDate tags are tag lines", "[event \"a\"]\n\n1. e4 *\n\n[EventDate \"?\"]\n\n1. d4 *\n", 2},
+        SplitCase{"indented tag is movetext", "[Event \"a\"]\n\n1. e4 *\n\n [Event \"b\"]\n1. d4 *\n", 2},
+        SplitCase{"Event tag inside an open comment", "[Event \"a\"]\n\n1. e4 {note\n[Event \"x\n} e5 *\n", 1},
+        SplitCase{"strict tag pair ends an open comment", "[Event \"a\"]\n\n1. e4 {note\n[Event \"b\"]\n\n1. d4 *\n", 2},
+        SplitCase{"escape lines", "%comment\n[Event \"a\"]\n\n1. e4 *\n%x\n\n", 1},
+        SplitCase{"byte-order mark on the first line", "\xEF\xBB\xBF[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n", 2},
+        SplitCase{"tags only at the end", "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n", 2},
+        SplitCase{"CR LF line ends", "[Event \"a\"]\r\n\r\n1. e4 *\r\n\r\n[Event \"b\"]\r\n\r\n1. d4 *\r\n", 2},
+        SplitCase{"blank lines only", "\n\n\r\n", 0}));
 
 // A descriptor on this process's memory: one page of PGN text, then an unmapped page, so
 // the second read fails in the middle of the count.
