@@ -101,7 +101,7 @@ std::optional<std::string> LevelParser::store_next(const ArgSpec& arg) {
 }
 
 ParseOutcome LevelParser::help_subcommand() {
-  if (pos_ >= args_.size()) return help();
+  if (pos_ >= args_.size() || (args_[pos_] == "help" && pos_ + 1 == args_.size())) return help();
   const std::string& name = args_[pos_];
   const CommandSpec* sub = find_subcommand(name);
   if (sub == nullptr || pos_ + 1 < args_.size()) {
