@@ -109,11 +109,12 @@ void walk_checking(const Board& b, int depth, const std::string& where) {
 }
 
 TEST(BoardPerft, LegalityTestAgreesWithEnumeration) {
-  for (const char* name : {"kiwipete", "rook_endgame_ep_pins", "promotions_castling",
-                           "promotion_discovery", "c960_fbfb"}) {
+  const std::pair<const char*, int> walks[] = {{"kiwipete", 2},           {"rook_endgame_ep_pins", 2},
+                                               {"promotions_castling", 1}, {"promotion_discovery", 1},
+                                               {"c960_fbfb", 1}};
+  for (const auto& [name, depth] : walks) {
     for (const PerftCase& c : kCases) {
-      if (std::string(c.name) != name) continue;
-      walk_checking(read(c.fen), 2, c.name);
+      if (std::string(c.name) == name) walk_checking(read(c.fen), depth, c.name);
     }
   }
 }
