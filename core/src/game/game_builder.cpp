@@ -140,6 +140,10 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
   }
 
   const chess::Color mover = board_.side_to_move();
+  // Only a capture or a promotion lowers a piece count.
+  const bool material_drops =
+      !castling && (!board_.piece_at(move.to).empty() || move.promo != chess::kNoKind ||
+                    (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to)));
   previous_ = board_;
   board_.play(move);
   const MoveStatus status = status_of_position(board_);
@@ -148,7 +152,7 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
   if (depth_ == 0) {
     ++game_.main_line_plies;
     game_.last_status = status;
-    update_minima();
+    if (material_drops) update_minima();
     if (move.promo != chess::kNoKind) (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
   }
   ++game_.total_moves;
