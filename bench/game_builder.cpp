@@ -4,6 +4,8 @@
 //
 // Random legal games (up to 160 plies, a variation every ~12 plies) are made in memory
 // first; then each stage runs over all of them and prints plies per second.
+#include "game/game_builder.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "chess/board.h"
-#include "game/game_builder.h"
 #include "game/main_line.h"
 #include "polyglot/polyglot.h"
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     while (line.next()) key_mix ^= polyglot_key(board);
   }
   s = seconds_since(t0);
-  std::printf("MainLine + polyglot_key: %.3f s, %.1f M plies/s (mix %016llx)\n", s, walked / s / 1e6,
-              static_cast<unsigned long long>(key_mix));
+  std::printf("MainLine + polyglot_key: %.3f s, %.1f M plies/s (mix %016llx)\n", s,
+              walked / s / 1e6, static_cast<unsigned long long>(key_mix));
   return main_plies == walked ? 0 : 1;
 }

@@ -1,4 +1,6 @@
 // GameBuilder: move list, ids, annotation rows and summary values for scripted games.
+#include "game/game_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "chess/board.h"
-#include "game/game_builder.h"
 #include "game/move_code.h"
 #include "game_test_support.h"
 
@@ -105,9 +106,9 @@ TEST(GameBuilder, MainLineAndVariationCodesAndCounts) {
 
   // Nested variations, and a variation after a variation's own first move.
   BuiltGame nested = build("e2e4 e7e5 ( c7c5 ( e7e6 d2d4 ) g1f3 ( b1c3 ) ) g1f3");
-  EXPECT_EQ(nested.moves, (Codes{code("e2e4"), code("e7e5"), S, code("c7c5"), S, code("e7e6"),
-                                 code("d2d4"), E, code("g1f3"), S, code("b1c3"), E, E,
-                                 code("g1f3")}));
+  EXPECT_EQ(nested.moves,
+            (Codes{code("e2e4"), code("e7e5"), S, code("c7c5"), S, code("e7e6"), code("d2d4"), E,
+                   code("g1f3"), S, code("b1c3"), E, E, code("g1f3")}));
   EXPECT_EQ(nested.main_line_plies, 3u);
   EXPECT_EQ(nested.total_moves, 8u);
 }
@@ -182,8 +183,8 @@ TEST(GameBuilder, EndVariationWithoutOpenVariationIsIgnored) {
 
 TEST(GameBuilder, OpenVariationsAreAbandonedAtFinish) {
   BuiltGame g = build("e2e4 e7e5 ( c7c5 g1f3 ( b1c3 s:end");
-  EXPECT_EQ(g.moves, (Codes{code("e2e4"), code("e7e5"), S, code("c7c5"), code("g1f3"), S,
-                            code("b1c3")}));
+  EXPECT_EQ(g.moves,
+            (Codes{code("e2e4"), code("e7e5"), S, code("c7c5"), code("g1f3"), S, code("b1c3")}));
   EXPECT_EQ(rows(g), (Rows{"5:c=end"}));
   EXPECT_EQ(g.main_line_plies, 2u);
 }
@@ -224,8 +225,8 @@ TEST(GameBuilder, StatusOfEveryMoveAtEveryDepth) {
 
   const Board s = board_from_fen("7k/8/4Q3/8/6K1/8/8/8 w - - 0 1");
   BuiltGame stale = build("e6e8 ( e6f7 )", s);
-  EXPECT_EQ(stale.moves, (Codes{code("e6e8", MoveStatus::kCheck), S,
-                                code("e6f7", MoveStatus::kStalemate), E}));
+  EXPECT_EQ(stale.moves,
+            (Codes{code("e6e8", MoveStatus::kCheck), S, code("e6f7", MoveStatus::kStalemate), E}));
   EXPECT_EQ(stale.last_status, MoveStatus::kCheck);
 
   const Board m = board_from_fen("7k/8/6K1/8/8/8/8/4Q3 w - - 0 1");
@@ -244,8 +245,10 @@ TEST(GameBuilder, ErrorsNameTheSquareOrTheMove) {
       {nullptr, "e2e5", "illegal move e2e5: The move played was illegal."},
       {nullptr, "e7e5", "illegal move e7e5: The move played was illegal."},
       {nullptr, "e1h1", "illegal move e1h1: The move played was illegal."},
-      {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", "illegal move b7b8: The move played was illegal."},
-      {"1n2k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", "illegal move b7b8q: The move played was illegal."},
+      {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8",
+       "illegal move b7b8: The move played was illegal."},
+      {"1n2k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q",
+       "illegal move b7b8q: The move played was illegal."},
       {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "e1g1", "illegal move e1g1: The move played was illegal."},
   };
   for (const auto& c : cases) {

@@ -46,7 +46,8 @@ std::array<int, 10> material(const Board& b) {
   std::array<int, 10> out{};
   int i = 0;
   for (chess::Color c : {chess::kWhite, chess::kBlack})
-    for (chess::PieceKind k : {chess::kPawn, chess::kKnight, chess::kBishop, chess::kRook, chess::kQueen})
+    for (chess::PieceKind k :
+         {chess::kPawn, chess::kKnight, chess::kBishop, chess::kRook, chess::kQueen})
       out[i++] = __builtin_popcountll(b.pieces(c, k));
   return out;
 }
@@ -56,8 +57,8 @@ Recorded play_random_game(std::mt19937& rng, const Board& start) {
   Recorded rec;
   rec.start = start;
   GameBuilder builder(start);
-  size_t codes = 0;       // codes appended so far (mirrors the builder's list length)
-  long last_node = -1;    // index of the code that owns the current annotation target
+  size_t codes = 0;     // codes appended so far (mirrors the builder's list length)
+  long last_node = -1;  // index of the code that owns the current annotation target
   int depth = 0;
   const int steps = 20 + static_cast<int>(rng() % 300);
   auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
@@ -114,7 +115,8 @@ Recorded play_random_game(std::mt19937& rng, const Board& start) {
 }
 
 // Replays the whole list with an explicit stack and returns the position before each code.
-std::vector<std::optional<Board>> positions_before(const std::vector<MoveCode>& moves, const Board& start) {
+std::vector<std::optional<Board>> positions_before(const std::vector<MoveCode>& moves,
+                                                   const Board& start) {
   struct Frame {
     Board board;
     std::optional<Board> previous;
@@ -234,7 +236,9 @@ TEST(GameRandom, BuiltGamesReplayAndAnnotateConsistently) {
   std::mt19937 rng(20240611);
   const Board starts[] = {
       Board::startpos(),
-      *Board::from_fen("r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1", chess::CastlingMode::kStandard).board,
+      *Board::from_fen("r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
+                       chess::CastlingMode::kStandard)
+           .board,
       *Board::chess960(123),
   };
   int games = 0;
@@ -252,11 +256,12 @@ TEST(GameRandom, BuiltGamesReplayAndAnnotateConsistently) {
         checks += !is_special_code(c) && move_status_of(c) == MoveStatus::kCheck;
       }
       rows += static_cast<int>(rec.game.annotations.size());
-      ends_of_game_rows += !rec.game.annotations.empty() &&
-                           rec.game.annotations.back().move_id ==
-                               static_cast<int32_t>(rec.game.moves.size() -
-                                                    std::count(rec.game.moves.begin(), rec.game.moves.end(),
-                                                               VARIATION_START_CODE));
+      ends_of_game_rows +=
+          !rec.game.annotations.empty() &&
+          rec.game.annotations.back().move_id ==
+              static_cast<int32_t>(rec.game.moves.size() - std::count(rec.game.moves.begin(),
+                                                                      rec.game.moves.end(),
+                                                                      VARIATION_START_CODE));
     }
   }
   EXPECT_GT(starts_seen, 1000);

@@ -50,9 +50,11 @@ TEST(PolyglotFixture, EveryPositionOfTheRandomGamesMatchesTheBook) {
   // Report a few differences rather than two huge sets.
   int shown = 0;
   for (const auto& e : expected)
-    if (!ours.count(e) && shown++ < 10) ADD_FAILURE() << std::hex << "missing " << e.first << " " << e.second;
+    if (!ours.count(e) && shown++ < 10)
+      ADD_FAILURE() << std::hex << "missing " << e.first << " " << e.second;
   for (const auto& e : ours)
-    if (!expected.count(e) && shown++ < 20) ADD_FAILURE() << std::hex << "unexpected " << e.first << " " << e.second;
+    if (!expected.count(e) && shown++ < 20)
+      ADD_FAILURE() << std::hex << "unexpected " << e.first << " " << e.second;
   EXPECT_EQ(ours.size(), expected.size());
 }
 
