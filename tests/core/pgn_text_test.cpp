@@ -56,3 +56,30 @@ TEST(PgnText, Utf8PrefixLengths) {
 
 }  // namespace
 }  // namespace tavrik
+
+#include "pgn/find_byte.h"
+
+namespace tavrik {
+namespace {
+
+// Every position and length around the word and library-call boundaries.
+TEST(FindByte, FindsTheFirstMatchAnywhere) {
+  for (size_t len = 0; len < 150; ++len) {
+    for (size_t at = 0; at <= len; ++at) {
+      std::string s(len, 'x');
+      if (at < len) s[at] = '}';
+      if (at + 1 < len) s[at + 1] = '}';
+      const char* got = find_byte(s.data(), s.data() + s.size(), '}');
+      if (at < len) {
+        ASSERT_EQ(got, s.data() + at) << len << " " << at;
+      } else {
+        ASSERT_EQ(got, nullptr) << len;
+      }
+    }
+  }
+  const std::string high = "\x80\xFF}\x7F";
+  EXPECT_EQ(find_byte(high.data(), high.data() + high.size(), '}'), high.data() + 2);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "pgn/find_byte.h"
 #include "pgn/movetext_token.h"
 
 namespace tavrik {
@@ -28,7 +29,28 @@ struct MovetextHandler {
 
 // Decodes and trims a comment's bytes; empty when nothing is left. Decoding happens in
 // scratch only when the bytes are not valid UTF-8.
-std::string_view comment_text(std::string_view bytes, std::string& scratch);
+std::string_view comment_text_general(std::string_view bytes, std::string& scratch);
+
+inline std::string_view comment_text(std::string_view bytes, std::string& scratch) {
+  // ASCII (the usual clock and eval commands) needs neither decoding nor Unicode blanks.
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  if (any >= 0x80) return comment_text_general(bytes, scratch);
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t b = 0, e = bytes.size();
+  while (b < e && blank(bytes[b])) ++b;
+  while (e > b && blank(bytes[e - 1])) --e;
+  return bytes.substr(b, e - b);
+}
+
+// Move numbers ("12.", "3...") are the commonest tokens after moves; dropped without a call.
+inline bool is_move_number_token(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  if (i == 0 || i == t.size()) return false;  // digits only goes the general way
+  while (i < t.size() && t[i] == '.') ++i;
+  return i == t.size();
+}
 
 namespace movetext_detail {
 
@@ -104,8 +126,8 @@ void walk_movetext(std::string_view movetext, Handler& handler, std::string& scr
       case kBraceComment: {
         const char close = *p == ';' ? '\n' : '}';
         ++p;
-        const void* found = std::memchr(p, close, static_cast<size_t>(end - p));
-        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        const char* found = find_byte(p, end, close);
+        const char* stop = found != nullptr ? found : end;
         const std::string_view bytes(p, static_cast<size_t>(stop - p));
         // The LF after a ';' comment is skipped as a separator; the '}' is passed over.
         p = close == '}' && stop < end ? stop + 1 : stop;
@@ -119,7 +141,14 @@ void walk_movetext(std::string_view movetext, Handler& handler, std::string& scr
         const char* begin = p;
         ++p;
         while (p < end && !kTables.ends_token[static_cast<unsigned char>(*p)]) ++p;
-        const MovetextToken tok = read_movetext_token(std::string_view(begin, static_cast<size_t>(p - begin)));
+        const std::string_view text(begin, static_cast<size_t>(p - begin));
+        if (is_plain_san_token(text)) {
+          at_start = false;
+          if (!handler.on_move(text, depth)) return;
+          break;
+        }
+        if (is_move_number_token(text)) break;
+        const MovetextToken tok = read_movetext_token(text);
         switch (tok.kind) {
           case MovetextToken::Kind::kNothing:
             continue;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pgn/find_byte.h"
+
 namespace tavrik {
 
 namespace {
@@ -51,42 +53,50 @@ bool is_strict_tag_pair(std::string_view line) {
   return true;
 }
 
+namespace {
+
+bool is_scan_blank(char c) { return c == '\t' || c == '\r' || c == ' '; }
+
+}  // namespace
+
 void scan_movetext_line(PgnLineState& state, std::string_view line) {
   const bool was_open = state.in_comment;
   const char* p = line.data();
   const char* const end = p + line.size();
-  // The last token outside comments; a token still open at the end of the line counts.
-  const char* tok_begin = nullptr;
-  const char* tok_end = nullptr;
-  const char* cur = nullptr;  // start of the token being read
+  // The last token outside comments (separators: TAB, CR, space, ';', '{'); a token still
+  // open at the end of the line counts. Only a segment's end can hold it, so segments
+  // between comments are found with memchr and looked at from their end.
+  std::string_view last;
+  bool has_last = false;
+  const char* semi = nullptr;  // the first ';' at or after p, outside comments; end: none
+  bool semi_known = false;
   while (p < end) {
     if (state.in_comment) {
-      const void* close = std::memchr(p, '}', static_cast<size_t>(end - p));
-      if (close == nullptr) {
-        p = end;
-        break;
-      }
-      p = static_cast<const char*>(close) + 1;
+      const char* close = find_byte(p, end, '}');
+      if (close == nullptr) break;
+      p = close + 1;
       state.in_comment = false;
+      if (semi_known && semi < p) semi_known = false;  // that ';' was inside the comment
       continue;
     }
-    const char c = *p;
-    if (c == '\t' || c == '\r' || c == ' ' || c == ';' || c == '{') {
-      if (cur != nullptr) {
-        tok_begin = cur;
-        tok_end = p;
-        cur = nullptr;
-      }
-      if (c == ';') break;
-      if (c == '{') state.in_comment = true;
-    } else if (cur == nullptr) {
-      cur = p;
+    if (!semi_known) {
+      const void* s = std::memchr(p, ';', static_cast<size_t>(end - p));
+      semi = s != nullptr ? static_cast<const char*>(s) : end;
+      semi_known = true;
     }
-    ++p;
-  }
-  if (cur != nullptr) {
-    tok_begin = cur;
-    tok_end = p;
+    const char* brace = find_byte(p, semi, '{');
+    const char* seg_end = brace != nullptr ? brace : semi;
+    const char* q = seg_end;
+    while (q > p && is_scan_blank(q[-1])) --q;
+    if (q > p) {
+      const char* b = q;
+      while (b > p && !is_scan_blank(b[-1])) --b;
+      last = std::string_view(b, static_cast<size_t>(q - b));
+      has_last = true;
+    }
+    if (brace == nullptr) break;  // at ';' or the end of the line
+    state.in_comment = true;
+    p = seg_end + 1;
   }
 
   if (state.in_comment) {
@@ -100,9 +110,7 @@ void scan_movetext_line(PgnLineState& state, std::string_view line) {
     return;
   }
   state.open_comment_len = 0;
-  state.in_movetext =
-      tok_begin == nullptr ||
-      !is_result_token(std::string_view(tok_begin, static_cast<size_t>(tok_end - tok_begin)));
+  state.in_movetext = !has_last || !is_result_token(last);
 }
 
 LineKind classify_pgn_line(PgnLineState& state, std::string_view line) {
