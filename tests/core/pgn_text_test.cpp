@@ -83,3 +83,22 @@ TEST(FindByte, FindsTheFirstMatchAnywhere) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(Utf8, AsciiCheckSeesEveryByte) {
+  for (size_t len = 0; len < 40; ++len) {
+    const std::string plain(len, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << len;
+    for (size_t at = 0; at < len; ++at) {
+      std::string s = plain;
+      s[at] = '\xE9';
+      EXPECT_FALSE(is_ascii(s)) << len << " " << at;
+      EXPECT_FALSE(is_valid_utf8(s)) << len << " " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrik

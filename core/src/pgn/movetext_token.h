@@ -22,9 +22,9 @@ MovetextToken read_movetext_token(std::string_view token);
 // Whether a token ending in this byte may carry a glyph or an en-passant mark.
 bool token_may_have_suffix(char last);
 
-// The common case, decided without a call: an ASCII token that starts like a SAN move
-// (file letter, piece letter or 'O') and ends in no suffix is the move itself.
-inline bool is_plain_san_token(std::string_view t) {
+// The common case, decided without a call: a token known to be ASCII that starts like a
+// SAN move (file letter, piece letter or 'O') and ends in no suffix is the move itself.
+inline bool is_plain_san_ascii_token(std::string_view t) {
   switch (t[0]) {
     case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h':
     case 'N': case 'B': case 'R': case 'Q': case 'K': case 'O':
@@ -32,9 +32,6 @@ inline bool is_plain_san_token(std::string_view t) {
     default:
       return false;
   }
-  unsigned char any = 0;
-  for (char c : t) any |= static_cast<unsigned char>(c);
-  if (any >= 0x80) return false;
   switch (t.back()) {
     case '!': case '?': case '=': case '~': case '+': case '-': case ':': case 'p': case '.':
       return false;

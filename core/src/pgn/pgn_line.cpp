@@ -59,17 +59,54 @@ bool is_scan_blank(char c) { return c == '\t' || c == '\r' || c == ' '; }
 
 }  // namespace
 
+namespace {
+
+// The last token of the text segment [p, end) (no '{' or ';' in it), or an empty view when
+// it holds only blanks.
+std::string_view last_token(const char* p, const char* end) {
+  const char* q = end;
+  while (q > p && is_scan_blank(q[-1])) --q;
+  const char* b = q;
+  while (b > p && !is_scan_blank(b[-1])) --b;
+  return std::string_view(b, static_cast<size_t>(q - b));
+}
+
+// The last token outside comments of a whole line, byte by byte; for the rare line whose
+// last segment is blank ("1-0 {a} {b}").
+std::string_view last_token_slow(std::string_view line, bool in_comment) {
+  std::string_view last;
+  const char* cur = nullptr;
+  for (const char* p = line.data(); p < line.data() + line.size(); ++p) {
+    const char c = *p;
+    if (in_comment) {
+      if (c == '}') in_comment = false;
+    } else if (is_scan_blank(c) || c == ';' || c == '{') {
+      if (cur != nullptr) last = std::string_view(cur, static_cast<size_t>(p - cur));
+      cur = nullptr;
+      if (c == ';') return last;
+      if (c == '{') in_comment = true;
+    } else if (cur == nullptr) {
+      cur = p;
+    }
+  }
+  if (cur != nullptr) last = std::string_view(cur, static_cast<size_t>(line.data() + line.size() - cur));
+  return last;
+}
+
+}  // namespace
+
 void scan_movetext_line(PgnLineState& state, std::string_view line) {
   const bool was_open = state.in_comment;
   const char* p = line.data();
   const char* const end = p + line.size();
-  // The last token outside comments (separators: TAB, CR, space, ';', '{'); a token still
-  // open at the end of the line counts. Only a segment's end can hold it, so segments
-  // between comments are found with memchr and looked at from their end.
-  std::string_view last;
-  bool has_last = false;
-  const char* semi = nullptr;  // the first ';' at or after p, outside comments; end: none
+  // Only the last token outside comments matters (separators: TAB, CR, space, ';', '{'; a
+  // token still open at the end of the line counts). Segments between comments are found
+  // with a byte search and only the last one is looked into, unless it is all blank.
+  const char* semi = nullptr;  // the first ';' at or after p outside comments, or end
   bool semi_known = false;
+  const char* seg_begin = nullptr;  // the last segment outside comments
+  const char* seg_end = nullptr;
+  bool earlier_segments = false;  // one of them may hold the last token
   while (p < end) {
     if (state.in_comment) {
       const char* close = find_byte(p, end, '}');
@@ -85,18 +122,12 @@ void scan_movetext_line(PgnLineState& state, std::string_view line) {
       semi_known = true;
     }
     const char* brace = find_byte(p, semi, '{');
-    const char* seg_end = brace != nullptr ? brace : semi;
-    const char* q = seg_end;
-    while (q > p && is_scan_blank(q[-1])) --q;
-    if (q > p) {
-      const char* b = q;
-      while (b > p && !is_scan_blank(b[-1])) --b;
-      last = std::string_view(b, static_cast<size_t>(q - b));
-      has_last = true;
-    }
+    earlier_segments = seg_begin != nullptr;
+    seg_begin = p;
+    seg_end = brace != nullptr ? brace : semi;
     if (brace == nullptr) break;  // at ';' or the end of the line
     state.in_comment = true;
-    p = seg_end + 1;
+    p = brace + 1;
   }
 
   if (state.in_comment) {
@@ -110,7 +141,10 @@ void scan_movetext_line(PgnLineState& state, std::string_view line) {
     return;
   }
   state.open_comment_len = 0;
-  state.in_movetext = !has_last || !is_result_token(last);
+  std::string_view last;
+  if (seg_begin != nullptr) last = last_token(seg_begin, seg_end);
+  if (last.empty() && earlier_segments) last = last_token_slow(line, was_open);
+  state.in_movetext = last.empty() || !is_result_token(last);
 }
 
 LineKind classify_pgn_line(PgnLineState& state, std::string_view line) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavrik {
@@ -10,8 +12,27 @@ namespace tavrik {
 size_t valid_utf8_prefix(std::string_view bytes);
 
 inline bool is_ascii(std::string_view bytes) {
-  unsigned char any = 0;
-  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before.
+    uint64_t any = 0, w;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      any |= w;
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    return ((any | w) & kHighs) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return ((a | b) & 0x80808080u) == 0;
+  }
+  unsigned any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   return any < 0x80;
 }
 
