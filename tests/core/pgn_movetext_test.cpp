@@ -145,3 +145,54 @@ TEST(PgnGlyphs, SuffixHelpers) {
 
 }  // namespace
 }  // namespace tavrik
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pgn/pgn_stream.h"
+
+namespace tavrik {
+namespace {
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(const char* path) : fd_(::open(path, O_RDONLY)) {}
+  ~FileSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  ReadResult read(char* buf, size_t n) override {
+    const ssize_t r = ::read(fd_, buf, n);
+    if (r < 0) return {0, ReadError{errno, std::strerror(errno)}};
+    return {static_cast<size_t>(r), std::nullopt};
+  }
+
+ private:
+  int fd_;
+};
+
+// The sample collection read end to end: games, tags and the walk of the first game.
+TEST(PgnMovetext, SampleCollection) {
+  FileSource src(TAVRIK_SOURCE_DIR "/samples/classics.pgn");
+  ASSERT_TRUE(src.ok());
+  std::vector<std::vector<std::string>> walks;
+  size_t with_result = 0;
+  const auto err = read_pgn_stream(src, PgnStreamOptions{}, [&](const PgnGameText& g) {
+    for (const TagPair& t : g.tags) with_result += t.name == "Result";
+    Recorder r;
+    walk_movetext(g.movetext, r);
+    walks.push_back(r.events);
+  });
+  ASSERT_FALSE(err.has_value());
+  ASSERT_EQ(walks.size(), 18u);
+  EXPECT_EQ(with_result, 18u);
+  EXPECT_EQ(walks[0], (Events{"^{Legall's mate: the pinned knight is not pinned at all.}", "e4@0", "e5@0", "Nf3@0",
+                              "d6@0", "Bc4@0", "Bg4@0", "Nc3@0", "g6@0", "$2", "Nxe5@0", "$1", "Bxd1@0", "$4", "(",
+                              "dxe5@1", "Qxg4@1", "{White is a pawn up.}", ")", "Bxf7+@0", "Ke7@0", "Nd5#@0"}));
+}
+
+}  // namespace
+}  // namespace tavrik
