@@ -5,11 +5,6 @@
 
 namespace tavrik {
 
-int run_import_cli(const Cli&) {
-  print_stderr_line("The import is not available in this build");
-  return 1;
-}
-
 int run_export_cli(const Cli&) {
   print_stderr_line("export is not available in this build");
   return 1;

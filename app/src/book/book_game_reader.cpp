@@ -1,5 +1,7 @@
 #include "book/book_game_reader.h"
 
+#include "book/book_input.h"
+
 namespace tavrik {
 namespace {
 
@@ -30,7 +32,8 @@ void BookGameReader::add(LineKind kind, std::string_view line) {
         game_.accepted = tags_.passes(min_elo_, min_base_);
         verdict_known_ = true;
       }
-      if (game_.accepted) {
+      // Past 1 GiB a game's movetext is not kept growing: the counted plies lie at its start.
+      if (game_.accepted && game_.movetext.size() + line.size() < BookInput::kMaxRecordBytes) {
         if (movetext_seen_) game_.movetext.push_back('\n');
         game_.movetext.append(line);
       }
