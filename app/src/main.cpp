@@ -1,6 +1,47 @@
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
-int main() {
-  std::fputs("tavrik: not available in this build yet\n", stderr);
-  return 1;
+#include <cerrno>
+#include <csignal>
+#include <variant>
+
+#include "cli/command_line.h"
+#include "dispatch.h"
+#include "line_output.h"
+#include "process_exit.h"
+
+namespace {
+
+// A standard stream closed at start-up is reopened on /dev/null, so that later reads and
+// writes find a valid descriptor (and no file we open lands on 0, 1 or 2).
+void reopen_closed_std_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reopen_closed_std_streams();
+  // A write to a pipe whose reader has gone then fails with EPIPE, which the writer reports.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  tavrik::CommandLine parsed = tavrik::parse_command_line(argc, argv);
+  if (auto* help = std::get_if<tavrik::HelpRequest>(&parsed)) {
+    tavrik::print_stdout_text(help->text);
+    tavrik::exit_process(0);
+  }
+  if (auto* error = std::get_if<tavrik::ParseError>(&parsed)) {
+    tavrik::print_stderr_text(error->text);
+    tavrik::exit_process(2);
+  }
+  const int status = tavrik::dispatch(std::get<tavrik::Cli>(parsed));
+  if (status != 0) tavrik::exit_process(status);
+  return 0;
 }

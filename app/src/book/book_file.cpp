@@ -1,0 +1,123 @@
+#include "book/book_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "process_exit.h"
+
+namespace tavrik {
+
+std::array<uint8_t, 16> encode_polyglot_entry(const BookEntry& e) {
+  std::array<uint8_t, 16> r{};
+  for (int i = 0; i < 8; ++i) r[i] = static_cast<uint8_t>(e.key >> (56 - 8 * i));
+  r[8] = static_cast<uint8_t>(e.move >> 8);
+  r[9] = static_cast<uint8_t>(e.move);
+  r[10] = static_cast<uint8_t>(e.weight >> 8);
+  r[11] = static_cast<uint8_t>(e.weight);
+  return r;
+}
+
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Writes every record through an 8 KiB buffer and closes fd; the error text on failure.
+std::optional<std::string> write_records(int fd, const std::vector<BookEntry>& entries) {
+  uint8_t buf[8192];
+  size_t used = 0;
+  for (const BookEntry& e : entries) {
+    if (used + 16 > sizeof buf) {
+      if (!write_all(fd, buf, used)) {
+        std::string err = errno_text();
+        ::close(fd);
+        return err;
+      }
+      used = 0;
+    }
+    const auto rec = encode_polyglot_entry(e);
+    std::memcpy(buf + used, rec.data(), rec.size());
+    used += rec.size();
+  }
+  if (!write_all(fd, buf, used)) {
+    std::string err = errno_text();
+    ::close(fd);
+    return err;
+  }
+  if (::close(fd) != 0) return errno_text();
+  return std::nullopt;
+}
+
+std::optional<std::string> write_in_place(const std::string& path, const std::vector<BookEntry>& entries) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno_text();
+  return write_records(fd, entries);
+}
+
+}  // namespace
+
+std::optional<std::string> try_write_polyglot_book(const std::string& path,
+                                                   const std::vector<BookEntry>& entries) {
+  std::string target = path;
+  struct stat st;
+  bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    // Replace the file the link names, not the link.
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0) {
+      return write_in_place(path, entries);
+    }
+    target = resolved;
+  }
+  // Devices, pipes and the like are written as they are; renaming over them would
+  // replace the node itself.
+  if (exists && !S_ISREG(st.st_mode)) return write_in_place(target, entries);
+
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno_text();
+  }
+  if (fd < 0) return errno_text();
+  // The rewritten book keeps the permission bits of the one it replaces.
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  if (auto err = write_records(fd, entries)) {
+    ::unlink(temp.c_str());
+    return err;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    std::string err = errno_text();
+    ::unlink(temp.c_str());
+    return err;
+  }
+  return std::nullopt;
+}
+
+void write_polyglot_book(const std::string& path, const std::vector<BookEntry>& entries) {
+  if (auto err = try_write_polyglot_book(path, entries)) fail(101, "write book: " + *err);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,49 @@
+// The byte source behind every make-book input: a plain file, a zstd stream, or a pzstd
+// file decoded on several threads. Callers never learn which kind they got.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "book/io_error.h"
+
+namespace tavrik {
+
+class BookInput {
+ public:
+  virtual ~BookInput() = default;
+
+  // The bytes buffered and not yet consumed, refilling first when none are; an empty view
+  // means end of input. The view stays valid until the next call on this input.
+  virtual std::optional<IoError> fill_buf(std::span<const uint8_t>& view) = 0;
+  // Marks the first n bytes of the last view as read (never beyond what it held).
+  virtual void consume(size_t n) = 0;
+
+  // Copies up to out.size() bytes; `got` is 0 at end of input.
+  virtual std::optional<IoError> read(std::span<uint8_t> out, size_t& got);
+  // Appends bytes up to and including the next `delim` (or to the end of input) to `out`;
+  // `got` counts them. Stops with an error once more than `max_bytes` would be appended.
+  std::optional<IoError> read_until(uint8_t delim, std::vector<uint8_t>& out, size_t& got,
+                                    size_t max_bytes = kMaxRecordBytes);
+
+  // No single line, game or decoded frame may be larger than this.
+  static constexpr size_t kMaxRecordBytes = size_t{1} << 30;
+};
+
+using OpenBookInputResult = std::variant<std::unique_ptr<BookInput>, IoError>;
+
+// Opens `path`: a name not ending in ".zst" is plain text; a ".zst" file that starts with a
+// pzstd size frame is decoded by a frame reader and min(workers / 2, 4) decoder threads
+// (1 when workers <= 1); any other ".zst" file is one zstd stream decoded by the caller.
+OpenBookInputResult open_book_input(const std::string& path, size_t worker_count);
+
+// Decoder threads for a pzstd input read with `worker_count` workers.
+size_t pzstd_decoder_count(size_t worker_count);
+
+}  // namespace tavrik

@@ -1,0 +1,95 @@
+#include "book/make_book_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+
+#include "book/book_build.h"
+#include "book/book_file.h"
+#include "book/book_select.h"
+#include "book/book_sketch.h"
+#include "process_exit.h"
+
+namespace tavrik {
+namespace {
+
+// One line on standard error; a failed write is an internal failure.
+void print_line(const std::string& text) {
+  std::string line = text + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() || std::fflush(stderr) != 0) {
+    const std::string err = std::strerror(errno);
+    fail(101, "failed printing to stderr: " + err);
+  }
+}
+
+// Whether both paths name one existing file (same device and inode).
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+size_t book_worker_count(uint64_t threads) {
+  if (threads != 0) return static_cast<size_t>(threads);
+  const long n = ::sysconf(_SC_NPROCESSORS_CONF);
+  return n > 1 ? static_cast<size_t>(n) : 1;
+}
+
+int run_make_book(const MakeBookOptions& o) {
+  const size_t workers = book_worker_count(o.threads);
+  const bool builds_book = !o.converge && !o.stats;
+
+  // The book replaces --output at the end; it must never be the file being read.
+  if (builds_book && same_file(o.input, o.output)) {
+    print_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
+    return 2;
+  }
+
+  if (o.evals) {
+    const int fd = ::open(o.evals->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      print_line("Cannot read --evals file " + *o.evals + ": " + std::strerror(errno));
+      return 1;
+    }
+    ::close(fd);
+  }
+
+  const char* missing = o.converge ? "--converge" : o.stats ? "--stats" : o.evals ? "--evals" : nullptr;
+  if (missing) {
+    print_line(std::string("make-book ") + missing + " is not available in this build");
+    return 1;
+  }
+
+  BookSettings settings;
+  settings.limit = o.limit;
+  settings.min_elo = o.min_elo;
+  settings.min_base_seconds = o.min_base_seconds;
+  settings.threads = workers;
+  settings.chunk_size = size_t{1} << 24;
+  settings.max_ply = o.max_ply;
+  settings.min_count = o.min_count;
+  settings.sketch_bits = sketch_bits_for(o.limit ? &*o.limit : nullptr, o.max_ply);
+
+  auto built = build_book_parallel(o.input, workers, settings);
+  if (auto* err = std::get_if<IoError>(&built)) {
+    print_line("Error reading " + o.input + ": " + err->message);
+    return 1;
+  }
+  const BookCounts& counts = std::get<BookCounts>(built);
+  const auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
+  print_line("{\"accepted_games\":" + std::to_string(counts.accepted_games) +
+             ",\"entries\":" + std::to_string(entries.size()) +
+             ",\"bytes\":" + std::to_string(16 * static_cast<uint64_t>(entries.size())) + "}");
+  write_polyglot_book(o.output, entries);
+  return 0;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,326 @@
+#include "book/pzstd_reader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "book/bounded_channel.h"
+#include "book/byte_buffer.h"
+#include "process_exit.h"
+
+namespace tavrik {
+namespace {
+
+struct PzstdFrame {
+  uint64_t seq = 0;
+  ByteBuffer bytes;
+};
+
+struct PzstdBlock {
+  enum class Kind : uint8_t { kData, kEnd, kError };
+  uint64_t seq = 0;
+  Kind kind = Kind::kData;
+  ByteBuffer data;
+  IoError error;
+};
+
+PzstdBlock error_block(uint64_t seq, IoError e) {
+  PzstdBlock b;
+  b.seq = seq;
+  b.kind = PzstdBlock::Kind::kError;
+  b.error = std::move(e);
+  return b;
+}
+
+uint32_t load_le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// Sequential reads of the file through a 1 MiB buffer.
+class FrameFile {
+ public:
+  explicit FrameFile(int fd) : fd_(fd), buf_(1 << 20) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+  }
+  ~FrameFile() { ::close(fd_); }
+  FrameFile(const FrameFile&) = delete;
+  FrameFile& operator=(const FrameFile&) = delete;
+
+  // Reads up to n bytes into dst; `got` < n only at end of file.
+  std::optional<IoError> read_full(uint8_t* dst, size_t n, size_t& got) {
+    got = 0;
+    while (got < n) {
+      if (pos_ < len_) {
+        const size_t k = std::min(n - got, len_ - pos_);
+        std::memcpy(dst + got, buf_.data() + pos_, k);
+        pos_ += k;
+        got += k;
+        continue;
+      }
+      // Large remainders go straight into the destination.
+      const bool direct = n - got >= buf_.size();
+      uint8_t* target = direct ? dst + got : buf_.data();
+      const size_t want = direct ? n - got : buf_.size();
+      ssize_t r;
+      do {
+        r = ::read(fd_, target, want);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return os_error(errno);
+      if (r == 0) return std::nullopt;
+      offset_ += static_cast<uint64_t>(r);
+      if (direct) {
+        got += static_cast<size_t>(r);
+      } else {
+        pos_ = 0;
+        len_ = static_cast<size_t>(r);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Bytes of the file not yet handed out, when the file's size is known.
+  std::optional<uint64_t> remaining() const {
+    if (!size_) return std::nullopt;
+    const uint64_t consumed = offset_ - (len_ - pos_);
+    return *size_ > consumed ? *size_ - consumed : 0;
+  }
+
+ private:
+  int fd_;
+  ByteBuffer buf_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  uint64_t offset_ = 0;
+  std::optional<uint64_t> size_;
+};
+
+void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blocks) {
+  FrameFile file(fd);
+  for (uint64_t seq = 0;; ++seq) {
+    uint8_t head[12];
+    size_t got;
+    if (auto err = file.read_full(head, sizeof head, got)) {
+      blocks.send(error_block(seq, std::move(*err)));
+      return;
+    }
+    if (got == 0) {
+      PzstdBlock end;
+      end.seq = seq;
+      end.kind = PzstdBlock::Kind::kEnd;
+      blocks.send(std::move(end));
+      return;
+    }
+    if (got < sizeof head) {
+      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "truncated pzstd frame header"}));
+      return;
+    }
+    if (load_le32(head) != kPzstdMagic || load_le32(head + 4) != 4) {
+      blocks.send(error_block(seq, {IoErrorKind::kInvalidData, "expected a pzstd size frame"}));
+      return;
+    }
+    const uint32_t n = load_le32(head + 8);
+    // The declared size is checked before anything is allocated for it.
+    const auto left = file.remaining();
+    if (left && n > *left) {
+      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "failed to fill whole buffer"}));
+      return;
+    }
+    if (n > BookInput::kMaxRecordBytes) {
+      blocks.send(error_block(seq, {IoErrorKind::kInvalidData, "pzstd frame larger than 1 GiB"}));
+      return;
+    }
+    PzstdFrame frame;
+    frame.seq = seq;
+    try {
+      frame.bytes.resize(n);
+    } catch (const std::bad_alloc&) {
+      blocks.send(error_block(seq, {IoErrorKind::kOther, "out of memory reading a pzstd frame"}));
+      return;
+    }
+    if (auto err = file.read_full(frame.bytes.data(), n, got)) {
+      blocks.send(error_block(seq, std::move(*err)));
+      return;
+    }
+    if (got < n) {
+      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "failed to fill whole buffer"}));
+      return;
+    }
+    if (!frames.send(std::move(frame))) return;  // every decoder is gone
+  }
+}
+
+// Decodes all of `in` (one or more concatenated zstd frames) into `out`.
+std::optional<IoError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, ByteBuffer& out) {
+  out.clear();
+  if (in.empty()) return std::nullopt;
+  ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
+  size_t cap = std::max<size_t>(in.size() * 4, 64 * 1024);
+  const unsigned long long hint = ZSTD_getFrameContentSize(in.data(), in.size());
+  if (hint != ZSTD_CONTENTSIZE_UNKNOWN && hint != ZSTD_CONTENTSIZE_ERROR &&
+      hint <= BookInput::kMaxRecordBytes) {
+    cap = std::max<size_t>(static_cast<size_t>(hint) + 1, 8192);
+  }
+  cap = std::min(cap, BookInput::kMaxRecordBytes + 1);
+  out.resize(cap);
+  size_t len = 0;
+  ZSTD_inBuffer src{in.data(), in.size(), 0};
+  size_t ret = 0;
+  for (;;) {
+    if (out.size() - len < 8192) {
+      if (out.size() > BookInput::kMaxRecordBytes) {
+        return IoError{IoErrorKind::kInvalidData, "decoded pzstd frame larger than 1 GiB"};
+      }
+      out.resize(std::min(out.size() * 2, BookInput::kMaxRecordBytes + 8192));
+    }
+    ZSTD_outBuffer dst{out.data() + len, out.size() - len, 0};
+    ret = ZSTD_decompressStream(ctx, &dst, &src);
+    if (ZSTD_isError(ret)) return IoError{IoErrorKind::kOther, ZSTD_getErrorName(ret)};
+    len += dst.pos;
+    if (len > BookInput::kMaxRecordBytes) {
+      return IoError{IoErrorKind::kInvalidData, "decoded pzstd frame larger than 1 GiB"};
+    }
+    if (src.pos == src.size && dst.pos < dst.size) break;
+  }
+  if (ret != 0) return IoError{IoErrorKind::kUnexpectedEof, "incomplete frame"};
+  out.resize(len);
+  return std::nullopt;
+}
+
+void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks) {
+  ZSTD_DCtx* ctx = ZSTD_createDCtx();
+  struct FreeCtx {
+    ZSTD_DCtx* c;
+    ~FreeCtx() { ZSTD_freeDCtx(c); }
+  } free_ctx{ctx};
+  while (auto frame = frames.recv()) {
+    PzstdBlock block;
+    block.seq = frame->seq;
+    std::optional<IoError> err;
+    if (!ctx) {
+      err = IoError{IoErrorKind::kOther, "cannot create a zstd decompression context"};
+    } else {
+      try {
+        err = decode_frame(ctx, frame->bytes, block.data);
+      } catch (const std::bad_alloc&) {
+        err = IoError{IoErrorKind::kOther, "out of memory decoding a pzstd frame"};
+      }
+    }
+    frame->bytes = ByteBuffer();
+    if (err) block = error_block(frame->seq, std::move(*err));
+    if (!blocks.send(std::move(block))) return;  // the consumer is gone
+  }
+}
+
+class PzstdReader final : public BookInput {
+ public:
+  explicit PzstdReader(Receiver<PzstdBlock> blocks) : blocks_(std::move(blocks)) {}
+
+  ~PzstdReader() override {
+    // With the consumer end gone every decoder stops at its next delivery, and the frame
+    // reader once no decoder is left.
+    blocks_.reset();
+    parked_.clear();
+    for (auto& t : threads_) t.join();
+  }
+
+  void adopt(std::thread t) { threads_.push_back(std::move(t)); }
+
+  std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
+    view = {};
+    if (latched_) return latched_;
+    for (;;) {
+      if (pos_ < current_.size() || done_) {
+        view = {current_.data() + pos_, current_.size() - pos_};
+        return std::nullopt;
+      }
+      auto it = parked_.find(next_seq_);
+      if (it != parked_.end()) {
+        PzstdBlock block = std::move(it->second);
+        parked_.erase(it);
+        switch (block.kind) {
+          case PzstdBlock::Kind::kData:
+            current_ = std::move(block.data);
+            pos_ = 0;
+            ++next_seq_;
+            continue;
+          case PzstdBlock::Kind::kEnd:
+            current_.clear();
+            pos_ = 0;
+            done_ = true;
+            return std::nullopt;
+          case PzstdBlock::Kind::kError:
+            latched_ = std::move(block.error);
+            return latched_;
+        }
+      }
+      auto block = blocks_.recv();
+      if (!block) {
+        latched_ = IoError{IoErrorKind::kOther, "pzstd decoder stopped before the end of input"};
+        return latched_;
+      }
+      const uint64_t seq = block->seq;
+      parked_.insert_or_assign(seq, std::move(*block));
+    }
+  }
+
+  void consume(size_t n) override { pos_ = std::min(pos_ + n, current_.size()); }
+
+ private:
+  Receiver<PzstdBlock> blocks_;
+  std::vector<std::thread> threads_;
+  ByteBuffer current_;
+  size_t pos_ = 0;
+  uint64_t next_seq_ = 0;
+  std::map<uint64_t, PzstdBlock> parked_;
+  bool done_ = false;
+  std::optional<IoError> latched_;
+};
+
+template <typename F>
+std::thread spawn(F&& body) {
+  try {
+    return std::thread(std::forward<F>(body));
+  } catch (const std::system_error&) {
+    fail(101, "failed to spawn thread");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<BookInput> start_pzstd_reader(int fd, size_t decoders) {
+  decoders = std::max<size_t>(decoders, 1);
+  auto [frame_tx, frame_rx] = make_channel<PzstdFrame>(2 * decoders);
+  auto [block_tx, block_rx] = make_channel<PzstdBlock>(2 * decoders);
+  auto reader = std::make_unique<PzstdReader>(std::move(block_rx));
+
+  reader->adopt(spawn([fd, frames = std::move(frame_tx), blocks = block_tx]() mutable {
+    // A failure here drops both sending ends; the consumer then reports that the
+    // decoders stopped before the end of input.
+    try {
+      read_pzstd_frames(fd, std::move(frames), std::move(blocks));
+    } catch (...) {
+    }
+  }));
+  for (size_t i = 0; i < decoders; ++i) {
+    reader->adopt(spawn([frames = frame_rx, blocks = block_tx]() mutable {
+      try {
+        decode_pzstd_frames(std::move(frames), std::move(blocks));
+      } catch (...) {
+      }
+    }));
+  }
+  return reader;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,17 @@
+// The definition of the tavrik command line: import options and the seven subcommands.
+#pragma once
+
+#include "cli/command_spec.h"
+
+namespace tavrik {
+
+inline constexpr const char* kProgramName = "tavrik";
+inline constexpr const char* kProgramVersion = "0.1.0";
+
+// Completes an empty definition named "tavrik": subcommands, import options, about, version.
+CommandSpec build_cli_command(CommandSpec command);
+
+// Appends count, estimate, cpu-features, gpu-features, cpu-topology, export and make-book.
+void define_subcommands(CommandSpec& command);
+
+}  // namespace tavrik

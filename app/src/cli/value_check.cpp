@@ -1,0 +1,163 @@
+#include "cli/value_check.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+#include "text/utf8_check.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr const char* kEmpty = "cannot parse integer from empty string";
+constexpr const char* kBadDigit = "invalid digit found in string";
+constexpr const char* kTooLarge = "number too large to fit in target type";
+constexpr const char* kTooSmall = "number too small to fit in target type";
+
+// Magnitude of the digits of `text`; false with `why` set when they are not all digits or
+// the number passes `limit`.
+bool read_magnitude(std::string_view digits, uint64_t limit, bool negative, uint64_t& out, std::string& why) {
+  if (digits.empty()) {
+    why = kBadDigit;
+    return false;
+  }
+  uint64_t v = 0;
+  bool overflow = false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') {
+      why = kBadDigit;
+      return false;
+    }
+    const auto d = static_cast<uint64_t>(c - '0');
+    if (!overflow && (v > (limit - d) / 10)) overflow = true;
+    if (!overflow) v = v * 10 + d;
+  }
+  if (overflow) {
+    why = negative ? kTooSmall : kTooLarge;
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+std::string quote(std::string_view s) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  r.push_back('\'');
+  r.append(s);
+  r.push_back('\'');
+  return r;
+}
+
+}  // namespace
+
+std::optional<uint64_t> read_unsigned(std::string_view text, std::string& why) {
+  if (text.empty()) {
+    why = kEmpty;
+    return std::nullopt;
+  }
+  if (text.front() == '+') text.remove_prefix(1);
+  uint64_t v = 0;
+  if (!read_magnitude(text, std::numeric_limits<uint64_t>::max(), false, v, why)) return std::nullopt;
+  return v;
+}
+
+std::optional<int64_t> read_signed(std::string_view text, int64_t min, int64_t max, std::string& why) {
+  if (text.empty()) {
+    why = kEmpty;
+    return std::nullopt;
+  }
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const uint64_t limit = negative ? static_cast<uint64_t>(-(min + 1)) + 1 : static_cast<uint64_t>(max);
+  uint64_t mag = 0;
+  if (!read_magnitude(text, limit, negative, mag, why)) return std::nullopt;
+  if (!negative) return static_cast<int64_t>(mag);
+  return mag == 0 ? 0 : -static_cast<int64_t>(mag - 1) - 1;
+}
+
+std::optional<double> read_float(std::string_view text, std::string& why) {
+  std::string_view body = text;
+  if (!body.empty() && body.front() == '+') body.remove_prefix(1);
+  // from_chars takes no '+' and no hex here, and must consume the whole text.
+  double v = 0;
+  const auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+  if (body.empty() || (!body.empty() && body.front() == '+') || r.ec == std::errc::invalid_argument ||
+      r.ptr != body.data() + body.size()) {
+    why = "invalid float literal";
+    return std::nullopt;
+  }
+  if (r.ec == std::errc::result_out_of_range) {
+    // Overflow reads as infinity and underflow as zero, like the standard decimal reading.
+    std::string copy(body);
+    v = std::strtod(copy.c_str(), nullptr);
+  }
+  return v;
+}
+
+std::string arg_display(const ArgSpec& arg) {
+  if (arg.positional) return arg.required ? "<" + arg.value_name + ">" : "[" + arg.value_name + "]";
+  std::string s = "--" + arg.long_name;
+  if (arg.type != ValueType::kFlag) s += " <" + arg.value_name + ">";
+  return s;
+}
+
+std::optional<std::string> check_value(const ArgSpec& arg, std::string_view text) {
+  if (!is_valid_utf8(text)) return std::string("invalid UTF-8 was detected in one or more arguments");
+  const std::string head = "invalid value " + quote(text) + " for " + quote(arg_display(arg));
+  if (!arg.allowed.empty()) {
+    for (const auto& allowed : arg.allowed) {
+      if (allowed == text) return std::nullopt;
+    }
+    std::string list;
+    for (const auto& allowed : arg.allowed) {
+      if (!list.empty()) list += ", ";
+      list += allowed;
+    }
+    return head + "\n  [possible values: " + list + "]";
+  }
+  std::string why;
+  switch (arg.type) {
+    case ValueType::kText:
+    case ValueType::kFlag:
+      return std::nullopt;
+    case ValueType::kU64:
+    case ValueType::kUsize: {
+      const auto v = read_unsigned(text, why);
+      if (!v) return head + ": " + why;
+      if (*v < arg.min_unsigned) {
+        return head + ": " + std::string(text) + " is not in " + std::to_string(arg.min_unsigned) +
+               "..=" + std::to_string(std::numeric_limits<uint64_t>::max());
+      }
+      return std::nullopt;
+    }
+    case ValueType::kI32:
+      if (!read_signed(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), why)) {
+        return head + ": " + why;
+      }
+      return std::nullopt;
+    case ValueType::kI64:
+      if (!read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why)) {
+        return head + ": " + why;
+      }
+      return std::nullopt;
+    case ValueType::kU32: {
+      const auto v = read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why);
+      if (!v) return head + ": " + why;
+      if (*v < 0 || *v > int64_t{std::numeric_limits<uint32_t>::max()}) {
+        return head + ": " + std::to_string(*v) + " is not in 0..=4294967295";
+      }
+      return std::nullopt;
+    }
+    case ValueType::kF64:
+      if (!read_float(text, why)) return head + ": " + why;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,25 @@
+// Reading command-line value texts as the typed values of their options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/command_spec.h"
+
+namespace tavrik {
+
+// Each reader returns the value, or nothing with the reason in `why`.
+std::optional<uint64_t> read_unsigned(std::string_view text, std::string& why);
+std::optional<int64_t> read_signed(std::string_view text, int64_t min, int64_t max, std::string& why);
+std::optional<double> read_float(std::string_view text, std::string& why);
+
+// How an argument is named in messages: "--limit <LIMIT>", "<FILE>", "[INPUT]", "--progress".
+std::string arg_display(const ArgSpec& arg);
+
+// Full check of one value text against its argument (UTF-8, allowed values, type and range).
+// Nothing when it passes, else the message (without "error: ").
+std::optional<std::string> check_value(const ArgSpec& arg, std::string_view text);
+
+}  // namespace tavrik

@@ -1,0 +1,38 @@
+// Opening the file that count or estimate reads, with the failures both report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace tavrik {
+
+// An open descriptor (closed on destruction) and the file's size from its status.
+class CountInput {
+ public:
+  CountInput(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  CountInput(CountInput&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  CountInput& operator=(CountInput&&) = delete;
+  CountInput(const CountInput&) = delete;
+  ~CountInput();
+
+  int fd() const { return fd_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+// A handled failure: the whole message for standard error; the run ends with status 1.
+struct CountFailure {
+  std::string message;
+};
+
+// "Cannot open {path}: {error}" when the path cannot be opened or stat'ed, or is a directory.
+std::variant<CountInput, CountFailure> open_count_input(const std::string& path);
+
+// "Cannot read {path}: {error}" for a read that failed with `error` (an errno value).
+CountFailure read_failure(const std::string& path, int error);
+
+}  // namespace tavrik

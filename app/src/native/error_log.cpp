@@ -1,0 +1,100 @@
+#include "native/error_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "native/stderr_write.h"
+
+namespace tavrik {
+
+namespace {
+
+// nlohmann's object is a std::map, so keys come out in byte order; invalid UTF-8 is
+// replaced rather than thrown.
+std::string compact(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void write_line(ErrorLog& log, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), log.file.get());
+  std::fputc('\n', log.file.get());
+}
+
+}  // namespace
+
+ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit) {
+  ErrorLog log;
+  log.limit = limit;
+  if (!path) return log;
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    write_stderr_or_fail("Cannot write error log " + *path + ": " + std::strerror(error) + "\n");
+    return log;
+  }
+  std::setvbuf(file, nullptr, _IOFBF, 8192);
+  log.file.reset(file);
+  return log;
+}
+
+std::string issue_line(const Issue& issue) {
+  nlohmann::json line = {
+      {"action", issue.action}, {"class", issue.issue_class}, {"desc", issue.desc},
+      {"detail", issue.detail}, {"game", issue.game},         {"message", issue.message},
+      {"offset", issue.offset}, {"ply", issue.ply},
+  };
+  return compact(line);
+}
+
+void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
+  for (const Issue& issue : issues) {
+    ++log.issues;
+    ++log.breakdown[{issue.issue_class, issue.detail}];
+    if (log.logged < log.limit) {
+      ++log.logged;
+      if (log.file) write_line(log, issue_line(issue));
+    }
+  }
+  issues.clear();
+}
+
+void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated) {
+  if (!log.file) return;
+  nlohmann::json breakdown = nlohmann::json::array();
+  for (const auto& [key, count] : log.breakdown) {
+    breakdown.push_back({{"class", key.first}, {"count", count}, {"key", key.second}});
+  }
+  const nlohmann::json summary = {
+      {"breakdown", breakdown}, {"errors", errors},     {"games", games},
+      {"issues", log.issues},   {"logged", log.logged}, {"truncated", truncated},
+      {"type", "summary"},
+  };
+  write_line(log, compact(summary));
+  std::fflush(log.file.get());
+  log.file.reset();  // closes; later calls write nothing
+  if (log.issues > log.logged) {
+    write_stderr_or_fail("error log capped at " + std::to_string(log.logged) + " lines (" +
+                         std::to_string(log.issues) +
+                         " issues total); raise --error-log-limit to see the rest\n");
+  }
+}
+
+void write_capped_line(ErrorLog& log, const nlohmann::json& value) {
+  ++log.issues;
+  if (log.logged < log.limit && log.file) {
+    ++log.logged;
+    write_line(log, compact(value));
+  }
+}
+
+}  // namespace tavrik

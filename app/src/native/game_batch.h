@@ -1,0 +1,24 @@
+// One hand-off from a reader to the writer thread: the rows of up to --batch-size games
+// and their annotation rows, in reading order.
+#pragma once
+
+#include <vector>
+
+#include "game/records.h"
+
+namespace tavrik {
+
+struct GameBatch {
+  std::vector<GameRow> game_rows;
+  std::vector<AnnotationRow> annotation_rows;  // each carries its game's game_id
+
+  // A batch with the room readers start every batch with (grows beyond it when needed).
+  static GameBatch with_default_room() {
+    GameBatch batch;
+    batch.game_rows.reserve(10000);
+    batch.annotation_rows.reserve(16384);
+    return batch;
+  }
+};
+
+}  // namespace tavrik

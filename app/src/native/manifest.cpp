@@ -1,0 +1,217 @@
+#include "native/manifest.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "process_exit.h"
+
+namespace tavrik {
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+[[noreturn]] void manifest_failure(std::string_view what, int error) {
+  fail(101, std::string(what) + ": " + std::strerror(error));
+}
+
+void random_bytes(uint8_t (&bytes)[16]) {
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  if (got == sizeof bytes) return;
+  // No getrandom: the device.
+  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) manifest_failure("Failed to draw random bytes for the manifest id", errno);
+  got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      manifest_failure("Failed to draw random bytes for the manifest id", error);
+    }
+  }
+  ::close(fd);
+}
+
+// Appends the UTF-8 text of `bytes`, each maximal invalid part replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t extra = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    size_t good = 0;  // continuation bytes that fit
+    if (extra > 0) {
+      while (good < extra && i + 1 + good < n) {
+        const unsigned char next = p[i + 1 + good];
+        const bool fits = good == 0 ? (next >= lo && next <= hi) : (next & 0xC0) == 0x80;
+        if (!fits) break;
+        ++good;
+      }
+    }
+    if (extra > 0 && good == extra) {
+      out.append(bytes.substr(i, extra + 1));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i += 1 + good;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string uuid_v4_text(const uint8_t (&raw)[16]) {
+  uint8_t b[16];
+  std::memcpy(b, raw, 16);
+  b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kHex[b[i] >> 4];
+    text += kHex[b[i] & 15];
+  }
+  return text;
+}
+
+std::string utc_millis_text(int64_t seconds, int64_t nanoseconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm utc;
+  gmtime_r(&t, &utc);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(nanoseconds / 1000000));
+  return buffer;
+}
+
+std::string manifest_text(std::string_view id, std::string_view date,
+                          const std::optional<std::string>& title, bool assets) {
+  std::string text = "{\n  \"version\": 1,\n  \"format\": \"native\",\n  \"dbFile\": \"database.db\",\n";
+  text += "  \"id\": ";
+  append_json_string(text, id);
+  text += ",\n  \"date\": ";
+  append_json_string(text, date);
+  if (title) {
+    text += ",\n  \"title\": ";
+    append_json_string(text, *title);
+  }
+  if (assets) text += ",\n  \"assetsDir\": \"assets\"";
+  text += "\n}\n";
+  return text;
+}
+
+void write_manifest(const std::string& output_dir, bool assets,
+                    const std::optional<std::string>& title) {
+  uint8_t bytes[16];
+  random_bytes(bytes);
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    manifest_failure("Failed to read the system clock", errno);
+  }
+  if (now.tv_sec < 0) fail(101, "Failed to read the system clock: the clock stands before 1970");
+  const std::string text = manifest_text(uuid_v4_text(bytes), utc_millis_text(now.tv_sec, now.tv_nsec),
+                                         title, assets);
+
+  const std::string path = output_dir + "/database.meta";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) manifest_failure("Failed to write database.meta", errno);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      manifest_failure("Failed to write database.meta", error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) manifest_failure("Failed to write database.meta", errno);
+}
+
+std::optional<std::string> file_stem_title(std::string_view path) {
+  // The last component, ignoring trailing separators and "." components.
+  std::string_view name;
+  size_t end = path.size();
+  while (end > 0) {
+    while (end > 0 && path[end - 1] == '/') --end;
+    size_t begin = end;
+    while (begin > 0 && path[begin - 1] != '/') --begin;
+    const std::string_view part = path.substr(begin, end - begin);
+    if (part != ".") {
+      name = part;
+      break;
+    }
+    end = begin;
+  }
+  if (name.empty() || name == "..") return std::nullopt;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) name = name.substr(0, dot);
+  return utf8_lossy(name);
+}
+
+}  // namespace tavrik

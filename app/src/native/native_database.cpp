@@ -1,0 +1,69 @@
+#include "native/native_database.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "process_exit.h"
+
+namespace tavrik {
+
+namespace {
+
+[[noreturn]] void internal_failure(std::string_view what, std::string_view why) {
+  std::string message(what);
+  message += ": ";
+  message += why;
+  fail(101, message);
+}
+
+}  // namespace
+
+std::optional<WriterSetup> open_native_database(ImportConfig& config) {
+  if (!config.output_dir) return std::nullopt;
+  const std::string& folder = *config.output_dir;
+
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) internal_failure("Cannot create output directory", ec.message());
+
+  const std::string path = folder + "/database.db";
+  if (path.find('\0') != std::string::npos) {
+    internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
+  }
+  std::string error;
+  std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  if (!db) internal_failure("Cannot open DuckDB database", error);
+
+  // Without its quotes the value cannot end the SQL literal early.
+  std::string limit;
+  for (char c : config.duckdb_memory_limit) {
+    if (c != '\'') limit += c;
+  }
+  if (limit.find('\0') != std::string::npos) {
+    internal_failure("Failed to set DuckDB memory_limit", "the value contains a NUL character");
+  }
+  if (auto why = db->execute("SET memory_limit = '" + limit + "'")) {
+    internal_failure("Failed to set DuckDB memory_limit", *why);
+  }
+  if (auto why = db->execute("SET checkpoint_threshold='256MB'")) {
+    internal_failure("Failed to set DuckDB checkpoint_threshold", *why);
+  }
+  if (auto why = db->execute(games_table_statement())) {
+    internal_failure("Failed to create games table", *why);
+  }
+  if (auto why = db->execute(annotations_table_statement())) {
+    internal_failure("Failed to create annotations table", *why);
+  }
+
+  WriterSetup setup;
+  setup.eco_mode = std::move(config.eco_mode);
+  config.eco_mode.clear();
+  setup.connection = std::move(*db);
+  setup.extra_tags = std::move(config.tags);
+  config.tags.reset();
+  setup.eco_book = std::move(config.eco_book);
+  config.eco_book.reset();
+  return setup;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,20 @@
+// Preparing the output side of an import: the folder, database.db with its settings and the
+// two empty tables.
+#pragma once
+
+#include <optional>
+
+#include "native/import_config.h"
+#include "native/writer_setup.h"
+
+namespace tavrik {
+
+// Without `output_dir`: nothing is created, nullopt, `config` untouched. Otherwise creates
+// the folder (with parents), opens "{output_dir}/database.db", sets memory_limit (every "'"
+// removed from --duckdb-memory-limit) and checkpoint_threshold, creates `games` and
+// `annotations`, and moves eco_mode, tags and eco_book out of `config` into the setup.
+// Every failure ends the process with status 101 and its message; there is no append mode,
+// so a folder that already holds a database ends with "Failed to create games table".
+std::optional<WriterSetup> open_native_database(ImportConfig& config);
+
+}  // namespace tavrik

@@ -1,0 +1,111 @@
+#include "native/writer_thread.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "columnar/table_writer.h"
+#include "native/eco_assignment.h"
+#include "native/stderr_write.h"
+#include "native/tag_merge.h"
+#include "process_exit.h"
+
+namespace tavrik {
+
+namespace {
+
+// Stores one batch; the failure message, if any.
+std::optional<std::string> store_batch(WriterSetup& setup, GameBatch& batch,
+                                       GamesTableWriter& games, AnnotationsTableWriter& notes) {
+  assign_eco(setup.eco_mode, setup.eco_book, batch.game_rows);
+  if (setup.extra_tags) merge_extra_tags(batch.game_rows, *setup.extra_tags);
+  if (!batch.game_rows.empty()) {
+    if (auto failure = games.append(setup.connection.connection(), batch.game_rows)) {
+      return failure;
+    }
+  }
+  return notes.append(setup.connection.connection(), batch.annotation_rows);
+}
+
+std::optional<std::string> write_loop(BatchReceiver& receiver,
+                                      std::optional<WriterSetup>& setup) {
+  GamesTableWriter games;
+  AnnotationsTableWriter notes;
+  for (;;) {
+    BatchReceiver::Message message = receiver.receive();
+    if (message.kind != BatchReceiver::Kind::kBatch) break;  // end marker, or no sender left
+    if (!setup) continue;  // no output: the batch is discarded unread
+    if (auto failure = store_batch(*setup, message.batch, games, notes)) return failure;
+  }
+  if (setup) {
+    // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
+    if (auto why = setup->connection.execute("CHECKPOINT")) {
+      return "Failed to checkpoint database.db: " + *why;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup) {
+  std::optional<std::string> failure;
+  try {
+    failure = write_loop(receiver, setup);
+  } catch (const std::exception& e) {
+    failure = std::string("Writer thread failed: ") + e.what();
+  } catch (...) {
+    failure = "Writer thread failed";
+  }
+  WriterResult result;
+  if (failure) {
+    write_stderr(*failure + "\n");
+    setup.reset();  // close the database before the reader can learn of the failure
+    receiver.release();
+    result.failed = true;
+    return result;
+  }
+  receiver.release();
+  result.setup = std::move(setup);
+  return result;
+}
+
+WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
+  auto [sender, receiver] = make_batch_queue();
+  WriterHandle handle;
+  handle.sender = std::move(sender);
+  handle.result = std::make_shared<WriterResult>();
+  try {
+    handle.writer_thread =
+        std::thread([receiver = std::move(receiver), setup = std::move(setup),
+                     out = handle.result]() mutable {
+          *out = run_writer(std::move(receiver), std::move(setup));
+        });
+  } catch (const std::system_error& e) {
+    fail(101, std::string("failed to spawn thread: ") + e.what());
+  }
+  return handle;
+}
+
+void hand_off_batch(WriterHandle& handle, GameBatch batch) {
+  if (!handle.sender.send(std::move(batch))) {
+    fail(101, "Failed to send batch to the writer thread: the writer has stopped");
+  }
+}
+
+std::optional<WriterSetup> join_writer(WriterHandle handle) {
+  if (!handle.sender.send_end()) {
+    fail(101, "Failed to send the end of the import to the writer thread: the writer has stopped");
+  }
+  handle.writer_thread.join();
+  handle.sender.release();
+  if (handle.result->failed) fail(101, "Writer thread panicked");
+  return std::move(handle.result->setup);
+}
+
+WriterHandle::~WriterHandle() {
+  sender.release();
+  if (writer_thread.joinable()) writer_thread.join();
+}
+
+}  // namespace tavrik

@@ -1,0 +1,55 @@
+// The writer thread: it owns the database for the whole import and stores every batch the
+// reader hands over (ECO codes, --tag labels, then `games` and `annotations`).
+//
+// Use: open_native_database, spawn_writer, hand_off_batch for each full batch, join_writer,
+// then drop the returned setup (which closes the database) before the manifest and summary.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "native/batch_queue.h"
+#include "native/game_batch.h"
+#include "native/writer_setup.h"
+
+namespace tavrik {
+
+// What the writer thread leaves behind for join_writer.
+struct WriterResult {
+  bool failed = false;  // the thread stopped on an internal failure (message printed)
+  std::optional<WriterSetup> setup;
+};
+
+struct WriterHandle {
+  BatchSender sender;
+  std::thread writer_thread;
+  std::shared_ptr<WriterResult> result;  // written by the thread before it ends
+
+  WriterHandle() = default;
+  WriterHandle(WriterHandle&&) noexcept = default;
+  WriterHandle& operator=(WriterHandle&&) noexcept = default;
+  // A handle dropped without join_writer still stops and joins the thread.
+  ~WriterHandle();
+};
+
+// Starts the writer thread with the setup (nullopt without --output: batches are
+// discarded). A thread that cannot start ends the process (101, "failed to spawn thread").
+WriterHandle spawn_writer(std::optional<WriterSetup> setup);
+
+// Hands one batch to the writer, waiting while two are queued. When the writer has stopped
+// the process ends at once with status 101.
+void hand_off_batch(WriterHandle& handle, GameBatch batch);
+
+// Sends the end marker, waits for the thread and returns its setup. A writer that stopped
+// on a failure ends the process with status 101 ("Writer thread panicked").
+std::optional<WriterSetup> join_writer(WriterHandle handle);
+
+// The body of the writer thread. Each batch: ECO step, tag merge, `games` then
+// `annotations`, each through a fresh appender with one flush. After the end marker the
+// database is checkpointed, so a failing final write is seen instead of being lost in the
+// close. On a failure the message goes to standard error, the database is closed, the
+// receiving end released (so the reader's next send fails) and `failed` is set.
+WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup);
+
+}  // namespace tavrik

@@ -1,0 +1,141 @@
+// Pushes synthetic, realistic game batches (80-ply move trees with a variation, 12 PGN
+// headers, a few annotations per game) through the columnar layer and the appender into a
+// temporary database, and prints game rows/s and annotation rows/s.
+//
+//   bench_writer [games=400000] [batch=20000]
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "columnar/duck_database.h"
+#include "columnar/table_schema.h"
+#include "columnar/table_writer.h"
+
+using namespace tavrik;
+
+namespace {
+
+const char* kPlayers[] = {"Carlsen, Magnus", "Nakamura, Hikaru", "Caruana, Fabiano",
+                          "Firouzja, Alireza", "Ding, Liren", "Nepomniachtchi, Ian",
+                          "Gukesh, Dommaraju", "Praggnanandhaa, R."};
+const char* kEvents[] = {"Tata Steel Masters", "Norway Chess", "Sinquefield Cup",
+                         "Titled Tuesday Blitz", "FIDE World Cup"};
+const char* kOpenings[] = {"Sicilian Defense: Najdorf Variation", "Ruy Lopez: Berlin Defense",
+                           "Queen's Gambit Declined", "King's Indian Defense"};
+
+void make_batch(int32_t first_id, size_t n, std::vector<GameRow>& games,
+                std::vector<AnnotationRow>& notes) {
+  games.clear();
+  notes.clear();
+  uint32_t seed = static_cast<uint32_t>(first_id) * 2654435761u;
+  auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (size_t i = 0; i < n; ++i) {
+    GameRow g;
+    g.game_id = first_id + static_cast<int32_t>(i);
+    g.event = kEvents[rnd() % 5];
+    g.site = "Wijk aan Zee NED";
+    g.date = 20000101 + rnd() % 240000 / 100 * 100 % 250000;
+    g.round = std::to_string(rnd() % 13 + 1) + "." + std::to_string(rnd() % 6 + 1);
+    g.white = kPlayers[rnd() % 8];
+    g.black = kPlayers[rnd() % 8];
+    g.result = static_cast<GameResult>(rnd() % 7);
+    g.white_elo = static_cast<uint16_t>(2500 + rnd() % 350);
+    g.black_elo = static_cast<uint16_t>(2500 + rnd() % 350);
+    g.eco = std::string("B") + std::to_string(10 + rnd() % 90);
+    g.time_control = "40/7200:3600";
+    g.move_count = 80;
+    g.move_tree.reserve(90);
+    for (int ply = 0; ply < 80; ++ply) {
+      g.move_tree.push_back(static_cast<MoveCode>(rnd() & 0x3FFF));
+      if (ply == 30) {  // one short variation
+        g.move_tree.push_back(VARIATION_START_CODE);
+        for (int k = 0; k < 4; ++k) g.move_tree.push_back(static_cast<MoveCode>(rnd() & 0x3FFF));
+        g.move_tree.push_back(VARIATION_END_CODE);
+      }
+    }
+    g.min_wp = 3, g.min_wn = 1, g.min_wb = 1, g.min_wr = 2, g.min_wq = 0;
+    g.min_bp = 4, g.min_bn = 0, g.min_bb = 1, g.min_br = 2, g.min_bq = 0;
+    g.headers = std::vector<std::pair<std::string, std::string>>{
+        {"Opening", kOpenings[rnd() % 4]}, {"WhiteFideId", std::to_string(1500000 + rnd() % 9999)}};
+    games.push_back(std::move(g));
+
+    const int count = 2 + static_cast<int>(rnd() % 3);
+    for (int k = 0; k < count; ++k) {
+      AnnotationRow a;
+      a.game_id = first_id + static_cast<int32_t>(i);
+      a.move_id = static_cast<int32_t>(rnd() % 85);
+      if (k == 0) a.comment = "[%clk 1:23:45] The critical moment of the game.";
+      if (k == 1) a.nags = std::vector<uint8_t>{static_cast<uint8_t>(1 + rnd() % 6)};
+      if (k == 2) a.starting_comment = "Better was";
+      if (k == 3) a.comment = "[%eval 0.35]";
+      notes.push_back(std::move(a));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 400000;
+  const size_t batch = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20000;
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const std::string path = pattern + "/database.db";
+  std::string error;
+  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  if (!db || db->execute("SET memory_limit = '256MB'") ||
+      db->execute("SET checkpoint_threshold='256MB'") || db->execute(games_table_statement()) ||
+      db->execute(annotations_table_statement())) {
+    std::fprintf(stderr, "setup failed: %s\n", error.c_str());
+    return 1;
+  }
+
+  GamesTableWriter games_writer;
+  AnnotationsTableWriter notes_writer;
+  std::vector<GameRow> games;
+  std::vector<AnnotationRow> notes;
+  size_t game_rows = 0, note_rows = 0;
+  double build_s = 0, games_s = 0, notes_s = 0;
+  using Clock = std::chrono::steady_clock;
+  for (size_t done = 0; done < total; done += batch) {
+    const size_t n = std::min(batch, total - done);
+    auto t0 = Clock::now();
+    make_batch(static_cast<int32_t>(done + 1), n, games, notes);
+    auto t1 = Clock::now();
+    if (auto e = games_writer.append(db->connection(), games)) {
+      std::fprintf(stderr, "%s\n", e->c_str());
+      return 1;
+    }
+    auto t2 = Clock::now();
+    if (auto e = notes_writer.append(db->connection(), notes)) {
+      std::fprintf(stderr, "%s\n", e->c_str());
+      return 1;
+    }
+    auto t3 = Clock::now();
+    build_s += std::chrono::duration<double>(t1 - t0).count();
+    games_s += std::chrono::duration<double>(t2 - t1).count();
+    notes_s += std::chrono::duration<double>(t3 - t2).count();
+    game_rows += n;
+    note_rows += notes.size();
+  }
+  auto t4 = Clock::now();
+  if (auto e = db->execute("CHECKPOINT")) std::fprintf(stderr, "checkpoint: %s\n", e->c_str());
+  db->close();
+  const double close_s = std::chrono::duration<double>(Clock::now() - t4).count();
+  const double store_s = games_s + notes_s;
+  std::printf("games: %zu rows, annotations: %zu rows, batch %zu\n", game_rows, note_rows, batch);
+  std::printf("synthetic rows built in %.3f s (not counted)\n", build_s);
+  std::printf("games append:       %.3f s  %.0f game rows/s\n", games_s, game_rows / games_s);
+  std::printf("annotations append: %.3f s  %.0f annotation rows/s\n", notes_s, note_rows / notes_s);
+  std::printf("together:           %.3f s  %.0f game rows/s with their annotations\n", store_s,
+              game_rows / store_s);
+  std::printf("checkpoint + close: %.3f s; file %.1f MB\n", close_s,
+              std::filesystem::file_size(path) / 1048576.0);
+  std::filesystem::remove_all(pattern);
+  return 0;
+}

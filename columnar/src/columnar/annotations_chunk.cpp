@@ -1,0 +1,68 @@
+#include "columnar/annotations_chunk.h"
+
+#include "columnar/vector_fill.h"
+
+namespace tavrik {
+
+using namespace columnar_detail;
+
+std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
+                                                  std::span<const AnnotationRow> rows,
+                                                  size_t& next) {
+  duckdb_data_chunk_reset(chunk);
+  const idx_t capacity = duckdb_vector_size();
+
+  // Pick the rows of this chunk first: the NAG child vector is sized once.
+  const size_t first = next;
+  idx_t count = 0;
+  idx_t nag_total = 0;
+  size_t end = first;
+  for (; end < rows.size() && count < capacity; ++end) {
+    if (!annotation_is_kept(rows[end])) continue;
+    ++count;
+    if (rows[end].nags) nag_total += rows[end].nags->size();
+  }
+  next = end;
+
+  duckdb_vector game_v = duckdb_data_chunk_get_vector(chunk, 0);
+  duckdb_vector move_v = duckdb_data_chunk_get_vector(chunk, 1);
+  duckdb_vector comment_v = duckdb_data_chunk_get_vector(chunk, 2);
+  duckdb_vector starting_v = duckdb_data_chunk_get_vector(chunk, 3);
+  duckdb_vector nags_v = duckdb_data_chunk_get_vector(chunk, 4);
+
+  int32_t* game_ids = data_of<int32_t>(game_v);
+  int32_t* move_ids = data_of<int32_t>(move_v);
+  uint64_t* comment_valid = all_valid(comment_v, count);
+  uint64_t* starting_valid = all_valid(starting_v, count);
+  duckdb_list_vector_reserve(nags_v, nag_total);
+  auto* nag_entries = data_of<duckdb_list_entry>(nags_v);
+  uint64_t* nags_valid = all_valid(nags_v, count);
+  uint8_t* nag_items = data_of<uint8_t>(duckdb_list_vector_get_child(nags_v));
+
+  bool ok = true;
+  idx_t row = 0;
+  idx_t offset = 0;
+  for (size_t i = first; i < end; ++i) {
+    const AnnotationRow& a = rows[i];
+    if (!annotation_is_kept(a)) continue;
+    game_ids[row] = a.game_id;
+    move_ids[row] = a.move_id;
+    ok &= put_optional_text(comment_v, comment_valid, row, a.comment);
+    ok &= put_optional_text(starting_v, starting_valid, row, a.starting_comment);
+    if (a.nags) {
+      nag_entries[row] = {offset, a.nags->size()};
+      if (!a.nags->empty()) std::memcpy(nag_items + offset, a.nags->data(), a.nags->size());
+      offset += a.nags->size();
+    } else {
+      nag_entries[row] = {offset, 0};
+      set_null(nags_valid, row);
+    }
+    ++row;
+  }
+  duckdb_list_vector_set_size(nags_v, nag_total);
+  duckdb_data_chunk_set_size(chunk, count);
+  if (!ok) return "a text is longer than DuckDB can store";
+  return std::nullopt;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,29 @@
+// Turning annotation rows into DuckDB data chunks of table `annotations`. Only rows that
+// hold something are stored: a comment, a starting comment or a NAG list (an empty list
+// counts).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "duckdb.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+// Whether the row is stored at all.
+inline bool annotation_is_kept(const AnnotationRow& row) {
+  return row.comment || row.starting_comment || row.nags;
+}
+
+// Fills `chunk` (typed from an appender on `annotations`, already checked) with the kept
+// rows of `rows` from `next` on, up to duckdb_vector_size() of them; `next` moves past the
+// rows taken or skipped. The chunk is reset first and its size set (possibly 0). nullopt on
+// success, else why the rows cannot be stored.
+std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
+                                                  std::span<const AnnotationRow> rows,
+                                                  size_t& next);
+
+}  // namespace tavrik

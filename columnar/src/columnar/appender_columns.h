@@ -1,0 +1,33 @@
+// Checking an appender's column types against a table layout, and the reusable data chunk
+// built from those types.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "columnar/table_schema.h"
+#include "duckdb.h"
+
+namespace tavrik {
+
+// nullopt when the appender has exactly the layout's columns with its types (nested types
+// included); else a description of the first difference.
+std::optional<std::string> check_appender_columns(duckdb_appender appender,
+                                                  const TableSchema& schema);
+
+// A data chunk typed from an appender's columns, reused chunk after chunk (reset between
+// uses). Holds at most duckdb_vector_size() rows.
+class ChunkBuffer {
+ public:
+  explicit ChunkBuffer(duckdb_appender appender);
+  ChunkBuffer(const ChunkBuffer&) = delete;
+  ChunkBuffer& operator=(const ChunkBuffer&) = delete;
+  ~ChunkBuffer();
+
+  duckdb_data_chunk get() const { return chunk_; }
+
+ private:
+  duckdb_data_chunk chunk_ = nullptr;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,72 @@
+#include "columnar/duck_database.h"
+
+#include <utility>
+
+namespace tavrik {
+
+DuckDatabase::DuckDatabase(DuckDatabase&& other) noexcept
+    : database_(std::exchange(other.database_, nullptr)),
+      connection_(std::exchange(other.connection_, nullptr)) {}
+
+DuckDatabase& DuckDatabase::operator=(DuckDatabase&& other) noexcept {
+  if (this != &other) {
+    close();
+    database_ = std::exchange(other.database_, nullptr);
+    connection_ = std::exchange(other.connection_, nullptr);
+  }
+  return *this;
+}
+
+DuckDatabase::~DuckDatabase() { close(); }
+
+void DuckDatabase::close() {
+  if (connection_ != nullptr) duckdb_disconnect(&connection_);
+  if (database_ != nullptr) duckdb_close(&database_);
+  connection_ = nullptr;
+  database_ = nullptr;
+}
+
+std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAccess access,
+                                               std::string& error) {
+  duckdb_config config = nullptr;
+  if (duckdb_create_config(&config) == DuckDBError) {
+    error = "cannot create a DuckDB configuration";
+    return std::nullopt;
+  }
+  // duckdb_set_config accepts unknown names silently; these two are known to 1.4.
+  duckdb_set_config(config, "autoinstall_known_extensions", "false");
+  duckdb_set_config(config, "autoload_known_extensions", "false");
+  if (access == DuckAccess::kReadOnly) duckdb_set_config(config, "access_mode", "READ_ONLY");
+
+  DuckDatabase db;
+  char* open_error = nullptr;
+  const duckdb_state state = duckdb_open_ext(path.c_str(), &db.database_, config, &open_error);
+  duckdb_destroy_config(&config);
+  if (state == DuckDBError) {
+    error = open_error != nullptr ? open_error : "unknown DuckDB error";
+    if (open_error != nullptr) duckdb_free(open_error);
+    db.database_ = nullptr;
+    return std::nullopt;
+  }
+  if (duckdb_connect(db.database_, &db.connection_) == DuckDBError) {
+    error = "cannot connect to the database";
+    db.connection_ = nullptr;
+    return std::nullopt;
+  }
+  return db;
+}
+
+std::optional<std::string> DuckDatabase::execute(std::string_view sql) const {
+  const std::string text(sql);
+  duckdb_result result;
+  const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
+  std::optional<std::string> error;
+  if (state == DuckDBError) {
+    const char* message = duckdb_result_error(&result);
+    error = message != nullptr ? message : "unknown DuckDB error";
+  }
+  duckdb_destroy_result(&result);
+  return error;
+}
+
+}  // namespace tavrik

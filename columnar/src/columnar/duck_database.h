@@ -1,0 +1,45 @@
+// One open DuckDB database file with its connection, closed together. Move-only: a file
+// must be opened at most once per process (a second open of the same file silently loses
+// data), so the owner hands this object on instead of reopening.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "duckdb.h"
+
+namespace tavrik {
+
+enum class DuckAccess { kReadWrite, kReadOnly };
+
+class DuckDatabase {
+ public:
+  DuckDatabase() = default;
+  DuckDatabase(DuckDatabase&& other) noexcept;
+  DuckDatabase& operator=(DuckDatabase&& other) noexcept;
+  DuckDatabase(const DuckDatabase&) = delete;
+  DuckDatabase& operator=(const DuckDatabase&) = delete;
+  ~DuckDatabase();
+
+  // Opens (read-write: creates when missing) and connects. Extension auto-install and
+  // auto-load are always off: DuckDB would otherwise fetch code from the network for some
+  // paths (one beginning "md:"). On failure: nothing, and `error` holds DuckDB's text.
+  static std::optional<DuckDatabase> open(const std::string& path, DuckAccess access,
+                                          std::string& error);
+
+  duckdb_connection connection() const { return connection_; }
+  bool is_open() const { return database_ != nullptr; }
+
+  // Runs one statement and discards its result. nullopt on success, else DuckDB's error.
+  std::optional<std::string> execute(std::string_view sql) const;
+
+  // Disconnects and closes (also done by the destructor).
+  void close();
+
+ private:
+  duckdb_database database_ = nullptr;
+  duckdb_connection connection_ = nullptr;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,39 @@
+// Storing the rows of one batch in `games` or `annotations`: a fresh appender per batch,
+// the rows as data chunks of at most duckdb_vector_size() rows, exactly one flush. The
+// appender's columns are checked against the table layout once, on first use.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "columnar/appender_columns.h"
+#include "duckdb.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+class GamesTableWriter {
+ public:
+  // `rows` must not be empty. nullopt on success; else the whole failure message, such as
+  // "Failed to append games batch: {DuckDB's error}". After a failure nothing of the batch
+  // that was not flushed is stored.
+  std::optional<std::string> append(duckdb_connection connection, std::span<const GameRow> rows);
+
+ private:
+  std::unique_ptr<ChunkBuffer> chunk_;
+};
+
+class AnnotationsTableWriter {
+ public:
+  // Stores the rows that hold something; when none does, no appender is created. Same
+  // result as GamesTableWriter::append.
+  std::optional<std::string> append(duckdb_connection connection,
+                                    std::span<const AnnotationRow> rows);
+
+ private:
+  std::unique_ptr<ChunkBuffer> chunk_;
+};
+
+}  // namespace tavrik

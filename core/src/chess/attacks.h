@@ -1,0 +1,90 @@
+// Attack tables of the move generator: leaper tables computed at compile time, slider
+// attacks through magic multiplication, and the between/line tables used for pins and checks.
+// The run-time tables are filled once, before any other static object of the program starts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "chess/types.h"
+
+namespace tavrik::chess::attacks {
+
+inline constexpr Bitboard kFileA = 0x0101010101010101ULL;
+inline constexpr Bitboard kFileH = kFileA << 7;
+inline constexpr Bitboard kRank1 = 0xFFULL;
+inline constexpr Bitboard kRank8 = kRank1 << 56;
+
+constexpr int popcount(Bitboard b) { return __builtin_popcountll(b); }
+constexpr Square lsb(Bitboard b) { return static_cast<Square>(__builtin_ctzll(b)); }
+constexpr bool more_than_one(Bitboard b) { return (b & (b - 1)) != 0; }
+
+namespace detail {
+
+constexpr Bitboard step_set(Square s, const int (*deltas)[2], int n) {
+  Bitboard out = 0;
+  for (int i = 0; i < n; ++i) {
+    const int f = file_of(s) + deltas[i][0];
+    const int r = rank_of(s) + deltas[i][1];
+    if (f >= 0 && f < 8 && r >= 0 && r < 8) out |= bit(make_square(f, r));
+  }
+  return out;
+}
+
+constexpr std::array<Bitboard, 64> knight_table() {
+  constexpr int d[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  std::array<Bitboard, 64> t{};
+  for (int s = 0; s < 64; ++s) t[s] = step_set(static_cast<Square>(s), d, 8);
+  return t;
+}
+
+constexpr std::array<Bitboard, 64> king_table() {
+  constexpr int d[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  std::array<Bitboard, 64> t{};
+  for (int s = 0; s < 64; ++s) t[s] = step_set(static_cast<Square>(s), d, 8);
+  return t;
+}
+
+constexpr std::array<std::array<Bitboard, 64>, 2> pawn_table() {
+  constexpr int w[2][2] = {{-1, 1}, {1, 1}};
+  constexpr int b[2][2] = {{-1, -1}, {1, -1}};
+  std::array<std::array<Bitboard, 64>, 2> t{};
+  for (int s = 0; s < 64; ++s) {
+    t[kWhite][s] = step_set(static_cast<Square>(s), w, 2);
+    t[kBlack][s] = step_set(static_cast<Square>(s), b, 2);
+  }
+  return t;
+}
+
+}  // namespace detail
+
+inline constexpr std::array<Bitboard, 64> kKnightAttacks = detail::knight_table();
+inline constexpr std::array<Bitboard, 64> kKingAttacks = detail::king_table();
+// kPawnAttacks[c][s]: squares a pawn of colour c on s attacks.
+inline constexpr std::array<std::array<Bitboard, 64>, 2> kPawnAttacks = detail::pawn_table();
+
+struct Magic {
+  Bitboard mask;
+  Bitboard magic;
+  const Bitboard* table;
+  unsigned shift;
+  Bitboard index_of(Bitboard occ) const { return ((occ & mask) * magic) >> shift; }
+};
+
+extern Magic g_rook[64];
+extern Magic g_bishop[64];
+// Squares strictly between two squares on one line (empty when not aligned); the extra
+// row and column for kNoSquare stay empty.
+extern Bitboard g_between[65][65];
+// The whole line through two aligned squares (empty when not aligned).
+extern Bitboard g_line[65][65];
+
+inline Bitboard rook(Square s, Bitboard occ) { return g_rook[s].table[g_rook[s].index_of(occ)]; }
+inline Bitboard bishop(Square s, Bitboard occ) {
+  return g_bishop[s].table[g_bishop[s].index_of(occ)];
+}
+inline Bitboard queen(Square s, Bitboard occ) { return rook(s, occ) | bishop(s, occ); }
+inline Bitboard between(Square a, Square b) { return g_between[a][b]; }
+inline Bitboard line(Square a, Square b) { return g_line[a][b]; }
+
+}  // namespace tavrik::chess::attacks

@@ -1,0 +1,315 @@
+#include "chess/board.h"
+
+#include "chess/attacks.h"
+
+namespace tavrik::chess {
+
+using namespace attacks;
+
+namespace {
+
+constexpr int back_rank(Color c) { return c == kWhite ? 0 : 7; }
+
+// Destination files of king and rook when castling towards each wing.
+constexpr int kKingCastleFile[2] = {2, 6};  // indexed by Wing: kA -> c, kH -> g
+constexpr int kRookCastleFile[2] = {3, 5};  // kA -> d, kH -> f
+
+// Squares from a to b inclusive on one rank.
+Bitboard span(Square a, Square b) {
+  if (a > b) {
+    const Square t = a;
+    a = b;
+    b = t;
+  }
+  return between(a, b) | bit(a) | bit(b);
+}
+
+}  // namespace
+
+Board::Board() {
+  mailbox_.fill(Piece{});
+}
+
+Board Board::startpos() {
+  Board b;
+  constexpr PieceKind back[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
+  for (int f = 0; f < 8; ++f) {
+    b.put(make_square(f, 0), Piece{back[f], kWhite});
+    b.put(make_square(f, 1), Piece{kPawn, kWhite});
+    b.put(make_square(f, 6), Piece{kPawn, kBlack});
+    b.put(make_square(f, 7), Piece{back[f], kBlack});
+  }
+  b.castle_ = {{{0, 7}, {0, 7}}};
+  return b;
+}
+
+Square Board::king_square(Color c) const {
+  const Bitboard k = pieces(c, kKing);
+  return k ? lsb(k) : kNoSquare;
+}
+
+void Board::put(Square s, Piece p) {
+  mailbox_[s] = p;
+  by_kind_[p.kind] |= bit(s);
+  by_color_[p.color] |= bit(s);
+}
+
+void Board::remove(Square s) {
+  const Piece p = mailbox_[s];
+  by_kind_[p.kind] &= ~bit(s);
+  by_color_[p.color] &= ~bit(s);
+  mailbox_[s] = Piece{};
+}
+
+Bitboard Board::attackers_to(Square s, Bitboard occ, Color by) const {
+  const Bitboard them = by_color_[by];
+  const Bitboard diag = (by_kind_[kBishop] | by_kind_[kQueen]) & them;
+  const Bitboard orth = (by_kind_[kRook] | by_kind_[kQueen]) & them;
+  return (kPawnAttacks[~by][s] & by_kind_[kPawn] & them) | (kKnightAttacks[s] & by_kind_[kKnight] & them) |
+         (kKingAttacks[s] & by_kind_[kKing] & them) | (bishop(s, occ) & diag) | (rook(s, occ) & orth);
+}
+
+Bitboard Board::checkers() const {
+  const Square k = king_square(side_);
+  if (k == kNoSquare) return 0;
+  return attackers_to(k, occupied(), ~side_);
+}
+
+Board::Context Board::context() const {
+  Context ctx;
+  ctx.king = king_square(side_);
+  ctx.pinned = 0;
+  if (ctx.king == kNoSquare) {
+    ctx.checkers = 0;
+    ctx.check_mask = ~Bitboard{0};
+    return ctx;
+  }
+  const Color them = ~side_;
+  const Bitboard occ = occupied();
+  ctx.checkers = attackers_to(ctx.king, occ, them);
+  if (!ctx.checkers) {
+    ctx.check_mask = ~Bitboard{0};
+  } else if (!more_than_one(ctx.checkers)) {
+    ctx.check_mask = between(ctx.king, lsb(ctx.checkers)) | ctx.checkers;
+  } else {
+    ctx.check_mask = 0;
+  }
+  const Bitboard their = by_color_[them];
+  Bitboard snipers =
+      (rook(ctx.king, their) & (by_kind_[kRook] | by_kind_[kQueen]) & their) |
+      (bishop(ctx.king, their) & (by_kind_[kBishop] | by_kind_[kQueen]) & their);
+  while (snipers) {
+    const Square s = lsb(snipers);
+    snipers &= snipers - 1;
+    const Bitboard b = between(ctx.king, s) & occ;
+    if (b && !more_than_one(b) && (b & by_color_[side_])) ctx.pinned |= b;
+  }
+  return ctx;
+}
+
+Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
+  const Piece p = mailbox_[from];
+  const Bitboard own = by_color_[side_];
+  const Bitboard occ = own | by_color_[~side_];
+  const Color them = ~side_;
+
+  if (p.kind == kKing) {
+    Bitboard out = 0;
+    Bitboard targets = kKingAttacks[from] & ~own;
+    const Bitboard occ_without_king = occ ^ bit(from);
+    while (targets) {
+      const Square t = lsb(targets);
+      targets &= targets - 1;
+      if (!attackers_to(t, occ_without_king, them)) out |= bit(t);
+    }
+    if (ctx.checkers) return out;
+    const int rank = back_rank(side_);
+    if (rank_of(from) != rank) return out;
+    for (int w = 0; w < 2; ++w) {
+      const uint8_t rf = castle_[side_][w];
+      if (rf == kNoFile) continue;
+      const Square rook_from = make_square(rf, rank);
+      const Square king_to = make_square(kKingCastleFile[w], rank);
+      const Square rook_to = make_square(kRookCastleFile[w], rank);
+      const Bitboard must_be_empty =
+          (span(from, king_to) | span(rook_from, rook_to)) & ~bit(from) & ~bit(rook_from);
+      if (occ & must_be_empty) continue;
+      const Bitboard occ_after = occ ^ bit(from) ^ bit(rook_from);
+      Bitboard path = span(from, king_to);
+      bool safe = true;
+      while (path && safe) {
+        const Square s = lsb(path);
+        path &= path - 1;
+        if (attackers_to(s, occ_after, them)) safe = false;
+      }
+      if (safe) out |= bit(rook_from);
+    }
+    return out;
+  }
+
+  if (more_than_one(ctx.checkers)) return 0;
+
+  Bitboard out = 0;
+  switch (p.kind) {
+    case kPawn: {
+      const int up = side_ == kWhite ? 8 : -8;
+      const Square one = static_cast<Square>(from + up);
+      if (!(occ & bit(one))) {
+        out |= bit(one);
+        const int start_rank = side_ == kWhite ? 1 : 6;
+        const Square two = static_cast<Square>(from + 2 * up);
+        if (rank_of(from) == start_rank && !(occ & bit(two))) out |= bit(two);
+      }
+      out |= kPawnAttacks[side_][from] & by_color_[them];
+      break;
+    }
+    case kKnight: out = kKnightAttacks[from] & ~own; break;
+    case kBishop: out = bishop(from, occ) & ~own; break;
+    case kRook: out = rook(from, occ) & ~own; break;
+    case kQueen: out = queen(from, occ) & ~own; break;
+    default: return 0;
+  }
+  out &= ctx.check_mask;
+  if (ctx.pinned & bit(from)) out &= line(ctx.king, from);
+
+  if (p.kind == kPawn && ep_file_ != kNoFile) {
+    const Square ep = make_square(ep_file_, side_ == kWhite ? 5 : 2);
+    if (kPawnAttacks[side_][from] & bit(ep)) {
+      // The capture empties two squares of the origin's rank; test the king directly.
+      const Square captured = static_cast<Square>(side_ == kWhite ? ep - 8 : ep + 8);
+      const Bitboard occ_after = (occ ^ bit(from) ^ bit(captured)) | bit(ep);
+      if (ctx.king == kNoSquare ||
+          !(attackers_to(ctx.king, occ_after, them) & ~bit(captured)))
+        out |= bit(ep);
+    }
+  }
+  return out;
+}
+
+bool Board::is_legal(Move m) const {
+  if (m.from >= 64 || m.to >= 64) return false;
+  const Piece p = mailbox_[m.from];
+  if (p.empty() || p.color != side_) return false;
+  const Context ctx = context();
+  if (!(legal_destinations(ctx, m.from) & bit(m.to))) return false;
+  const bool promotes = p.kind == kPawn && (rank_of(m.to) == 0 || rank_of(m.to) == 7);
+  if (promotes) return m.promo >= kKnight && m.promo <= kQueen;
+  return m.promo == kNoKind;
+}
+
+bool Board::has_legal_move() const {
+  bool found = false;
+  for_each_move_group([&](PieceKind, Square, Bitboard) {
+    found = true;
+    return true;
+  });
+  return found;
+}
+
+void Board::legal_moves(MoveList& out) const {
+  out.size = 0;
+  for_each_move_group([&](PieceKind kind, Square from, Bitboard dests) {
+    while (dests) {
+      const Square to = lsb(dests);
+      dests &= dests - 1;
+      if (kind == kPawn && (rank_of(to) == 0 || rank_of(to) == 7)) {
+        for (int k = kKnight; k <= kQueen; ++k) out.push(Move{from, to, static_cast<PieceKind>(k)});
+      } else {
+        out.push(Move{from, to, kNoKind});
+      }
+    }
+    return false;
+  });
+}
+
+void Board::update_ep_after_push(Square pushed_to) {
+  const Bitboard b = bit(pushed_to);
+  const Bitboard beside = ((b << 1) & ~kFileA) | ((b >> 1) & ~kFileH);
+  if (beside & pieces(side_, kPawn)) ep_file_ = static_cast<uint8_t>(file_of(pushed_to));
+}
+
+void Board::play(Move m) {
+  const Color us = side_;
+  const Color them = ~us;
+  const Piece p = mailbox_[m.from];
+  const Piece target = mailbox_[m.to];
+  ep_file_ = kNoFile;
+  ++halfmove_;
+
+  if (p.kind == kKing) {
+    castle_[us] = {kNoFile, kNoFile};
+    if (target.kind == kRook && target.color == us) {
+      const int rank = back_rank(us);
+      const Wing w = file_of(m.to) > file_of(m.from) ? Wing::kH : Wing::kA;
+      remove(m.from);
+      remove(m.to);
+      put(make_square(kKingCastleFile[static_cast<int>(w)], rank), p);
+      put(make_square(kRookCastleFile[static_cast<int>(w)], rank), Piece{kRook, us});
+      side_ = them;
+      if (us == kBlack) ++fullmove_;
+      return;
+    }
+  } else if (p.kind == kRook && rank_of(m.from) == back_rank(us)) {
+    const uint8_t f = static_cast<uint8_t>(file_of(m.from));
+    if (castle_[us][0] == f) castle_[us][0] = kNoFile;
+    if (castle_[us][1] == f) castle_[us][1] = kNoFile;
+  }
+
+  if (!target.empty()) {
+    halfmove_ = 0;
+    if (target.kind == kRook && rank_of(m.to) == back_rank(them)) {
+      const uint8_t f = static_cast<uint8_t>(file_of(m.to));
+      if (castle_[them][0] == f) castle_[them][0] = kNoFile;
+      if (castle_[them][1] == f) castle_[them][1] = kNoFile;
+    }
+    remove(m.to);
+  }
+
+  remove(m.from);
+  if (p.kind == kPawn) {
+    halfmove_ = 0;
+    if (target.empty() && file_of(m.from) != file_of(m.to)) {
+      // En passant: the captured pawn stands behind the destination.
+      remove(static_cast<Square>(us == kWhite ? m.to - 8 : m.to + 8));
+    }
+    if (m.promo != kNoKind) {
+      put(m.to, Piece{m.promo, us});
+    } else {
+      put(m.to, p);
+    }
+  } else {
+    put(m.to, p);
+  }
+
+  side_ = them;
+  if (us == kBlack) ++fullmove_;
+  if (p.kind == kPawn && (m.to > m.from ? m.to - m.from : m.from - m.to) == 16) update_ep_after_push(m.to);
+}
+
+bool Board::play_null() {
+  if (in_check()) return false;
+  ep_file_ = kNoFile;
+  ++halfmove_;
+  if (side_ == kBlack) ++fullmove_;
+  side_ = ~side_;
+  return true;
+}
+
+std::string Board::uci(Move m) {
+  std::string s;
+  s.reserve(5);
+  s += static_cast<char>('a' + file_of(m.from));
+  s += static_cast<char>('1' + rank_of(m.from));
+  s += static_cast<char>('a' + file_of(m.to));
+  s += static_cast<char>('1' + rank_of(m.to));
+  if (m.promo != kNoKind) s += "pnbrqk"[m.promo];
+  return s;
+}
+
+bool operator==(const Board& a, const Board& b) {
+  return a.by_kind_ == b.by_kind_ && a.by_color_ == b.by_color_ && a.mailbox_ == b.mailbox_ &&
+         a.castle_ == b.castle_ && a.side_ == b.side_ && a.ep_file_ == b.ep_file_ &&
+         a.halfmove_ == b.halfmove_ && a.fullmove_ == b.fullmove_;
+}
+
+}  // namespace tavrik::chess

@@ -1,0 +1,39 @@
+// Splits a PGN byte stream into games and hands each to a handler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "pgn/byte_source.h"
+#include "pgn/pgn_game_text.h"
+
+namespace tavrik {
+
+struct PgnStreamOptions {
+  std::optional<uint64_t> limit;  // games to hand over at most; none: all
+  size_t read_size = 8192;        // bytes asked of the source per read
+};
+
+using PgnGameCallback = void (*)(void* context, const PgnGameText& game);
+
+std::optional<ReadError> read_pgn_stream(ByteSource& source, const PgnStreamOptions& options,
+                                         PgnGameCallback on_game, void* context);
+
+// Reads games until the end of the input, the limit or a read error; handler(const
+// PgnGameText&) is called once per game (its storage is reused afterwards). A read error
+// (other than an interrupted read, which is retried) is returned after the games completed
+// before it were handed over; the game cut short by it is dropped. nullopt: no error.
+template <typename Handler>
+std::optional<ReadError> read_pgn_stream(ByteSource& source, const PgnStreamOptions& options,
+                                         Handler&& handler) {
+  auto thunk = [](void* context, const PgnGameText& game) {
+    (*static_cast<std::remove_reference_t<Handler>*>(context))(game);
+  };
+  return read_pgn_stream(source, options, thunk,
+                         const_cast<void*>(static_cast<const void*>(std::addressof(handler))));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,142 @@
+#include "book/book_select.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <vector>
+
+#include "book/book_file.h"
+#include "book/book_sketch.h"
+#include "book_test_util.h"
+
+namespace tavrik {
+namespace {
+
+MoveCounts counts_of(const std::vector<std::tuple<uint64_t, uint16_t, uint64_t>>& items) {
+  MoveCounts m;
+  for (auto [k, mv, c] : items) m[{k, mv}] = c;
+  return m;
+}
+
+TEST(SelectBookEntries, FloorsAndWeights) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<uint64_t, uint16_t, uint64_t>> counts;
+    uint32_t min_count;
+    double min_share;
+    std::vector<BookEntry> want;
+  };
+  const std::vector<Case> cases = {
+      {"halves round away from zero", {{5, 1, 100}, {5, 2, 50}, {5, 3, 10}}, 8, 0.02,
+       {{5, 1, 65535}, {5, 2, 32768}, {5, 3, 6554}}},
+      {"shares use the full total", {{5, 1, 100}, {5, 2, 50}, {5, 3, 10}}, 8, 0.1,
+       {{5, 1, 65535}, {5, 2, 32768}}},
+      {"count floor", {{5, 1, 9}, {5, 2, 1}}, 8, 0.02, {{5, 1, 65535}}},
+      {"weight never 0", {{5, 1, 200000}, {5, 2, 1}}, 0, 0.0, {{5, 1, 65535}, {5, 2, 1}}},
+      {"share above 1 keeps nothing", {{5, 1, 100}}, 0, 1.5, {}},
+      {"everything with zero floors", {{9, 4, 1}, {9, 3, 1}}, 0, 0.0, {{9, 3, 65535}, {9, 4, 65535}}},
+      {"sorted by key then move", {{0x10, 2, 20}, {0x02, 7, 20}, {0x10, 1, 40}}, 8, 0.0,
+       {{0x02, 7, 65535}, {0x10, 1, 65535}, {0x10, 2, 32768}}},
+      // Totals beyond 32 bits stay exact.
+      {"large counts", {{1, 1, 6000000000ULL}, {1, 2, 3000000000ULL}}, 8, 0.3,
+       {{1, 1, 65535}, {1, 2, 32768}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(select_book_entries(counts_of(c.counts), c.min_count, c.min_share), c.want) << c.what;
+  }
+}
+
+TEST(PolyglotBookFile, BigEndianRecordsInListOrder) {
+  book_test::TempDir dir("book-file");
+  const std::vector<BookEntry> entries = {
+      {0x0102030405060708ULL, 0x0A0B, 0x0C0D}, {0x1112131415161718ULL, 0x0001, 65535}, {0xFF, 0x4FFF, 1}};
+  const std::string path = dir.file("b.bin");
+  ASSERT_FALSE(try_write_polyglot_book(path, entries));
+  const std::string bytes = book_test::read_file(path);
+  ASSERT_EQ(bytes.size(), 48u);
+  const std::string first("\x01\x02\x03\x04\x05\x06\x07\x08\x0A\x0B\x0C\x0D\0\0\0\0", 16);
+  EXPECT_EQ(bytes.substr(0, 16), first);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bytes.substr(16 * i + 12, 4), std::string(4, '\0'));
+  EXPECT_EQ(bytes.substr(32, 8), std::string("\0\0\0\0\0\0\0\xFF", 8));
+
+  // Rewriting replaces the old book whole and leaves no temporary file behind.
+  ASSERT_FALSE(try_write_polyglot_book(path, {}));
+  EXPECT_EQ(book_test::read_file(path).size(), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
+  book_test::TempDir dir("book-file");
+  const std::string path = dir.file("b.bin");
+  book_test::write_file(path, "old book");
+  // A missing folder is not created.
+  auto err = try_write_polyglot_book(dir.file("no/such/dir/b.bin"), {{1, 2, 3}});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "No such file or directory");
+
+  // A write that fails half-way (file size limit) keeps the old book and removes the
+  // temporary file.
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::vector<BookEntry> many(10000, BookEntry{1, 2, 3});
+  err = try_write_polyglot_book(path, many);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "File too large");
+  EXPECT_EQ(book_test::read_file(path), "old book");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+
+  // Devices are written in place, never renamed over.
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", dir.file("full.bin"));
+    err = try_write_polyglot_book(dir.file("full.bin"), many);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(*err, "No space left on device");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+}
+
+TEST(PositionSketch, WidthRule) {
+  const uint64_t l1000 = 1000, l100k = 100000, l1m = 1000000, l3276 = 3276, l3277 = 3277, big = UINT64_MAX / 2;
+  EXPECT_EQ(sketch_bits_for(&l1000, 20), 16u);
+  EXPECT_EQ(sketch_bits_for(&l100k, 20), 21u);
+  EXPECT_EQ(sketch_bits_for(&l1m, 20), 25u);
+  EXPECT_EQ(sketch_bits_for(nullptr, 20), 27u);
+  EXPECT_EQ(sketch_bits_for(&big, 20), 27u);  // the product overflows
+  const uint64_t l65536 = 65536, l65537 = 65537;
+  EXPECT_EQ(sketch_bits_for(&l65536, 1), 16u);
+  EXPECT_EQ(sketch_bits_for(&l65537, 1), 17u);
+  EXPECT_EQ(sketch_bits_for(&l3276, 20), 16u);  // 65520
+  EXPECT_EQ(sketch_bits_for(&l3277, 20), 17u);  // 65540
+  const uint64_t zero = 0;
+  EXPECT_EQ(sketch_bits_for(&zero, 20), 16u);
+}
+
+TEST(PositionSketch, NeverUnderestimates) {
+  PositionSketch sketch(16);
+  std::vector<uint64_t> keys;
+  uint64_t x = 1;
+  for (int i = 0; i < 200000; ++i) keys.push_back(x = mix64(x + i));
+  for (size_t i = 0; i < keys.size(); ++i)
+    for (size_t r = 0; r < 1 + i % 3; ++r) sketch.add(keys[i]);
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_GE(sketch.estimate(keys[i]), 1 + i % 3);
+  PositionSketch empty(16);
+  EXPECT_EQ(empty.estimate(keys[0]), 0u);
+}
+
+TEST(PositionSketch, Mix64MatchesTheSplitMixFinaliser) {
+  EXPECT_EQ(mix64(0), 0u);
+  // Reference values of the finaliser for 1 and the first seed.
+  EXPECT_EQ(mix64(1), 0x5692161d100b05e5ULL);
+  EXPECT_EQ(mix64(0x9e3779b97f4a7c15ULL), 0xe220a8397b1dcdafULL);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,98 @@
+// Helpers for the book tests: temporary folders, files, and pzstd files built in memory.
+#pragma once
+
+#include <zstd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "book/book_input.h"
+
+namespace tavrik::book_test {
+
+inline std::filesystem::path make_temp_dir(const std::string& tag) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / ("tavrik-" + tag + "-XXXXXX")).string();
+  char* dir = ::mkdtemp(tmpl.data());
+  return dir ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+struct TempDir {
+  explicit TempDir(const std::string& tag) : path(make_temp_dir(tag)) {}
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::filesystem::path path;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string zstd_frame(const std::string& text, int level = 3) {
+  std::string out(ZSTD_compressBound(text.size()), '\0');
+  const size_t n = ZSTD_compress(out.data(), out.size(), text.data(), text.size(), level);
+  out.resize(n);
+  return out;
+}
+
+inline std::string le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+// One pzstd pair: the 12-byte size frame, then the compressed bytes.
+inline std::string pzstd_pair(const std::string& compressed) {
+  return le32(0x184D2A50) + le32(4) + le32(static_cast<uint32_t>(compressed.size())) + compressed;
+}
+
+inline std::string pzstd_file(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += pzstd_pair(zstd_frame(p));
+  return out;
+}
+
+struct ReadAll {
+  std::string bytes;
+  std::optional<IoError> error;
+};
+
+// Everything the input hands out, through read() in pieces of `step` bytes.
+inline ReadAll read_all(BookInput& in, size_t step = 1000) {
+  ReadAll r;
+  std::vector<uint8_t> buf(step);
+  for (;;) {
+    size_t got = 0;
+    if (auto err = in.read(buf, got)) {
+      r.error = err;
+      return r;
+    }
+    if (got == 0) return r;
+    r.bytes.append(reinterpret_cast<const char*>(buf.data()), got);
+  }
+}
+
+inline std::unique_ptr<BookInput> open_or_null(const std::string& path, size_t workers,
+                                               IoError* error = nullptr) {
+  auto r = open_book_input(path, workers);
+  if (auto* e = std::get_if<IoError>(&r)) {
+    if (error) *error = *e;
+    return nullptr;
+  }
+  return std::move(std::get<std::unique_ptr<BookInput>>(r));
+}
+
+}  // namespace tavrik::book_test

@@ -1,0 +1,93 @@
+// The built binary: exit statuses and which stream each outcome writes to.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "cli_run_binary.h"
+#include "machine_queries.h"
+
+namespace tavrik {
+namespace {
+
+using test::run_tavrik;
+using test::StdoutMode;
+
+struct Outcome {
+  std::vector<std::string> args;
+  int status;
+  std::string out;        // exact standard output, or a part of it when out_exact is false
+  bool out_exact;
+  std::string err_part;   // a part of standard error; empty: standard error must be empty
+};
+
+class BinaryOutcome : public testing::TestWithParam<Outcome> {};
+
+TEST_P(BinaryOutcome, StatusAndStreams) {
+  const Outcome& o = GetParam();
+  const auto r = run_tavrik(o.args);
+  EXPECT_EQ(r.status, o.status) << r.err;
+  if (o.out_exact) {
+    EXPECT_EQ(r.out, o.out);
+  } else {
+    EXPECT_NE(r.out.find(o.out), std::string::npos) << r.out;
+  }
+  if (o.err_part.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find(o.err_part), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinaryOutcome,
+    testing::Values(
+        Outcome{{"--help"}, 0, "Usage: tavrik [OPTIONS] [INPUT] [COMMAND]", false, ""},
+        Outcome{{"-h"}, 0, "Commands:", false, ""},
+        Outcome{{"help"}, 0, "Options:", false, ""},
+        Outcome{{"help", "count"}, 0, "Usage: tavrik count <FILE>", false, ""},
+        Outcome{{"-V"}, 0, "tavrik 0.1.0\n", true, ""},
+        Outcome{{"--version"}, 0, "tavrik 0.1.0\n", true, ""},
+        Outcome{{"--nope"}, 2, "", true, "error: unexpected argument '--nope' found"},
+        Outcome{{"--limit", "abc"}, 2, "", true, "error: invalid value 'abc'"},
+        Outcome{{"--batch-size", "0"}, 2, "", true, "error: invalid value '0' for '--batch-size <BATCH_SIZE>'"},
+        Outcome{{"make-book", "--input", "a", "--output", "b", "--converge", "0"}, 2, "", true,
+                "error: invalid value '0' for '--converge <CONVERGE>'"},
+        Outcome{{"count"}, 2, "", true, "Usage: tavrik count <FILE>"},
+        Outcome{{"cpu-topology", "x"}, 2, "", true, "error:"},
+        Outcome{{"cpu-features"}, 0, "{\"dotprod\":true}\n", true, ""},
+        Outcome{{"gpu-features"}, 0, "{}\n", true, ""},
+        Outcome{{"count", "/nonexistent/games.pgn"}, 1, "", true,
+                "Cannot open /nonexistent/games.pgn: No such file or directory\n"},
+        // Actions this build does not carry yet: one line, status 1, nothing on stdout.
+        Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "not available in this build\n"},
+        Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "not available in this build\n"},
+        Outcome{{}, 1, "", true, "not available in this build\n"}));
+
+TEST(Binary, CpuTopologyAnswersLogicalAndPhysical) {
+  const auto r = run_tavrik({"cpu-topology"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string expected = "{\"logical\":" + std::to_string(logical_cpu_count()) +
+                               ",\"physical\":" + std::to_string(physical_cpu_count()) + "}\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(Binary, AnswerIntoClosedPipeIsAnInternalFailure) {
+  for (const char* sub : {"cpu-features", "gpu-features", "cpu-topology"}) {
+    const auto r = run_tavrik({sub}, StdoutMode::kClosedPipe);
+    EXPECT_EQ(r.status, 101) << sub;
+    EXPECT_EQ(r.err, "failed printing to stdout: Broken pipe\n") << sub;
+  }
+  const auto help = run_tavrik({"--help"}, StdoutMode::kClosedPipe);
+  EXPECT_EQ(help.status, 101);
+  EXPECT_EQ(help.err, "failed printing to stdout: Broken pipe\n");
+}
+
+TEST(Binary, ClosedStandardOutputIsReopenedOnDevNull) {
+  const auto r = run_tavrik({"cpu-features"}, StdoutMode::kClosedDescriptor);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace tavrik

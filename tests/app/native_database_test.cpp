@@ -1,0 +1,160 @@
+// open_native_database against a real DuckDB: folders, settings, tables, and the failures
+// that end the run (checked in a child process).
+#include "native/native_database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "columnar/test_duck_support.h"
+
+namespace tavrik {
+namespace {
+
+using testing_support::query_one;
+using testing_support::ScratchDir;
+
+ImportConfig config_for(const std::string& output) {
+  ImportConfig config;
+  config.output_dir = output;
+  return config;
+}
+
+TEST(NativeDatabase, WithoutOutputCreatesNothing) {
+  ImportConfig config;
+  config.eco_mode = "fill";
+  config.tags = std::vector<std::string>{"a"};
+  config.eco_book = EcoIndex{{1, "A00"}};
+  EXPECT_FALSE(open_native_database(config).has_value());
+  EXPECT_EQ(config.eco_mode, "fill");
+  EXPECT_TRUE(config.tags.has_value());
+  EXPECT_TRUE(config.eco_book.has_value());
+}
+
+TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
+  ScratchDir dir;
+  const std::string output = dir.str() + "/a/b/c/";  // trailing separator: doubled, accepted
+  ImportConfig config = config_for(output);
+  config.eco_mode = "replace";
+  config.tags = std::vector<std::string>{"x", "y"};
+  config.eco_book = EcoIndex{{7, "B20"}};
+  config.duckdb_memory_limit = "'128MB'";  // quotes are dropped
+  std::optional<WriterSetup> setup = open_native_database(config);
+  ASSERT_TRUE(setup.has_value());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "a/b/c/database.db"));
+  EXPECT_EQ(setup->eco_mode, "replace");
+  EXPECT_EQ(setup->extra_tags, (std::vector<std::string>{"x", "y"}));
+  ASSERT_TRUE(setup->eco_book.has_value());
+  EXPECT_EQ(setup->eco_book->at(7), "B20");
+  EXPECT_EQ(config.eco_mode, "");
+  EXPECT_FALSE(config.tags.has_value());
+  EXPECT_FALSE(config.eco_book.has_value());
+
+  const auto c = setup->connection.connection();
+  EXPECT_EQ(query_one(c, "SELECT current_setting('memory_limit')"), "122.0 MiB");
+  EXPECT_EQ(query_one(c, "SELECT current_setting('checkpoint_threshold')"), "244.1 MiB");
+  EXPECT_EQ(query_one(c, "SELECT current_setting('autoinstall_known_extensions')"), "false");
+  EXPECT_EQ(query_one(c, "SELECT current_setting('autoload_known_extensions')"), "false");
+  EXPECT_EQ(query_one(c, "SELECT count(*) FROM games"), "0");
+  EXPECT_EQ(query_one(c, "SELECT count(*) FROM annotations"), "0");
+}
+
+TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
+  ScratchDir dir;
+  ImportConfig config = config_for(dir.str());
+  EXPECT_TRUE(open_native_database(config).has_value());
+}
+
+// Each case runs open_native_database in a forked child and expects its status and message
+// (the parent holds no open database at the fork, so no DuckDB thread is running).
+using NativeDatabaseFailure = ::testing::Test;
+
+TEST_F(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
+  ScratchDir dir;
+  {
+    ImportConfig first = config_for(dir.str());
+    ASSERT_TRUE(open_native_database(first).has_value());
+  }
+  EXPECT_EXIT(
+      {
+        ImportConfig again = config_for(dir.str());
+        open_native_database(again);
+      },
+      ::testing::ExitedWithCode(101), "^Failed to create games table: .*already exists");
+}
+
+TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
+  ScratchDir dir;
+  {
+    std::string error;
+    auto db = DuckDatabase::open(dir.str() + "/database.db", DuckAccess::kReadWrite, error);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->execute("CREATE TABLE annotations (x INTEGER)"), std::nullopt);
+  }
+  EXPECT_EXIT(
+      {
+        ImportConfig config = config_for(dir.str());
+        open_native_database(config);
+      },
+      ::testing::ExitedWithCode(101), "^Failed to create annotations table: ");
+}
+
+TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
+  ScratchDir dir;
+  std::ofstream(dir.path() / "plain-file") << "x";
+  std::filesystem::create_directories(dir.path() / "db-is-a-folder/database.db");
+  struct Case {
+    std::string output;
+    std::string memory_limit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.str() + "/plain-file/sub", "256MB", "^Cannot create output directory: "},
+      {dir.str() + "/db-is-a-folder", "256MB", "^Cannot open DuckDB database: "},
+      {dir.str() + "/bad-limit", "lots of memory", "^Failed to set DuckDB memory_limit: "},
+      {dir.str() + "/nul-limit", std::string("1GB\0x", 5), "^Failed to set DuckDB memory_limit: "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          ImportConfig config = config_for(c.output);
+          config.duckdb_memory_limit = c.memory_limit;
+          open_native_database(config);
+        },
+        ::testing::ExitedWithCode(101), c.message)
+        << c.output;
+  }
+}
+
+TEST_F(NativeDatabaseFailure, ALimitMadeOnlyOfQuotesSendsAnEmptyValue) {
+  ScratchDir dir;
+  // The quotes are gone, so DuckDB judges an empty value (and refuses it) instead of
+  // failing to parse the statement.
+  EXPECT_EXIT(
+      {
+        ImportConfig config = config_for(dir.str());
+        config.duckdb_memory_limit = "'''";
+        open_native_database(config);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(101),
+      "^Failed to set DuckDB memory_limit: .*Memory limit must have a number");
+}
+
+TEST_F(NativeDatabaseFailure, AMotherDuckPathFetchesNothing) {
+  ScratchDir dir;
+  // With extension auto-loading off, "md:" is refused at once instead of downloading.
+  EXPECT_EXIT(
+      {
+        if (chdir(dir.str().c_str()) != 0) _exit(3);
+        ImportConfig config = config_for("md:");
+        open_native_database(config);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(101), "^Cannot open DuckDB database: ");
+}
+
+}  // namespace
+}  // namespace tavrik
