@@ -22,7 +22,7 @@ void expect_idempotent(const LenientFen& first) {
 
 struct Accepted {
   std::string_view input;
-  std::string_view text;  // the text settled on
+  std::string_view text;  // the text settled on; empty: refused
 };
 
 const Accepted kAccepted[] = {
@@ -48,6 +48,12 @@ const Accepted kAccepted[] = {
      "nrbkqbrn/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBRN w KQkq - 0 1"},
     // White's h-rook has left: the largest readable subset stays.
     {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1"},
+    // Two letters for one right cannot stand together; of equal subsets the lower mask
+    // (the earlier letter) wins.
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KH - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w K - 0 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w HK - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w H - 0 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqA - 0 1", ""},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w QAkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1"},
     // Nothing of the field can stand.
     {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
     // A letter that is no castling letter at all is dropped.
@@ -61,6 +67,10 @@ const Accepted kAccepted[] = {
 TEST(FenLenient, AcceptedTexts) {
   for (const Accepted& c : kAccepted) {
     const std::optional<LenientFen> r = parse_fen_lenient(c.input);
+    if (c.text.empty()) {
+      EXPECT_FALSE(r) << c.input;
+      continue;
+    }
     ASSERT_TRUE(r) << c.input;
     EXPECT_EQ(r->text, c.text);
     expect_idempotent(*r);
@@ -115,6 +125,63 @@ TEST(FenLenient, KeepFlaggedChars) {
   EXPECT_EQ(keep_flagged_chars(letters, 0xFFFFFFF0u), "");
   const std::array<std::string_view, 2> wide{"\xC3\xA4", "K"};
   EXPECT_EQ(keep_flagged_chars(wide, 1), "\xC3\xA4");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+std::string with_castling(const std::string& fen, std::string_view field) {
+  const size_t a = fen.find(' ', fen.find(' ') + 1);
+  const size_t b = fen.find(' ', a + 1);
+  return fen.substr(0, a + 1) + std::string(field) + fen.substr(b);
+}
+
+// Positions near a few roots, each with many castling fields, plain and repaired: the
+// board's own FEN reads back unchanged, and every accepted text is a fixed point.
+TEST(FenLenient, IdempotentOverManyPositionsAndCastlingFields) {
+  const std::string_view roots[] = {
+      testing::kStartFen,
+      testing::kKiwipeteFen,
+      "nrbkqbrn/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBRN w KQkq - 0 1",
+      "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+  };
+  const std::string_view fields[] = {"KQkq", "KQ", "kq", "Kq", "Qk", "HAha", "GBgb",
+                                     "BGbg", "K", "q", "-", "KQkqx", "xyz", "AH", "Hh"};
+  int accepted = 0;
+  for (std::string_view root : roots) {
+    std::vector<chess::Board> boards{parse_fen_lenient(root)->board};
+    for (int ply = 0; ply < 2; ++ply) {
+      std::vector<chess::Board> next;
+      for (const chess::Board& b : boards) {
+        chess::MoveList moves;
+        b.legal_moves(moves);
+        for (const chess::Move m : moves) {
+          chess::Board after = b;
+          after.play(m);
+          next.push_back(after);
+        }
+      }
+      boards.insert(boards.end(), next.begin(), next.end());
+    }
+    if (boards.size() > 300) boards.resize(300);
+    for (const chess::Board& b : boards) {
+      const std::string fen = b.fen();
+      const auto own = parse_fen_lenient(fen);
+      ASSERT_TRUE(own) << fen;
+      EXPECT_EQ(own->text, fen);
+      EXPECT_TRUE(own->board == b) << fen;
+      for (std::string_view field : fields) {
+        const auto r = parse_fen_lenient(with_castling(fen, field));
+        if (!r) continue;
+        ++accepted;
+        expect_idempotent(*r);
+      }
+    }
+  }
+  EXPECT_GT(accepted, 1000);
 }
 
 }  // namespace

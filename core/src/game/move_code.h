@@ -25,6 +25,17 @@ enum class MoveStatus : uint8_t { kNone = 0, kCheck = 1, kMate = 2, kStalemate =
 
 constexpr MoveStatus move_status_of(MoveCode c) { return static_cast<MoveStatus>(c >> 14); }
 
+// Every code but a variation start owns the next move id of its game (counted from 0);
+// one more id, after the last, belongs to the end of the game.
+constexpr bool takes_move_id(MoveCode c) { return c != VARIATION_START_CODE; }
+
+// Packs a code from board squares (a1 = 0), the 2-bit promotion field and the status.
+constexpr MoveCode make_move_code(chess::Square from, chess::Square to, unsigned promo_field,
+                                  MoveStatus status) {
+  return static_cast<MoveCode>((to ^ 56u) | (from ^ 56u) << 6 | (promo_field & 3u) << 12 |
+                               static_cast<unsigned>(status) << 14);
+}
+
 // The `result` column. kAbsent is stored as NULL.
 enum class GameResult : uint8_t {
   kOther = 0,

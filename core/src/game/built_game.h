@@ -1,0 +1,25 @@
+// What a GameBuilder hands over when a game is finished: the move list, its annotation
+// rows and the summary values a GameRow takes from them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/move_code.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+struct BuiltGame {
+  std::vector<AnnotationRow> annotations;  // increasing move_id, at most one row per id
+  std::vector<MoveCode> moves;
+  uint64_t total_moves = 0;      // moves at every depth, null moves excluded
+  uint64_t main_line_plies = 0;  // main-line moves, null moves excluded
+  MoveStatus last_status = MoveStatus::kNone;  // of the last main-line move
+  bool has_promo_w = false, has_promo_b = false;
+  // Least piece counts over the main line, start position included.
+  uint8_t min_wp = 0, min_wn = 0, min_wb = 0, min_wr = 0, min_wq = 0;
+  uint8_t min_bp = 0, min_bn = 0, min_bb = 0, min_br = 0, min_bq = 0;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,223 @@
+#include "game/game_builder.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace tavrik {
+
+using chess::Board;
+using chess::Move;
+using chess::Square;
+
+namespace {
+
+template <typename T>
+std::optional<T> take(std::optional<T>& slot) {
+  std::optional<T> out = std::move(slot);
+  slot.reset();
+  return out;
+}
+
+void append_square(std::string& out, Square s) {
+  if (s >= 64) {
+    out += '-';
+    return;
+  }
+  out += static_cast<char>('a' + chess::file_of(s));
+  out += static_cast<char>('1' + chess::rank_of(s));
+}
+
+void join_text(std::optional<std::string>& slot, std::string_view text) {
+  if (!slot) {
+    slot.emplace(text);
+  } else {
+    *slot += ' ';
+    *slot += text;
+  }
+}
+
+uint8_t count(const Board& b, chess::Color c, chess::PieceKind k) {
+  return static_cast<uint8_t>(__builtin_popcountll(b.pieces(c, k)));
+}
+
+void lower(uint8_t& minimum, uint8_t value) {
+  if (value < minimum) minimum = value;
+}
+
+}  // namespace
+
+GameBuilder::GameBuilder(const Board& start) : board_(start) {
+  game_.moves.reserve(128);
+  using namespace chess;
+  game_.min_wp = count(start, kWhite, kPawn);
+  game_.min_wn = count(start, kWhite, kKnight);
+  game_.min_wb = count(start, kWhite, kBishop);
+  game_.min_wr = count(start, kWhite, kRook);
+  game_.min_wq = count(start, kWhite, kQueen);
+  game_.min_bp = count(start, kBlack, kPawn);
+  game_.min_bn = count(start, kBlack, kKnight);
+  game_.min_bb = count(start, kBlack, kBishop);
+  game_.min_br = count(start, kBlack, kRook);
+  game_.min_bq = count(start, kBlack, kQueen);
+}
+
+void GameBuilder::update_minima() {
+  using namespace chess;
+  lower(game_.min_wp, count(board_, kWhite, kPawn));
+  lower(game_.min_wn, count(board_, kWhite, kKnight));
+  lower(game_.min_wb, count(board_, kWhite, kBishop));
+  lower(game_.min_wr, count(board_, kWhite, kRook));
+  lower(game_.min_wq, count(board_, kWhite, kQueen));
+  lower(game_.min_bp, count(board_, kBlack, kPawn));
+  lower(game_.min_bn, count(board_, kBlack, kKnight));
+  lower(game_.min_bb, count(board_, kBlack, kBishop));
+  lower(game_.min_br, count(board_, kBlack, kRook));
+  lower(game_.min_bq, count(board_, kBlack, kQueen));
+}
+
+AnnotationRow& GameBuilder::row_for(int32_t move_id) {
+  // Ids only grow, so the target's row, when there is one, is the last.
+  std::vector<AnnotationRow>& rows = game_.annotations;
+  if (rows.empty() || rows.back().move_id != move_id) {
+    rows.emplace_back();
+    rows.back().move_id = move_id;
+  }
+  return rows.back();
+}
+
+void GameBuilder::flush_pending() {
+  if (!pending_comment_ && !pending_nags_) return;
+  std::optional<std::string> comment = take(pending_comment_);
+  std::optional<std::vector<uint8_t>> nags = take(pending_nags_);
+  if (!target_) return;  // nothing to attach to yet: dropped
+  AnnotationRow& row = row_for(*target_);
+  if (comment) row.comment = std::move(comment);
+  if (nags) row.nags = std::move(nags);
+}
+
+int32_t GameBuilder::take_move_id() {
+  const int32_t id = next_id_++;
+  target_ = id;
+  return id;
+}
+
+std::optional<std::string> GameBuilder::play_move(Move move) {
+  flush_pending();
+
+  if (move.from >= 64 || board_.piece_at(move.from).empty()) {
+    std::string error = "no piece on ";
+    append_square(error, move.from);
+    return error;
+  }
+
+  const chess::Piece piece = board_.piece_at(move.from);
+  Square code_to = move.to;
+  unsigned promo_field = 0;
+  const bool castling =
+      piece.kind == chess::kKing && move.to < 64 &&
+      (std::abs(chess::file_of(move.from) - chess::file_of(move.to)) > 1 ||
+       board_.piece_at(move.to) == chess::Piece{chess::kRook, board_.side_to_move()});
+  if (castling) {
+    const int file = chess::file_of(move.to) > chess::file_of(move.from) ? 6 : 2;
+    code_to = chess::make_square(file, chess::rank_of(move.from));
+    promo_field = 3;
+  } else {
+    switch (move.promo) {
+      case chess::kKnight: promo_field = 3; break;
+      case chess::kBishop: promo_field = 2; break;
+      case chess::kRook: promo_field = 1; break;
+      default: promo_field = 0; break;
+    }
+  }
+
+  if (move.to >= 64 || !board_.is_legal(move)) {
+    std::string error = "illegal move ";
+    append_square(error, move.from);
+    append_square(error, move.to);
+    if (move.promo != chess::kNoKind && move.promo < chess::kKing) error += "pnbrq"[move.promo];
+    error += ": The move played was illegal.";
+    return error;
+  }
+
+  const chess::Color mover = board_.side_to_move();
+  previous_ = board_;
+  board_.play(move);
+  const MoveStatus status = status_of_position(board_);
+  game_.moves.push_back(make_move_code(move.from, code_to, promo_field, status));
+
+  if (depth_ == 0) {
+    ++game_.main_line_plies;
+    game_.last_status = status;
+    update_minima();
+    if (move.promo != chess::kNoKind) (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
+  }
+  ++game_.total_moves;
+
+  const int32_t id = take_move_id();
+  if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
+  return std::nullopt;
+}
+
+void GameBuilder::play_null_move() {
+  Board before = board_;
+  if (!board_.play_null()) return;  // refused in check: nothing changes, pending texts stay
+  flush_pending();
+  game_.moves.push_back(NULL_MOVE_CODE);
+  previous_ = std::move(before);
+  const int32_t id = take_move_id();
+  if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
+}
+
+void GameBuilder::begin_variation() {
+  flush_pending();
+  game_.moves.push_back(VARIATION_START_CODE);
+  ++depth_;
+  frames_.push_back(VariationFrame{take(pending_starting_comment_), board_, previous_});
+  if (previous_) {
+    board_ = *previous_;
+    previous_.reset();
+  }
+}
+
+void GameBuilder::end_variation() {
+  if (frames_.empty()) return;
+  game_.moves.push_back(VARIATION_END_CODE);
+  --depth_;
+  std::optional<std::string> unused_start = take(pending_starting_comment_);
+  flush_pending();
+  const int32_t id = take_move_id();
+  if (unused_start) row_for(id).comment = std::move(unused_start);
+
+  VariationFrame& frame = frames_.back();
+  board_ = frame.board;
+  previous_ = frame.previous;
+  pending_starting_comment_ = std::move(frame.pending_starting_comment);
+  frames_.pop_back();
+}
+
+void GameBuilder::add_comment(std::string_view text) { join_text(pending_comment_, text); }
+
+void GameBuilder::add_starting_comment(std::string_view text) {
+  if (!text.empty()) join_text(pending_starting_comment_, text);
+}
+
+void GameBuilder::set_annotation(std::optional<std::string> comment,
+                                 std::optional<std::string> starting_comment,
+                                 std::optional<std::vector<uint8_t>> nags) {
+  if (!target_ || (!comment && !starting_comment && !nags)) return;
+  AnnotationRow& row = row_for(*target_);
+  if (comment) row.comment = std::move(comment);
+  if (starting_comment) row.starting_comment = std::move(starting_comment);
+  if (nags) row.nags = std::move(nags);
+}
+
+BuiltGame GameBuilder::finish() && {
+  std::optional<std::string> unused_start = take(pending_starting_comment_);
+  flush_pending();
+  const int32_t id = take_move_id();
+  if (unused_start) row_for(id).comment = std::move(unused_start);
+  // Variations still open are abandoned as they stand.
+  return std::move(game_);
+}
+
+}  // namespace tavrik

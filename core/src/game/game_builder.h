@@ -1,0 +1,73 @@
+// Turns the events of one game, in the order a reader meets them (moves, null moves,
+// variation boundaries, comments, NAGs), into its move list and annotation rows with move
+// ids. Every importer drives one builder per game and ends it with finish().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chess/board.h"
+#include "game/built_game.h"
+#include "game/move_code.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+// What an open variation saved of the line it branched from.
+struct VariationFrame {
+  std::optional<std::string> pending_starting_comment;
+  chess::Board board;
+  std::optional<chess::Board> previous;
+};
+
+class GameBuilder {
+ public:
+  explicit GameBuilder(const chess::Board& start);
+
+  // Checks and plays a board move (castling as king takes own rook). Nothing on success,
+  // otherwise the error text; after an error the builder must not be used again.
+  std::optional<std::string> play_move(chess::Move move);
+  // Passes; does nothing at all when the side to move is in check.
+  void play_null_move();
+  // Opens a variation as an alternative to the last move played at this level.
+  void begin_variation();
+  // Closes the innermost open variation; does nothing when none is open.
+  void end_variation();
+
+  // Text after the current node (joined to pending text with one blank).
+  void add_comment(std::string_view text);
+  // Text before the next move; an empty text is ignored.
+  void add_starting_comment(std::string_view text);
+  // Sets the given fields on the row of the current node; absent values stay as they are.
+  void set_annotation(std::optional<std::string> comment,
+                      std::optional<std::string> starting_comment,
+                      std::optional<std::vector<uint8_t>> nags);
+  // NAGs for the current node; readers append to it (creating the list on first use).
+  std::optional<std::vector<uint8_t>>& pending_nags() { return pending_nags_; }
+
+  const chess::Board& board() const { return board_; }
+
+  BuiltGame finish() &&;
+
+ private:
+  void flush_pending();
+  AnnotationRow& row_for(int32_t move_id);
+  int32_t take_move_id();
+  void update_minima();
+
+  chess::Board board_;
+  std::optional<chess::Board> previous_;
+  std::vector<VariationFrame> frames_;
+  BuiltGame game_;  // moves, rows and summary values as they grow
+  std::optional<std::string> pending_comment_;
+  std::optional<std::string> pending_starting_comment_;
+  std::optional<std::vector<uint8_t>> pending_nags_;
+  std::optional<int32_t> target_;
+  int32_t next_id_ = 0;
+  int32_t depth_ = 0;
+};
+
+}  // namespace tavrik
