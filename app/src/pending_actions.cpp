@@ -1,5 +1,8 @@
 #include "pending_actions.h"
 
+#include <variant>
+
+#include "export/export_command.h"
 #include "line_output.h"
 
 namespace tavrik {
@@ -9,9 +12,9 @@ int run_import_cli(const Cli&) {
   return 1;
 }
 
-int run_export_cli(const Cli&) {
-  print_stderr_line("export is not available in this build");
-  return 1;
+int run_export_cli(const Cli& cli) {
+  const auto& e = std::get<command::Export>(*cli.command);
+  return run_export(ExportOptions{e.input, e.output, e.max_games_per_file, e.progress, e.duckdb_memory_limit});
 }
 
 int run_make_book_cli(const Cli&) {
