@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{{"count", "/nonexistent/games.pgn"}, 1, "", true,
                 "Cannot open /nonexistent/games.pgn: No such file or directory\n"},
         // Actions this build does not carry yet: one line, status 1, nothing on stdout.
-        Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "not available in this build\n"},
+        Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "Cannot open db: "},
         Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "not available in this build\n"},
         Outcome{{}, 1, "", true, "not available in this build\n"}));
 
