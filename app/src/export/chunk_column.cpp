@@ -71,7 +71,7 @@ std::optional<std::string> ChunkColumn::text(idx_t row) const {
   return string_at(data_, row);
 }
 
-std::optional<int64_t> ChunkColumn::integer(idx_t row, int64_t lo, int64_t hi, std::string& error) const {
+std::optional<int64_t> ChunkColumn::integer_checked(idx_t row, int64_t lo, int64_t hi, std::string& error) const {
   if (is_null(row)) return std::nullopt;
   __int128 v;
   switch (kind_) {

@@ -2,6 +2,7 @@
 // values, with the conversions the export applies to unexpected types.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +27,14 @@ class ChunkColumn {
   // An integer cell of any integer column type, checked against [lo, hi]. Nothing for
   // NULL; `error` is set (and nothing returned) for a value outside the range or a column
   // that holds no integers.
-  std::optional<int64_t> integer(idx_t row, int64_t lo, int64_t hi, std::string& error) const;
+  std::optional<int64_t> integer(idx_t row, int64_t lo, int64_t hi, std::string& error) const {
+    // The declared column types need no range check.
+    if (kind_ == DUCKDB_TYPE_INTEGER && lo <= INT32_MIN && hi >= INT32_MAX) {
+      if (is_null(row)) return std::nullopt;
+      return static_cast<const int32_t*>(data_)[row];
+    }
+    return integer_checked(row, lo, hi, error);
+  }
 
   // Lists: elements of another type than the expected one (NULL included) read as 0 or
   // "". A column that is not a list reads as NULL.
@@ -40,6 +48,7 @@ class ChunkColumn {
   std::optional<std::vector<std::pair<std::string, std::string>>> text_map(idx_t row) const;
 
  private:
+  std::optional<int64_t> integer_checked(idx_t row, int64_t lo, int64_t hi, std::string& error) const;
   static bool valid(const uint64_t* validity, idx_t row) {
     return !validity || (validity[row / 64] & (1ULL << (row % 64)));
   }

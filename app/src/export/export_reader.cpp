@@ -51,8 +51,11 @@ std::optional<std::string> single_row(DuckStatement& statement, std::optional<in
 std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo, int64_t hi,
                                             WindowAnnotations& window) {
   DuckResult result;
-  if (auto err = statement.execute(result, lo, hi)) return err;
+  if (auto err = statement.execute_streaming(result, lo, hi)) return err;
   std::string error;
+  // Rows mostly come grouped by game: remember the last game's list.
+  std::vector<ExportAnnotations::Entry>* last = nullptr;
+  int32_t last_id = 0;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
     const ChunkColumn game_id(chunk.get(), 0, "game_id");
@@ -71,7 +74,11 @@ std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo
       nags.u8_list(r, a.nags);
       a.comment = comment.text(r);
       a.starting_comment = starting.text(r);
-      window[static_cast<int32_t>(*gid)].emplace_back(static_cast<int32_t>(*mid), std::move(a));
+      if (!last || last_id != *gid) {
+        last_id = static_cast<int32_t>(*gid);
+        last = &window[last_id];
+      }
+      last->emplace_back(static_cast<int32_t>(*mid), std::move(a));
     }
   }
   if (const char* err = duckdb_result_error(result.get())) return std::string(err);
@@ -87,7 +94,7 @@ std::optional<T> narrow(const std::optional<int64_t>& v) {
 std::optional<std::string> read_games(DuckStatement& statement, int64_t lo, int64_t hi,
                                       WindowAnnotations& window, std::vector<ExportGame>& games) {
   DuckResult result;
-  if (auto err = statement.execute(result, lo, hi)) return err;
+  if (auto err = statement.execute_streaming(result, lo, hi)) return err;
   std::string error;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     const idx_t rows = duckdb_data_chunk_get_size(chunk.get());

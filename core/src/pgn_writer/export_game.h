@@ -29,6 +29,8 @@ class ExportAnnotations {
   ExportAnnotations() = default;
   // Takes entries in the order they were read; of two entries with one id the later wins.
   explicit ExportAnnotations(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    const auto not_increasing = [](const Entry& a, const Entry& b) { return a.first >= b.first; };
+    if (std::adjacent_find(entries_.begin(), entries_.end(), not_increasing) == entries_.end()) return;
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
     size_t out = 0;
