@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chess/attacks.h"
 #include "chess/board.h"
 
 using namespace tavrik::chess;
@@ -15,9 +16,9 @@ namespace {
 uint64_t leaf_count(const Board& b) {
   uint64_t n = 0;
   b.for_each_move_group([&](PieceKind kind, Square, Bitboard dests) {
-    const int all = __builtin_popcountll(dests);
+    const int all = attacks::popcount(dests);
     if (kind == kPawn) {
-      const int last = __builtin_popcountll(dests & 0xFF000000000000FFULL);
+      const int last = attacks::popcount(dests & 0xFF000000000000FFULL);
       n += static_cast<uint64_t>(all + 3 * last);
     } else {
       n += static_cast<uint64_t>(all);

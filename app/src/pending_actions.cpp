@@ -7,11 +7,6 @@
 
 namespace tavrik {
 
-int run_import_cli(const Cli&) {
-  print_stderr_line("The import is not available in this build");
-  return 1;
-}
-
 int run_export_cli(const Cli& cli) {
   const auto& e = std::get<command::Export>(*cli.command);
   return run_export(ExportOptions{e.input, e.output, e.max_games_per_file, e.progress, e.duckdb_memory_limit});

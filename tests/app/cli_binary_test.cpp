@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Actions this build does not carry yet: one line, status 1, nothing on stdout.
         Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "Cannot open db: "},
         Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "not available in this build\n"},
-        Outcome{{}, 1, "", true, "not available in this build\n"}));
+        // No subcommand and no input: the import reads standard input (empty here).
+        Outcome{{}, 0, "", true, "Games:      0\n"}));
 
 TEST(Binary, CpuTopologyAnswersLogicalAndPhysical) {
   const auto r = run_tavrik({"cpu-topology"});

@@ -2,6 +2,7 @@
 // the en-passant storage rule and round trips.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "chess/board.h"
@@ -13,6 +14,12 @@ constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ
 
 FenError error_of(const std::string& fen, CastlingMode mode) {
   return Board::from_fen(fen, mode).error;
+}
+
+std::string field_of(const std::string& fen, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) start = fen.find(' ', start) + 1;
+  return fen.substr(start, fen.find(' ', start) - start);
 }
 
 struct Refusal {
@@ -193,6 +200,41 @@ TEST(BoardFen, StandardRightsReadBackInStandardMode) {
     EXPECT_TRUE(*r.board == b) << b.fen();
   }
   EXPECT_EQ(b.fen(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+}
+
+// Random games from Chess960 starts (the standard one among them): every position's FEN
+// reads back to an equal board, in kStandard mode too whenever it is written with KQkq.
+TEST(BoardFen, RoundTripsAlongRandomGames) {
+  std::mt19937 rng(20240611);
+  int standard_reads = 0;
+  for (int game = 0; game < 200; ++game) {
+    Board b = *Board::chess960(game % 4 == 0 ? 518 : rng() % 960);
+    for (int ply = 0; ply < 120; ++ply) {
+      const std::string text = b.fen();
+      const FenResult r = Board::from_fen(text, CastlingMode::kChess960);
+      ASSERT_TRUE(r.board) << text << ": " << fen_error_text(r.error);
+      ASSERT_TRUE(*r.board == b) << text;
+      const std::string castling = field_of(text, 2);
+      if (castling.find_first_not_of("KQkq-") == std::string::npos) {
+        const FenResult s = Board::from_fen(text, CastlingMode::kStandard);
+        ASSERT_TRUE(s.board) << text;
+        ASSERT_TRUE(*s.board == b) << text;
+        ++standard_reads;
+      }
+      MoveList moves;
+      b.legal_moves(moves);
+      if (moves.size == 0) break;
+      // Prefer captures, castling and pawn moves now and then to reach rights losses and
+      // en-passant squares sooner.
+      Move m = moves.moves[rng() % moves.size];
+      for (int t = 0; t < 3; ++t) {
+        const Move c = moves.moves[rng() % moves.size];
+        if (!b.piece_at(c.to).empty() || b.piece_at(c.from).kind == kPawn) m = c;
+      }
+      b.play(m);
+    }
+  }
+  EXPECT_GT(standard_reads, 100);
 }
 
 TEST(BoardFen, ErrorTexts) {

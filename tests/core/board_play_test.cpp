@@ -154,6 +154,11 @@ TEST(BoardPlay, IllegalCandidates) {
   EXPECT_FALSE(b.is_legal(mv("e2e5")));
   EXPECT_FALSE(b.is_legal(mv("e1e2")));   // own piece
   EXPECT_FALSE(b.is_legal(Move{12, 70, kNoKind}));
+  // A move from an empty or invalid square changes nothing instead of corrupting the board.
+  Board copy = b;
+  copy.play(mv("e3e4"));
+  copy.play(Move{kNoSquare, 12, kNoKind});
+  EXPECT_TRUE(copy == b);
   // Pinned piece, and a king stepping into check.
   const Board p = read("4k3/8/8/8/4r3/8/4N3/4K3 w - - 0 1");
   EXPECT_FALSE(p.is_legal(mv("e2c3")));

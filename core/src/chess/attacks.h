@@ -15,7 +15,18 @@ inline constexpr Bitboard kFileH = kFileA << 7;
 inline constexpr Bitboard kRank1 = 0xFFULL;
 inline constexpr Bitboard kRank8 = kRank1 << 56;
 
-constexpr int popcount(Bitboard b) { return __builtin_popcountll(b); }
+// The build targets plain x86-64, where the builtin becomes a library call; the bit-parallel
+// count stays inline.
+constexpr int popcount(Bitboard b) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(b);
+#else
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 constexpr Square lsb(Bitboard b) { return static_cast<Square>(__builtin_ctzll(b)); }
 constexpr bool more_than_one(Bitboard b) { return (b & (b - 1)) != 0; }
 

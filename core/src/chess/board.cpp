@@ -79,14 +79,15 @@ Board::Context Board::context() const {
   Context ctx;
   ctx.king = king_square(side_);
   ctx.pinned = 0;
+  ctx.occ = occupied();
   if (ctx.king == kNoSquare) {
     ctx.checkers = 0;
     ctx.check_mask = ~Bitboard{0};
+    ctx.targets = ~by_color_[side_];
     return ctx;
   }
   const Color them = ~side_;
-  const Bitboard occ = occupied();
-  ctx.checkers = attackers_to(ctx.king, occ, them);
+  ctx.checkers = attackers_to(ctx.king, ctx.occ, them);
   if (!ctx.checkers) {
     ctx.check_mask = ~Bitboard{0};
   } else if (!more_than_one(ctx.checkers)) {
@@ -94,6 +95,7 @@ Board::Context Board::context() const {
   } else {
     ctx.check_mask = 0;
   }
+  ctx.targets = ctx.check_mask & ~by_color_[side_];
   const Bitboard their = by_color_[them];
   Bitboard snipers =
       (rook(ctx.king, their) & (by_kind_[kRook] | by_kind_[kQueen]) & their) |
@@ -101,88 +103,103 @@ Board::Context Board::context() const {
   while (snipers) {
     const Square s = lsb(snipers);
     snipers &= snipers - 1;
-    const Bitboard b = between(ctx.king, s) & occ;
+    const Bitboard b = between(ctx.king, s) & ctx.occ;
     if (b && !more_than_one(b) && (b & by_color_[side_])) ctx.pinned |= b;
   }
   return ctx;
 }
 
-Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
-  const Piece p = mailbox_[from];
-  const Bitboard own = by_color_[side_];
-  const Bitboard occ = own | by_color_[~side_];
-  const Color them = ~side_;
+Bitboard Board::ep_destination(const Context& ctx, Square from) const {
+  const Square ep = make_square(ep_file_, side_ == kWhite ? 5 : 2);
+  if (!(kPawnAttacks[side_][from] & bit(ep))) return 0;
+  if (ctx.king == kNoSquare) return bit(ep);
+  // The capture empties two squares of the origin's rank; test the king directly.
+  const Square captured = static_cast<Square>(side_ == kWhite ? ep - 8 : ep + 8);
+  const Bitboard occ_after = (ctx.occ ^ bit(from) ^ bit(captured)) | bit(ep);
+  return (attackers_to(ctx.king, occ_after, ~side_) & ~bit(captured)) ? 0 : bit(ep);
+}
 
-  if (p.kind == kKing) {
-    Bitboard out = 0;
-    Bitboard targets = kKingAttacks[from] & ~own;
-    const Bitboard occ_without_king = occ ^ bit(from);
+Bitboard Board::king_destinations(const Context& ctx) const {
+  const Square from = ctx.king;
+  const Color them = ~side_;
+  const Bitboard their = by_color_[them];
+  Bitboard targets = kKingAttacks[from] & ~by_color_[side_];
+  if (!targets) return ctx.checkers ? 0 : castling_destinations(ctx);
+
+  // Leaper attacks in bulk, then one slider test per square left.
+  const Bitboard pawns = by_kind_[kPawn] & their;
+  const Bitboard pawn_attacks = them == kWhite
+                                    ? ((pawns << 7) & ~kFileH) | ((pawns << 9) & ~kFileA)
+                                    : ((pawns >> 9) & ~kFileH) | ((pawns >> 7) & ~kFileA);
+  targets &= ~pawn_attacks;
+  Bitboard knights = by_kind_[kKnight] & their;
+  while (knights && targets) {
+    targets &= ~kKnightAttacks[lsb(knights)];
+    knights &= knights - 1;
+  }
+  const Bitboard their_king = by_kind_[kKing] & their;
+  if (their_king) targets &= ~kKingAttacks[lsb(their_king)];
+
+  const Bitboard diag = (by_kind_[kBishop] | by_kind_[kQueen]) & their;
+  const Bitboard orth = (by_kind_[kRook] | by_kind_[kQueen]) & their;
+  Bitboard out = targets;
+  if (diag | orth) {
+    const Bitboard occ = ctx.occ ^ bit(from);
     while (targets) {
       const Square t = lsb(targets);
       targets &= targets - 1;
-      if (!attackers_to(t, occ_without_king, them)) out |= bit(t);
+      if ((diag && (bishop(t, occ) & diag)) || (orth && (rook(t, occ) & orth))) out &= ~bit(t);
     }
-    if (ctx.checkers) return out;
-    const int rank = back_rank(side_);
-    if (rank_of(from) != rank) return out;
-    for (int w = 0; w < 2; ++w) {
-      const uint8_t rf = castle_[side_][w];
-      if (rf == kNoFile) continue;
-      const Square rook_from = make_square(rf, rank);
-      const Square king_to = make_square(kKingCastleFile[w], rank);
-      const Square rook_to = make_square(kRookCastleFile[w], rank);
-      const Bitboard must_be_empty =
-          (span(from, king_to) | span(rook_from, rook_to)) & ~bit(from) & ~bit(rook_from);
-      if (occ & must_be_empty) continue;
-      const Bitboard occ_after = occ ^ bit(from) ^ bit(rook_from);
-      Bitboard path = span(from, king_to);
-      bool safe = true;
-      while (path && safe) {
-        const Square s = lsb(path);
-        path &= path - 1;
-        if (attackers_to(s, occ_after, them)) safe = false;
-      }
-      if (safe) out |= bit(rook_from);
-    }
-    return out;
   }
+  if (!ctx.checkers) out |= castling_destinations(ctx);
+  return out;
+}
 
-  if (more_than_one(ctx.checkers)) return 0;
-
+Bitboard Board::castling_destinations(const Context& ctx) const {
+  const std::array<uint8_t, 2>& rights = castle_[side_];
+  if (rights[0] == kNoFile && rights[1] == kNoFile) return 0;
+  const Square from = ctx.king;
+  const int rank = back_rank(side_);
+  if (rank_of(from) != rank) return 0;
+  const Color them = ~side_;
   Bitboard out = 0;
-  switch (p.kind) {
-    case kPawn: {
-      const int up = side_ == kWhite ? 8 : -8;
-      const Square one = static_cast<Square>(from + up);
-      if (!(occ & bit(one))) {
-        out |= bit(one);
-        const int start_rank = side_ == kWhite ? 1 : 6;
-        const Square two = static_cast<Square>(from + 2 * up);
-        if (rank_of(from) == start_rank && !(occ & bit(two))) out |= bit(two);
-      }
-      out |= kPawnAttacks[side_][from] & by_color_[them];
-      break;
+  for (int w = 0; w < 2; ++w) {
+    const uint8_t rf = rights[w];
+    if (rf == kNoFile) continue;
+    const Square rook_from = make_square(rf, rank);
+    const Square king_to = make_square(kKingCastleFile[w], rank);
+    const Square rook_to = make_square(kRookCastleFile[w], rank);
+    const Bitboard must_be_empty =
+        (span(from, king_to) | span(rook_from, rook_to)) & ~bit(from) & ~bit(rook_from);
+    if (ctx.occ & must_be_empty) continue;
+    // Without king and rook, so that neither shields a square of the king's path.
+    const Bitboard occ_after = ctx.occ ^ bit(from) ^ bit(rook_from);
+    Bitboard path = span(from, king_to);
+    bool safe = true;
+    while (path && safe) {
+      const Square s = lsb(path);
+      path &= path - 1;
+      if (attackers_to(s, occ_after, them)) safe = false;
     }
-    case kKnight: out = kKnightAttacks[from] & ~own; break;
-    case kBishop: out = bishop(from, occ) & ~own; break;
-    case kRook: out = rook(from, occ) & ~own; break;
-    case kQueen: out = queen(from, occ) & ~own; break;
+    if (safe) out |= bit(rook_from);
+  }
+  return out;
+}
+
+Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
+  const PieceKind kind = mailbox_[from].kind;
+  if (kind == kKing) return from == ctx.king ? king_destinations(ctx) : 0;
+  if (more_than_one(ctx.checkers)) return 0;
+  Bitboard out;
+  switch (kind) {
+    case kPawn: out = piece_destinations<kPawn>(ctx, from); break;
+    case kKnight: out = piece_destinations<kKnight>(ctx, from); break;
+    case kBishop: out = piece_destinations<kBishop>(ctx, from); break;
+    case kRook: out = piece_destinations<kRook>(ctx, from); break;
+    case kQueen: out = piece_destinations<kQueen>(ctx, from); break;
     default: return 0;
   }
-  out &= ctx.check_mask;
   if (ctx.pinned & bit(from)) out &= line(ctx.king, from);
-
-  if (p.kind == kPawn && ep_file_ != kNoFile) {
-    const Square ep = make_square(ep_file_, side_ == kWhite ? 5 : 2);
-    if (kPawnAttacks[side_][from] & bit(ep)) {
-      // The capture empties two squares of the origin's rank; test the king directly.
-      const Square captured = static_cast<Square>(side_ == kWhite ? ep - 8 : ep + 8);
-      const Bitboard occ_after = (occ ^ bit(from) ^ bit(captured)) | bit(ep);
-      if (ctx.king == kNoSquare ||
-          !(attackers_to(ctx.king, occ_after, them) & ~bit(captured)))
-        out |= bit(ep);
-    }
-  }
   return out;
 }
 
@@ -231,6 +248,9 @@ void Board::update_ep_after_push(Square pushed_to) {
 void Board::play(Move m) {
   const Color us = side_;
   const Color them = ~us;
+  // Callers test legality first; a move from nowhere or from an empty square is ignored
+  // anyway so that a wrong move can never index past the piece tables.
+  if (m.from >= 64 || m.to >= 64 || mailbox_[m.from].empty()) return;
   const Piece p = mailbox_[m.from];
   const Piece target = mailbox_[m.to];
   ep_file_ = kNoFile;
@@ -272,7 +292,7 @@ void Board::play(Move m) {
       // En passant: the captured pawn stands behind the destination.
       remove(static_cast<Square>(us == kWhite ? m.to - 8 : m.to + 8));
     }
-    if (m.promo != kNoKind) {
+    if (m.promo >= kKnight && m.promo <= kQueen) {
       put(m.to, Piece{m.promo, us});
     } else {
       put(m.to, p);
@@ -302,7 +322,7 @@ std::string Board::uci(Move m) {
   s += static_cast<char>('1' + rank_of(m.from));
   s += static_cast<char>('a' + file_of(m.to));
   s += static_cast<char>('1' + rank_of(m.to));
-  if (m.promo != kNoKind) s += "pnbrqk"[m.promo];
+  if (m.promo < kNoKind) s += "pnbrqk"[m.promo];
   return s;
 }
 

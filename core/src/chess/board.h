@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "chess/attacks.h"
 #include "chess/types.h"
 
 namespace tavrik::chess {
@@ -114,15 +115,27 @@ class Board {
   friend bool operator==(const Board& a, const Board& b);
 
  private:
-  // Legal destinations of the piece on `from` given precomputed check/pin data.
+  // Check and pin data of the side to move, computed once per enumeration or legality test.
   struct Context {
     Bitboard checkers;
     Bitboard check_mask;  // squares a non-king move may go to (all when not in check)
     Bitboard pinned;
     Square king;
+    Bitboard occ;      // every piece
+    Bitboard targets;  // check_mask without the own pieces
   };
   Context context() const;
+  // Legal destinations of the piece on `from` (any kind).
   Bitboard legal_destinations(const Context& ctx, Square from) const;
+  // Destinations of a non-king piece of kind K, before the pin restriction.
+  template <PieceKind K>
+  Bitboard piece_destinations(const Context& ctx, Square from) const;
+  // The en-passant square when the pawn on `from` may take there, else 0.
+  Bitboard ep_destination(const Context& ctx, Square from) const;
+  Bitboard king_destinations(const Context& ctx) const;
+  Bitboard castling_destinations(const Context& ctx) const;
+  template <PieceKind K, typename F>
+  bool groups_of_kind(const Context& ctx, F& f) const;
   Bitboard attackers_to(Square s, Bitboard occ, Color by) const;
   void put(Square s, Piece p);
   void remove(Square s);
@@ -143,20 +156,69 @@ struct FenResult {
   FenError error = FenError::kNone;
 };
 
+template <PieceKind K>
+inline Bitboard Board::piece_destinations(const Context& ctx, Square from) const {
+  if constexpr (K == kPawn) {
+    const Bitboard empty = ~ctx.occ;
+    Bitboard out;
+    if (side_ == kWhite) {
+      const Bitboard one = (bit(from) << 8) & empty;
+      out = one | ((one << 8) & empty & (attacks::kRank1 << 24));
+    } else {
+      const Bitboard one = (bit(from) >> 8) & empty;
+      out = one | ((one >> 8) & empty & (attacks::kRank1 << 32));
+    }
+    out |= attacks::kPawnAttacks[side_][from] & by_color_[~side_];
+    out &= ctx.check_mask;
+    if (ep_file_ != kNoFile) [[unlikely]]
+      out |= ep_destination(ctx, from);
+    return out;
+  } else if constexpr (K == kKnight) {
+    return attacks::kKnightAttacks[from] & ctx.targets;
+  } else if constexpr (K == kBishop) {
+    return attacks::bishop(from, ctx.occ) & ctx.targets;
+  } else if constexpr (K == kRook) {
+    return attacks::rook(from, ctx.occ) & ctx.targets;
+  } else {
+    static_assert(K == kQueen);
+    return attacks::queen(from, ctx.occ) & ctx.targets;
+  }
+}
+
+template <PieceKind K, typename F>
+inline bool Board::groups_of_kind(const Context& ctx, F& f) const {
+  const Bitboard mine = pieces(side_, K);
+  Bitboard set = mine & ~ctx.pinned;
+  while (set) {
+    const Square from = attacks::lsb(set);
+    set &= set - 1;
+    const Bitboard dests = piece_destinations<K>(ctx, from);
+    if (dests && f(K, from, dests)) return true;
+  }
+  if constexpr (K != kKnight) {  // a pinned knight never moves
+    set = mine & ctx.pinned;
+    while (set) {
+      const Square from = attacks::lsb(set);
+      set &= set - 1;
+      const Bitboard dests = piece_destinations<K>(ctx, from) & attacks::line(ctx.king, from);
+      if (dests && f(K, from, dests)) return true;
+    }
+  }
+  return false;
+}
+
 template <typename F>
 void Board::for_each_move_group(F&& f) const {
   const Context ctx = context();
-  for (int k = kPawn; k <= kKing; ++k) {
-    const Bitboard mine = pieces(side_, static_cast<PieceKind>(k));
-    for (int pass = 0; pass < 2; ++pass) {
-      Bitboard set = pass == 0 ? (mine & ~ctx.pinned) : (mine & ctx.pinned);
-      while (set) {
-        const Square from = static_cast<Square>(__builtin_ctzll(set));
-        set &= set - 1;
-        const Bitboard dests = legal_destinations(ctx, from);
-        if (dests && f(static_cast<PieceKind>(k), from, dests)) return;
-      }
-    }
+  if (!attacks::more_than_one(ctx.checkers)) {
+    if (groups_of_kind<kPawn>(ctx, f) || groups_of_kind<kKnight>(ctx, f) ||
+        groups_of_kind<kBishop>(ctx, f) || groups_of_kind<kRook>(ctx, f) ||
+        groups_of_kind<kQueen>(ctx, f))
+      return;
+  }
+  if (ctx.king != kNoSquare) {
+    const Bitboard dests = king_destinations(ctx);
+    if (dests) f(kKing, ctx.king, dests);
   }
 }
 
