@@ -17,10 +17,14 @@ pgn_extract=${PGN_EXTRACT:-$(command -v pgn-extract || echo /usr/games/pgn-extra
 now() { date +%s.%N; }
 
 "$build/bench/bench_gen_corpus" "$games" 7 > "$work/corpus.pgn"
+t0=$(now)
 if "$tavrik" "$work/corpus.pgn" --output "$work/native" >/dev/null 2>&1 && [ -f "$work/native/database.db" ]; then
+  t1=$(now)
   db=$work/native/database.db
   source_pgn=$work/corpus.pgn
   echo "database: import of $games generated games"
+  awk -v s="$(echo "$t1 - $t0" | bc)" -v g="$games" -v b="$(stat -c %s "$source_pgn")" \
+    'BEGIN { printf "import: %.3f s, %.0f games/s, %.1f MB/s\n", s, g / s, b / s / 1e6 }'
 else
   db=$work/database.db
   "$helper" make-db "$db" "$games" 7 >/dev/null
