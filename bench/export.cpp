@@ -140,7 +140,7 @@ int run(const std::string& db, const std::string& out, unsigned threads) {
 int read_only(const std::string& db) {
   const auto t0 = std::chrono::steady_clock::now();
   std::string error;
-  auto connection = DuckConnection::open_read_only(db, error);
+  auto connection = DuckDatabase::open(db, DuckAccess::kReadOnly, error);
   if (!connection) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
   auto [sender, receiver] = ExportChannel::make();
   uint64_t games = 0;

@@ -20,7 +20,7 @@ struct ReadBack {
 
 ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW) {
   std::string error;
-  auto connection = DuckConnection::open_read_only(path, error);
+  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
   EXPECT_TRUE(connection) << error;
   auto [sender, receiver] = ExportChannel::make();
   ReadBack back;
@@ -186,7 +186,7 @@ TEST(ExportReader, StoppedSinkEndsTheReader) {
   TempDir dir;
   make_database(dir.file("database.db"), {"INSERT INTO games (game_id) SELECT range FROM range(1, 100)"});
   std::string error;
-  auto connection = DuckConnection::open_read_only(dir.file("database.db"), error);
+  auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly, error);
   ASSERT_TRUE(connection);
   auto [sender, receiver] = ExportChannel::make();
   receiver.close();

@@ -1,5 +1,5 @@
-// Owning wrappers of the DuckDB C API handles the export uses: a read-only database with
-// its connection, prepared statements and materialised results.
+// Owning wrappers of the DuckDB C API handles the export uses: prepared statements and
+// materialised results (the database itself is a DuckDatabase opened read-only).
 #pragma once
 
 #include <cstdint>
@@ -9,25 +9,6 @@
 #include "duckdb.h"
 
 namespace tavrik {
-
-class DuckConnection {
- public:
-  // Opens `path` read-only with extension autoloading and autoinstalling off, and connects.
-  // Error: DuckDB's text.
-  static std::optional<DuckConnection> open_read_only(const std::string& path, std::string& error);
-  DuckConnection(DuckConnection&& other) noexcept;
-  DuckConnection& operator=(DuckConnection&&) = delete;
-  ~DuckConnection();
-
-  // Runs a statement whose result is not needed. Error: DuckDB's text.
-  std::optional<std::string> execute(const std::string& sql);
-  duckdb_connection get() const { return connection_; }
-
- private:
-  DuckConnection() = default;
-  duckdb_database database_ = nullptr;
-  duckdb_connection connection_ = nullptr;
-};
 
 class DuckResult {
  public:

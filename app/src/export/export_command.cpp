@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "columnar/duck_database.h"
 #include "export/duckdb_handles.h"
 #include "export/export_reader.h"
 #include "export/pgn_sink.h"
@@ -39,9 +40,9 @@ std::string without_quotes(std::string text) {
   return text;
 }
 
-uint64_t count_games(DuckConnection& connection, const std::string& input) {
+uint64_t count_games(DuckDatabase& connection, const std::string& input) {
   std::string error;
-  auto statement = DuckStatement::prepare(connection.get(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
+  auto statement = DuckStatement::prepare(connection.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
   std::optional<uint64_t> total;
   if (statement) {
     DuckResult result;
@@ -92,7 +93,7 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
   refuse_import_formats(options.input);
 
   std::string error;
-  std::optional<DuckConnection> connection = DuckConnection::open_read_only(options.input, error);
+  std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
   if (connection) {
     const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
     if (auto err = connection->execute("SET memory_limit = '" + limit + "'")) error = *err;

@@ -157,17 +157,17 @@ std::optional<std::string> send_to_pgn_writer(ExportChannel::Sender& sender, Exp
   return std::nullopt;
 }
 
-std::optional<std::string> export_reader(DuckConnection& connection, int64_t window,
+std::optional<std::string> export_reader(DuckDatabase& connection, int64_t window,
                                          ExportChannel::Sender& sender) {
   std::string error;
-  auto bounds = DuckStatement::prepare(connection.get(), kBoundsSql, error);
+  auto bounds = DuckStatement::prepare(connection.connection(), kBoundsSql, error);
   if (!bounds) return error;
-  auto annotations = DuckStatement::prepare(connection.get(), kAnnotationsSql, error);
+  auto annotations = DuckStatement::prepare(connection.connection(), kAnnotationsSql, error);
   if (!annotations) return error;
   auto games = DuckStatement::prepare(
-      connection.get(), std::string(kGamesSqlHead) + TEXT_TAG_FILTER + " ORDER BY game_id", error);
+      connection.connection(), std::string(kGamesSqlHead) + TEXT_TAG_FILTER + " ORDER BY game_id", error);
   if (!games) return error;
-  auto next_id = DuckStatement::prepare(connection.get(), kNextIdSql, error);
+  auto next_id = DuckStatement::prepare(connection.connection(), kNextIdSql, error);
   if (!next_id) return error;
 
   std::optional<int64_t> min_id, max_id;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "columnar/duck_database.h"
 #include "export/duckdb_handles.h"
 #include "export/export_batch.h"
 
@@ -20,7 +21,7 @@ inline constexpr int64_t EXPORT_ID_WINDOW = 20000;
 // Sends every non-empty window's games, in id order; waits while the channel is full.
 // Returns nothing when all ids are read, else DuckDB's error, a conversion error, or
 // "PGN writer stopped" when the sink no longer receives.
-std::optional<std::string> export_reader(DuckConnection& connection, int64_t window,
+std::optional<std::string> export_reader(DuckDatabase& connection, int64_t window,
                                          ExportChannel::Sender& sender);
 
 // Nothing on success; "PGN writer stopped" when the receiving end is gone.
