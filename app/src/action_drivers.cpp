@@ -1,4 +1,4 @@
-#include "pending_actions.h"
+#include "action_drivers.h"
 
 #include <variant>
 
