@@ -27,7 +27,7 @@ bool looks_like_option(const std::string& w) { return w.size() >= 2 && w[0] == '
 
 class LevelParser {
  public:
-  LevelParser(const CommandSpec& command, const std::vector<std::string>& args, size_t pos,
+  LevelParser(const CommandDef& command, const std::vector<std::string>& args, size_t pos,
               std::string path, bool top_level)
       : command_(command), args_(args), pos_(pos), path_(std::move(path)), top_(top_level) {}
 
@@ -39,19 +39,19 @@ class LevelParser {
   }
   HelpRequest help() const { return HelpRequest{render_help(command_, path_, top_)}; }
 
-  const ArgSpec* find_long(std::string_view name) const {
+  const ArgDef* find_long(std::string_view name) const {
     for (const auto& a : command_.args) {
       if (!a.positional && a.long_name == name) return &a;
     }
     return nullptr;
   }
-  const ArgSpec* find_short(char c) const {
+  const ArgDef* find_short(char c) const {
     for (const auto& a : command_.args) {
       if (!a.positional && a.short_name == c) return &a;
     }
     return nullptr;
   }
-  const CommandSpec* find_subcommand(const std::string& name) const {
+  const CommandDef* find_subcommand(const std::string& name) const {
     for (const auto& s : command_.subcommands) {
       if (s.name == name) return &s;
     }
@@ -59,13 +59,13 @@ class LevelParser {
   }
 
   // Records one value; an error text when it fails its check or repeats an option.
-  std::optional<std::string> store(const ArgSpec& arg, const std::string& text);
+  std::optional<std::string> store(const ArgDef& arg, const std::string& text);
   // Takes the value of `arg` from the next word; an error text when there is none.
-  std::optional<std::string> store_next(const ArgSpec& arg);
+  std::optional<std::string> store_next(const ArgDef& arg);
   ParseOutcome help_subcommand();
   std::optional<ParseOutcome> finish();
 
-  const CommandSpec& command_;
+  const CommandDef& command_;
   const std::vector<std::string>& args_;
   size_t pos_;
   std::string path_;
@@ -73,7 +73,7 @@ class LevelParser {
   ArgMatches matches_;
 };
 
-std::optional<std::string> LevelParser::store(const ArgSpec& arg, const std::string& text) {
+std::optional<std::string> LevelParser::store(const ArgDef& arg, const std::string& text) {
   auto& list = matches_.values[arg.id];
   if (!list.empty() && !arg.repeatable) {
     return "the argument '" + arg_display(arg) + "' cannot be used multiple times";
@@ -86,7 +86,7 @@ std::optional<std::string> LevelParser::store(const ArgSpec& arg, const std::str
   return std::nullopt;
 }
 
-std::optional<std::string> LevelParser::store_next(const ArgSpec& arg) {
+std::optional<std::string> LevelParser::store_next(const ArgDef& arg) {
   const std::string none = "a value is required for '" + arg_display(arg) + "' but none was supplied";
   if (pos_ >= args_.size()) return none;
   const std::string& next = args_[pos_];
@@ -101,9 +101,9 @@ std::optional<std::string> LevelParser::store_next(const ArgSpec& arg) {
 }
 
 ParseOutcome LevelParser::help_subcommand() {
-  if (pos_ >= args_.size()) return help();
+  if (pos_ >= args_.size() || (args_[pos_] == "help" && pos_ + 1 == args_.size())) return help();
   const std::string& name = args_[pos_];
-  const CommandSpec* sub = find_subcommand(name);
+  const CommandDef* sub = find_subcommand(name);
   if (sub == nullptr || pos_ + 1 < args_.size()) {
     const std::string& bad = sub == nullptr ? name : args_[pos_ + 1];
     return error("unrecognized subcommand '" + bad + "'");
@@ -142,7 +142,7 @@ ParseOutcome LevelParser::run() {
       if (top_ && command_.version && name == "version") {
         return HelpRequest{command_.name + " " + *command_.version + "\n"};
       }
-      const ArgSpec* arg = find_long(name);
+      const ArgDef* arg = find_long(name);
       if (arg == nullptr) return error("unexpected argument '" + word.substr(0, eq) + "' found");
       std::optional<std::string> why;
       if (arg->type == ValueType::kFlag) {
@@ -166,7 +166,7 @@ ParseOutcome LevelParser::run() {
         const char c = word[i];
         if (c == 'h') return help();
         if (top_ && command_.version && c == 'V') return HelpRequest{command_.name + " " + *command_.version + "\n"};
-        const ArgSpec* arg = find_short(c);
+        const ArgDef* arg = find_short(c);
         if (arg == nullptr) return error("unexpected argument '-" + word.substr(i, 1) + "' found");
         std::optional<std::string> why;
         if (arg->type == ValueType::kFlag) {
@@ -184,7 +184,7 @@ ParseOutcome LevelParser::run() {
     }
     if (!escaped && !command_.subcommands.empty()) {
       if (word == "help") return help_subcommand();
-      if (const CommandSpec* sub = find_subcommand(word)) {
+      if (const CommandDef* sub = find_subcommand(word)) {
         if (auto stop = finish()) return *stop;
         LevelParser inner(*sub, args_, pos_, path_ + " " + sub->name, false);
         ParseOutcome outcome = inner.run();
@@ -196,7 +196,7 @@ ParseOutcome LevelParser::run() {
         return outcome;
       }
     }
-    const ArgSpec* target = nullptr;
+    const ArgDef* target = nullptr;
     size_t seen = 0;
     for (const auto& a : command_.args) {
       if (!a.positional) continue;
@@ -215,7 +215,7 @@ ParseOutcome LevelParser::run() {
 
 }  // namespace
 
-ParseOutcome parse_args(const CommandSpec& command, const std::vector<std::string>& args,
+ParseOutcome parse_args(const CommandDef& command, const std::vector<std::string>& args,
                         const std::string& bin_name) {
   LevelParser parser(command, args, 0, bin_name, true);
   return parser.run();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/arg_matches.h"
-#include "cli/command_spec.h"
+#include "cli/command_def.h"
 
 namespace tavrik {
 
@@ -24,7 +24,7 @@ using ParseOutcome = std::variant<ArgMatches, HelpRequest, ParseError>;
 
 // `args` are the process arguments without the program path; `bin_name` names the program
 // in usage lines. Defaults are filled in for absent arguments that have one.
-ParseOutcome parse_args(const CommandSpec& command, const std::vector<std::string>& args,
+ParseOutcome parse_args(const CommandDef& command, const std::vector<std::string>& args,
                         const std::string& bin_name);
 
 }  // namespace tavrik

@@ -175,9 +175,9 @@ std::variant<Cli, CliError> parse_cli_matches(const ArgMatches& m) {
 }
 
 std::string format_cli_error(const CliError& error) {
-  CommandSpec fresh;
+  CommandDef fresh;
   fresh.name = kProgramName;
-  const CommandSpec command = build_cli_command(std::move(fresh));
+  const CommandDef command = build_cli_command(std::move(fresh));
   return render_error(error.message, render_usage(command, command.name));
 }
 

@@ -25,8 +25,8 @@ std::string hyphenated(const std::string& id) {
 }
 
 // A long option named after its field.
-ArgSpec option(const std::string& id, ValueType type, std::string help) {
-  ArgSpec a;
+ArgDef option(const std::string& id, ValueType type, std::string help) {
+  ArgDef a;
   a.id = id;
   a.value_name = upper(id);
   a.type = type;
@@ -35,8 +35,8 @@ ArgSpec option(const std::string& id, ValueType type, std::string help) {
   return a;
 }
 
-ArgSpec positional(const std::string& id, bool required, std::string help) {
-  ArgSpec a;
+ArgDef positional(const std::string& id, bool required, std::string help) {
+  ArgDef a;
   a.id = id;
   a.value_name = upper(id);
   a.positional = true;
@@ -45,23 +45,23 @@ ArgSpec positional(const std::string& id, bool required, std::string help) {
   return a;
 }
 
-ArgSpec with_default(ArgSpec a, std::string text) {
+ArgDef with_default(ArgDef a, std::string text) {
   a.default_text = std::move(text);
   return a;
 }
 
-ArgSpec required(ArgSpec a) {
+ArgDef required(ArgDef a) {
   a.required = true;
   return a;
 }
 
-ArgSpec with_short(ArgSpec a, char c) {
+ArgDef with_short(ArgDef a, char c) {
   a.short_name = c;
   return a;
 }
 
-CommandSpec subcommand(std::string name, std::string about) {
-  CommandSpec c;
+CommandDef subcommand(std::string name, std::string about) {
+  CommandDef c;
   c.name = std::move(name);
   c.about = std::move(about);
   return c;
@@ -75,14 +75,14 @@ constexpr const char* kMemoryLimitHelp =
 
 }  // namespace
 
-void define_subcommands(CommandSpec& top) {
+void define_subcommands(CommandDef& top) {
   {
-    CommandSpec c = subcommand("count", "Count exact number of games in a file");
+    CommandDef c = subcommand("count", "Count exact number of games in a file");
     c.args.push_back(positional("file", true, "Input file to count games in"));
     top.subcommands.push_back(std::move(c));
   }
   {
-    CommandSpec c = subcommand("estimate", "Estimate number of games based on file size");
+    CommandDef c = subcommand("estimate", "Estimate number of games based on file size");
     c.args.push_back(positional("file", true, "Input file to estimate games in"));
     top.subcommands.push_back(std::move(c));
   }
@@ -93,7 +93,7 @@ void define_subcommands(CommandSpec& top) {
   top.subcommands.push_back(subcommand(
       "cpu-topology", "Print logical and physical CPU counts as JSON (DuckDB thread cap)"));
   {
-    CommandSpec c = subcommand("export", "Export a native DuckDB database to PGN (native-source-only)");
+    CommandDef c = subcommand("export", "Export a native DuckDB database to PGN (native-source-only)");
     c.args.push_back(positional("input", true, "Input native database.db"));
     c.args.push_back(with_short(
         required(option("output", ValueType::kText, "Output .pgn path (chunks become <stem>-NNN.<ext>)")),
@@ -110,7 +110,7 @@ void define_subcommands(CommandSpec& top) {
     top.subcommands.push_back(std::move(c));
   }
   {
-    CommandSpec c = subcommand("make-book", "Generate a Polyglot opening book (.bin) from a PGN or .pgn.zst file");
+    CommandDef c = subcommand("make-book", "Generate a Polyglot opening book (.bin) from a PGN or .pgn.zst file");
     c.args.push_back(required(option("input", ValueType::kText, "Input .pgn or .pgn.zst")));
     c.args.push_back(required(option("output", ValueType::kText, "Output .bin path")));
     c.args.push_back(with_default(option("min_elo", ValueType::kU32, "Minimum Elo for BOTH players"),
@@ -130,7 +130,7 @@ void define_subcommands(CommandSpec& top) {
     c.args.push_back(option("stats", ValueType::kFlag,
                             "Print entry-count/size/depth stats instead of writing the book"));
     {
-      ArgSpec a = option("converge", ValueType::kU64,
+      ArgDef a = option("converge", ValueType::kU64,
                          "Convergence study: checkpoint every N games read from the input (not N "
                          "accepted; the filter rejects most games), print stability");
       a.min_unsigned = 1;  // 0 would never reach a checkpoint
@@ -148,7 +148,7 @@ void define_subcommands(CommandSpec& top) {
                "it can be cut"),
         init_option_default<int64_t{200}>()));
     {
-      ArgSpec a = with_default(
+      ArgDef a = with_default(
           option("max_after_cp", ValueType::kI64,
                  "A cut move must also leave the mover at or below this many centipawns "
                  "(mover-relative). Stops sound-but-not-maximal moves being dropped in "
@@ -169,13 +169,13 @@ void define_subcommands(CommandSpec& top) {
   }
 }
 
-CommandSpec build_cli_command(CommandSpec top) {
+CommandDef build_cli_command(CommandDef top) {
   define_subcommands(top);
   top.args.push_back(positional("input", false, "Input file (PGN, .cbv, .cbh, .2cbh, .2cbv, .si4, or .si5)"));
   top.args.push_back(with_short(option("output_dir", ValueType::kText, "Output directory"), 'o'));
   top.args.back().long_name = "output";
   {
-    ArgSpec a = option("format", ValueType::kText, "Output format");
+    ArgDef a = option("format", ValueType::kText, "Output format");
     a.allowed = {"duckdb"};
     top.args.push_back(std::move(a));
   }
@@ -185,21 +185,21 @@ CommandSpec build_cli_command(CommandSpec top) {
   top.args.push_back(option("eco_book", ValueType::kText,
                             "Path to openings JSON file (openings.json) used as the ECO book"));
   {
-    ArgSpec a = with_default(option("eco_mode", ValueType::kText, "ECO handling mode"), "keep");
+    ArgDef a = with_default(option("eco_mode", ValueType::kText, "ECO handling mode"), "keep");
     a.allowed = {"keep", "fill", "replace", "skip"};
     top.args.push_back(std::move(a));
   }
   top.args.push_back(with_default(option("game_id_offset", ValueType::kI32, "Starting game_id offset"),
                                   init_option_default<int32_t{0}>()));
   {
-    ArgSpec a = option("tags", ValueType::kText, "Tags to apply to imported games (repeatable)");
+    ArgDef a = option("tags", ValueType::kText, "Tags to apply to imported games (repeatable)");
     a.long_name = "tag";
     a.repeatable = true;
     top.args.push_back(std::move(a));
   }
   top.args.push_back(option("progress", ValueType::kFlag, "Emit JSON progress lines to stderr"));
   {
-    ArgSpec a = with_default(option("batch_size", ValueType::kUsize, "Processing batch size"),
+    ArgDef a = with_default(option("batch_size", ValueType::kUsize, "Processing batch size"),
                              init_option_default<uint64_t{20000}>());
     a.min_unsigned = 1;  // also the divisor of the progress interval
     top.args.push_back(std::move(a));

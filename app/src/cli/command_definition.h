@@ -1,7 +1,7 @@
 // The definition of the tavrik command line: import options and the seven subcommands.
 #pragma once
 
-#include "cli/command_spec.h"
+#include "cli/command_def.h"
 
 namespace tavrik {
 
@@ -9,9 +9,9 @@ inline constexpr const char* kProgramName = "tavrik";
 inline constexpr const char* kProgramVersion = "0.1.0";
 
 // Completes an empty definition named "tavrik": subcommands, import options, about, version.
-CommandSpec build_cli_command(CommandSpec command);
+CommandDef build_cli_command(CommandDef command);
 
 // Appends count, estimate, cpu-features, gpu-features, cpu-topology, export and make-book.
-void define_subcommands(CommandSpec& command);
+void define_subcommands(CommandDef& command);
 
 }  // namespace tavrik

@@ -20,9 +20,9 @@ std::string file_name(const char* path) {
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
-  CommandSpec top;
+  CommandDef top;
   top.name = kProgramName;
-  const CommandSpec command = build_cli_command(std::move(top));
+  const CommandDef command = build_cli_command(std::move(top));
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   ParseOutcome outcome = parse_args(command, args, file_name(argc > 0 ? argv[0] : nullptr));

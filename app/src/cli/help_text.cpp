@@ -56,7 +56,7 @@ void append_rows(std::string& out, const std::vector<Row>& rows) {
   }
 }
 
-std::string option_left(const ArgSpec& a) {
+std::string option_left(const ArgDef& a) {
   std::string s = a.short_name ? std::string("-") + a.short_name + ", " : std::string("    ");
   s += "--" + a.long_name;
   if (a.type != ValueType::kFlag) s += " <" + a.value_name + ">";
@@ -72,7 +72,7 @@ std::string note(const std::string& text) {
   return n;
 }
 
-std::string option_help(const ArgSpec& a) {
+std::string option_help(const ArgDef& a) {
   std::string s = a.help;
   if (a.default_text) s += note("default: " + *a.default_text);
   if (!a.allowed.empty()) {
@@ -85,10 +85,10 @@ std::string option_help(const ArgSpec& a) {
 
 }  // namespace
 
-std::string render_usage(const CommandSpec& command, const std::string& path) {
+std::string render_usage(const CommandDef& command, const std::string& path) {
   std::string s = path;
   const bool any_optional = std::any_of(command.args.begin(), command.args.end(),
-                                        [](const ArgSpec& a) { return !a.positional && !a.required; });
+                                        [](const ArgDef& a) { return !a.positional && !a.required; });
   if (any_optional) s += " [OPTIONS]";
   for (const auto& a : command.args) {
     if (!a.positional && a.required) {
@@ -106,7 +106,7 @@ std::string render_usage(const CommandSpec& command, const std::string& path) {
   return s;
 }
 
-std::string render_help(const CommandSpec& command, const std::string& path, bool top_level) {
+std::string render_help(const CommandDef& command, const std::string& path, bool top_level) {
   std::string out;
   if (!command.about.empty()) out += command.about + "\n\n";
   out += "Usage: " + render_usage(command, path) + "\n";

@@ -99,14 +99,14 @@ std::optional<double> read_float(std::string_view text, std::string& why) {
   return v;
 }
 
-std::string arg_display(const ArgSpec& arg) {
+std::string arg_display(const ArgDef& arg) {
   if (arg.positional) return arg.required ? "<" + arg.value_name + ">" : "[" + arg.value_name + "]";
   std::string s = "--" + arg.long_name;
   if (arg.type != ValueType::kFlag) s += " <" + arg.value_name + ">";
   return s;
 }
 
-std::optional<std::string> check_value(const ArgSpec& arg, std::string_view text) {
+std::optional<std::string> check_value(const ArgDef& arg, std::string_view text) {
   if (!is_valid_utf8(text)) return std::string("invalid UTF-8 was detected in one or more arguments");
   const std::string head = "invalid value " + quote(text) + " for " + quote(arg_display(arg));
   if (!arg.allowed.empty()) {

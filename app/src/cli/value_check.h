@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_spec.h"
+#include "cli/command_def.h"
 
 namespace tavrik {
 
@@ -16,10 +16,10 @@ std::optional<int64_t> read_signed(std::string_view text, int64_t min, int64_t m
 std::optional<double> read_float(std::string_view text, std::string& why);
 
 // How an argument is named in messages: "--limit <LIMIT>", "<FILE>", "[INPUT]", "--progress".
-std::string arg_display(const ArgSpec& arg);
+std::string arg_display(const ArgDef& arg);
 
 // Full check of one value text against its argument (UTF-8, allowed values, type and range).
 // Nothing when it passes, else the message (without "error: ").
-std::optional<std::string> check_value(const ArgSpec& arg, std::string_view text);
+std::optional<std::string> check_value(const ArgDef& arg, std::string_view text);
 
 }  // namespace tavrik

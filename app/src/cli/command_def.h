@@ -20,7 +20,7 @@ enum class ValueType {
   kFlag,   // takes no value; present = true
 };
 
-struct ArgSpec {
+struct ArgDef {
   std::string id;          // the record field's name
   std::string value_name;  // the id in capitals
   ValueType type = ValueType::kText;
@@ -36,12 +36,12 @@ struct ArgSpec {
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandDef {
   std::string name;
   std::string about;
   std::optional<std::string> version;  // top level only
-  std::vector<ArgSpec> args;
-  std::vector<CommandSpec> subcommands;
+  std::vector<ArgDef> args;
+  std::vector<CommandDef> subcommands;
 };
 
 }  // namespace tavrik

@@ -1,0 +1,125 @@
+#include "import/import_entry.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "eco/build_eco_index.h"
+#include "eco/openings_json.h"
+#include "fs/same_file.h"
+#include "import/path_case.h"
+#include "import/pgn_import.h"
+#include "import/scid_entry.h"
+#include "action_drivers.h"
+#include "process_exit.h"
+#include "text/utf8_check.h"
+
+namespace tavrik {
+
+namespace {
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+EcoIndex load_eco_book(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(1, "Cannot read ECO book file " + path + ": " + std::strerror(errno));
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) fail(1, "Cannot read ECO book file " + path + ": " + std::strerror(errno));
+  const std::string text = buf.str();
+  if (!is_valid_utf8(text)) fail(1, "Cannot read ECO book file " + path + ": stream did not contain valid UTF-8");
+  OpeningsParse parsed = parse_openings_json(text);
+  if (!parsed.file) fail(1, "Cannot parse ECO book JSON: " + parsed.error);
+  EcoIndex index;
+  build_eco_index(parsed.file->tree, index);
+  return index;
+}
+
+// An error log written over the input or over the database being filled would destroy it.
+void refuse_error_log_over_inputs(const ImportConfig& config, const std::optional<std::string>& input) {
+  if (!config.error_log) return;
+  const std::string& log = *config.error_log;
+  if (input && same_file(log, *input)) fail(2, "error: --error-log must not name the input file " + *input);
+  if (config.output_dir) {
+    namespace fs = std::filesystem;
+    const std::string db = (fs::path(*config.output_dir) / "database.db").string();
+    std::error_code e1, e2;
+    const fs::path a = fs::weakly_canonical(fs::absolute(log), e1);
+    const fs::path b = fs::weakly_canonical(fs::absolute(db), e2);
+    if (same_file(log, db) || (!e1 && !e2 && a == b))
+      fail(2, "error: --error-log must not name the database file " + db);
+  }
+}
+
+}  // namespace
+
+ImportReader choose_import_reader(const std::optional<std::string>& input) {
+  if (!input) return ImportReader::kPgn;
+  const std::string& p = *input;
+  if ((p.size() >= 4 && (ends_with(p, ".cbh") || ends_with(p, ".cbv"))) ||
+      (p.size() >= 5 && (ends_with(p, ".2cbh") || ends_with(p, ".2cbv"))))
+    return ImportReader::kChessbase;
+  if (p.size() >= 4 && ends_with(p, ".si4")) return ImportReader::kScid4;
+  if (p.size() >= 4 && ends_with(p, ".si5")) return ImportReader::kScid5;
+  const std::string lower = lower_case_path(p);
+  if (lower.size() >= 4 && (ends_with(lower, ".pgn") || ends_with(lower, ".zip"))) return ImportReader::kPgn;
+  return ImportReader::kUnsupported;
+}
+
+std::string refused_extension(const std::string& input) {
+  const std::string lower = lower_case_path(input);
+  const size_t dot = lower.rfind('.');
+  return dot == std::string::npos ? lower : lower.substr(dot + 1);
+}
+
+ImportConfig import_config_from_cli(const Cli& cli) {
+  ImportConfig c;
+  c.limit = cli.limit;
+  c.eco_mode = cli.eco_mode;
+  c.duckdb_memory_limit = cli.duckdb_memory_limit;
+  c.output_dir = cli.output_dir;
+  if (!cli.tags.empty()) c.tags = cli.tags;
+  c.error_log = cli.error_log;
+  c.append_to = cli.append_to;
+  c.skip = cli.skip;
+  c.batch_size = cli.batch_size;
+  c.error_log_limit = cli.error_log_limit;
+  c.game_id_offset = cli.game_id_offset;
+  c.progress = cli.progress;
+  c.exit_on_error = cli.exit_on_error;
+  return c;
+}
+
+int run_import_cli(const Cli& cli) {
+  std::optional<EcoIndex> eco_book;
+  if (cli.eco_book) eco_book = load_eco_book(*cli.eco_book);
+  ImportConfig config = import_config_from_cli(cli);
+  config.eco_book = std::move(eco_book);
+
+  const ImportReader reader = choose_import_reader(cli.input);
+  if (reader == ImportReader::kUnsupported) {
+    fail(1, "Unsupported file format: ." + refused_extension(*cli.input) +
+                "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
+  }
+  refuse_error_log_over_inputs(config, cli.input);
+  switch (reader) {
+    case ImportReader::kPgn:
+      run_pgn_import(cli.input, std::move(config));
+      return 0;
+    case ImportReader::kScid4:
+    case ImportReader::kScid5:
+      run_scid_entry(*cli.input, reader == ImportReader::kScid4, std::move(config));
+      return 0;
+    case ImportReader::kChessbase:
+      fail(1, "ChessBase import is not available in this build");
+    case ImportReader::kUnsupported:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,306 @@
+#include "import/pgn_import.h"
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "game/game_builder.h"
+#include "import/pgn_input.h"
+#include "import/pgn_tag_values.h"
+#include "native/error_log.h"
+#include "native/game_batch.h"
+#include "native/game_ids.h"
+#include "native/import_counters.h"
+#include "native/manifest.h"
+#include "native/native_database.h"
+#include "native/results_summary.h"
+#include "native/stderr_write.h"
+#include "native/writer_thread.h"
+#include "notation/fen_lenient.h"
+#include "notation/san_reader.h"
+#include "pgn/movetext.h"
+#include "pgn/pgn_stream.h"
+#include "process_exit.h"
+#include "text/white_space.h"
+
+namespace tavrik {
+
+namespace {
+
+// The tags that fill GameRow fields; every other tag goes to the headers map.
+enum Slot : int {
+  kEvent, kSite, kDate, kRound, kWhite, kBlack, kResult, kWhiteElo, kBlackElo, kEco,
+  kAnnotator, kTimeControl, kSlotCount
+};
+
+constexpr std::string_view kSlotNames[kSlotCount] = {
+    "Event", "Site", "Date", "Round", "White", "Black", "Result", "WhiteElo", "BlackElo", "ECO",
+    "Annotator", "TimeControl"};
+
+int slot_of(std::string_view name) {
+  for (int i = 0; i < kSlotCount; ++i)
+    if (kSlotNames[i] == name) return i;
+  return -1;
+}
+
+// Feeds the movetext events of one game into its builder; remembers why a game failed.
+struct BuildHandler : MovetextHandler {
+  GameBuilder* builder = nullptr;
+  uint32_t ply = 0;
+  const char* failure = nullptr;  // issue class when the game failed
+  std::string failed_san;
+
+  void on_begin_variation() { builder->begin_variation(); }
+  void on_end_variation() { builder->end_variation(); }
+  void on_comment(std::string_view text, bool starting) {
+    if (starting) {
+      builder->add_starting_comment(text);
+    } else {
+      builder->add_comment(text);
+    }
+  }
+  void on_nag(uint8_t nag) {
+    auto& nags = builder->pending_nags();
+    if (!nags) nags.emplace();
+    nags->push_back(nag);
+  }
+  void on_null_move(uint32_t depth) {
+    if (depth == 0) ++ply;
+    builder->play_null_move();
+  }
+  bool on_move(std::string_view san, uint32_t depth) {
+    if (depth == 0) ++ply;
+    const auto move = san_to_move(builder->board(), san);
+    if (!move) {
+      failure = "bad_san";
+    } else if (builder->play_move(*move)) {
+      failure = "illegal_move";
+    } else {
+      return true;
+    }
+    failed_san.assign(san);
+    return false;
+  }
+};
+
+class PgnImporter {
+ public:
+  PgnImporter(const ImportConfig& config, WriterHandle& writer, ErrorLog& log, uint64_t& bytes_read)
+      : config_(config),
+        writer_(writer),
+        log_(log),
+        bytes_read_(bytes_read),
+        ids_(config.game_id_offset),
+        batch_(GameBatch::with_default_room()) {}
+
+  void on_game(const PgnGameText& game) {
+    if (skipped_ < config_.skip) {
+      ++skipped_;
+      return;
+    }
+    import_game(game);
+    follow_up();
+  }
+
+  void finish_batches() {
+    if (!batch_.game_rows.empty()) hand_off_batch(writer_, std::move(batch_));
+  }
+
+  const ImportCounters& counters() const { return counters_; }
+  std::vector<Issue>& pending_issues() { return pending_; }
+
+ private:
+  void import_game(const PgnGameText& game) {
+    for (auto& s : slots_) s.reset();
+    headers_.clear();
+    std::optional<LenientFen> start;
+    std::optional<std::string_view> bad_fen;
+
+    for (const TagPair& tag : game.tags) {
+      const int slot = slot_of(tag.name);
+      if (slot >= 0) {
+        slots_[slot] = tag.value;
+      } else if (tag.name == "FEN") {
+        if (trim_white_space(tag.value).empty()) continue;
+        if (auto fen = parse_fen_lenient(tag.value)) {
+          start = std::move(fen);
+        } else if (!bad_fen) {
+          bad_fen = tag.value;
+        }
+      } else if (tag.name == "SetUp" || tag.name == "Setup" || tag.name == "PlyCount") {
+        continue;
+      } else {
+        bool seen = false;
+        for (const auto& h : headers_) {
+          if (h.first == tag.name) {
+            seen = true;
+            break;
+          }
+        }
+        if (!seen) headers_.emplace_back(tag.name, tag.value);
+      }
+    }
+
+    if (bad_fen) {
+      record_issue("bad_fen", *bad_fen, 0);
+      return;
+    }
+
+    GameBuilder builder(start ? start->board : chess::Board::startpos());
+    BuildHandler handler;
+    handler.builder = &builder;
+    walk_movetext(game.movetext, handler, scratch_);
+    if (handler.failure) {
+      record_issue(handler.failure, handler.failed_san, handler.ply);
+      return;
+    }
+
+    BuiltGame built = std::move(builder).finish();
+    GameRow row;
+    row.game_id = ids_.take();
+    ++counters_.games;
+    counters_.moves += built.total_moves;
+
+    row.event = header_text(slots_[kEvent]);
+    row.site = header_text(slots_[kSite]);
+    row.round = header_text(slots_[kRound]);
+    row.white = header_text(slots_[kWhite]);
+    row.black = header_text(slots_[kBlack]);
+    row.annotator = header_text(slots_[kAnnotator]);
+    row.time_control = header_text(slots_[kTimeControl]);
+    row.eco = slots_[kEco];
+    if (slots_[kDate]) row.date = parse_pgn_date(*slots_[kDate]);
+    row.result = pgn_result_code(slots_[kResult], built.last_status);
+    if (slots_[kWhiteElo]) row.white_elo = parse_pgn_elo(*slots_[kWhiteElo]);
+    if (slots_[kBlackElo]) row.black_elo = parse_pgn_elo(*slots_[kBlackElo]);
+    row.move_count = static_cast<int16_t>(std::min<uint64_t>(built.main_line_plies, 32767));
+    row.move_tree = std::move(built.moves);
+    if (start) row.starting_fen = std::move(start->text);
+    if (!headers_.empty()) row.headers = headers_;
+    row.min_wp = built.min_wp;
+    row.min_wn = built.min_wn;
+    row.min_wb = built.min_wb;
+    row.min_wr = built.min_wr;
+    row.min_wq = built.min_wq;
+    row.min_bp = built.min_bp;
+    row.min_bn = built.min_bn;
+    row.min_bb = built.min_bb;
+    row.min_br = built.min_br;
+    row.min_bq = built.min_bq;
+    row.has_promo_w = built.has_promo_w;
+    row.has_promo_b = built.has_promo_b;
+
+    for (AnnotationRow& a : built.annotations) {
+      a.game_id = row.game_id;
+      batch_.annotation_rows.push_back(std::move(a));
+    }
+    batch_.game_rows.push_back(std::move(row));
+  }
+
+  void record_issue(const char* issue_class, std::string_view text, uint32_t ply) {
+    ++counters_.errors;
+    game_failed_ = true;
+    Issue issue;
+    issue.message.assign(text);
+    const auto raw = [&](int slot) -> std::string_view {
+      return slots_[slot] ? std::string_view(*slots_[slot]) : std::string_view();
+    };
+    issue.desc.reserve(64);
+    issue.desc.append(raw(kWhite)).append(" vs ").append(raw(kBlack)).append(" (").append(raw(kEvent));
+    if (slots_[kDate] && !slots_[kDate]->empty()) issue.desc.append(", ").append(*slots_[kDate]);
+    issue.desc.append(")");
+    issue.issue_class = issue_class;
+    issue.action = "dropped";
+    issue.game = counters_.games + counters_.errors;
+    issue.ply = ply;
+    pending_.push_back(std::move(issue));
+  }
+
+  void follow_up() {
+    if (!pending_.empty()) {
+      if (log_.file) {
+        log_issues(log_, pending_);
+      } else {
+        pending_.clear();
+      }
+    }
+    if (game_failed_ && config_.exit_on_error) {
+      write_issue_summary(log_, counters_.games, counters_.errors, 0);
+      exit_process(1);
+    }
+    game_failed_ = false;
+    const uint64_t batch = config_.batch_size == 0 ? 1 : config_.batch_size;
+    if (config_.progress && counters_.games / batch > last_progress_ / batch) {
+      char line[160];
+      const int n = std::snprintf(line, sizeof line,
+                                  "{\"type\":\"progress\",\"games\":%llu,\"moves\":%llu,\"errors\":%llu,"
+                                  "\"bytes_read\":%llu}\n",
+                                  static_cast<unsigned long long>(counters_.games),
+                                  static_cast<unsigned long long>(counters_.moves),
+                                  static_cast<unsigned long long>(counters_.errors),
+                                  static_cast<unsigned long long>(bytes_read_));
+      write_stderr(std::string_view(line, static_cast<size_t>(n)));
+      last_progress_ = counters_.games;
+    }
+    if (batch_.game_rows.size() >= config_.batch_size) {
+      hand_off_batch(writer_, std::move(batch_));
+      batch_ = GameBatch::with_default_room();
+    }
+  }
+
+  const ImportConfig& config_;
+  WriterHandle& writer_;
+  ErrorLog& log_;
+  uint64_t& bytes_read_;
+  GameIds ids_;
+  GameBatch batch_;
+  ImportCounters counters_;
+  std::vector<Issue> pending_;
+  std::optional<std::string> slots_[kSlotCount];
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::string scratch_;
+  uint64_t skipped_ = 0;
+  uint64_t last_progress_ = 0;
+  bool game_failed_ = false;
+};
+
+}  // namespace
+
+void run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
+  auto setup = open_native_database(config);
+  WriterHandle writer = spawn_writer(std::move(setup));
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t bytes_read = 0;
+  ErrorLog log = open_error_log(config.error_log, config.error_log_limit);
+
+  std::unique_ptr<ByteSource> source = open_pgn_input(input);
+  CountingSource counted(*source, &bytes_read);
+
+  PgnImporter importer(config, writer, log, bytes_read);
+  PgnStreamOptions options;
+  if (config.limit) {
+    // The skipped games are read too; --limit counts from the first one kept.
+    const uint64_t max = std::numeric_limits<uint64_t>::max();
+    options.limit = *config.limit > max - config.skip ? max : *config.limit + config.skip;
+  }
+  const std::optional<ReadError> read_error =
+      read_pgn_stream(counted, options, [&](const PgnGameText& game) { importer.on_game(game); });
+
+  log_issues(log, importer.pending_issues());
+  const ImportCounters counters = importer.counters();
+  write_issue_summary(log, counters.games, counters.errors, 0);
+  const std::optional<std::string> title = input ? file_stem_title(*input) : std::nullopt;
+  importer.finish_batches();
+  join_writer(std::move(writer));
+  if (config.output_dir) write_manifest(*config.output_dir, false, title);
+  print_results(counters.games, counters.moves, counters.errors, 0, bytes_read, config.output_dir, start,
+                config.progress);
+  if (read_error) {
+    // The games before the failure are stored; the run still reports that input was lost.
+    fail(1, "Cannot read " + (input ? *input : std::string("standard input")) + ": " + read_error->message);
+  }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,66 @@
+#include "import/pgn_tag_values.h"
+
+#include "text/white_space.h"
+
+namespace tavrik {
+
+namespace {
+
+// An optional '+', one or more ASCII digits, no overflow of 32 bits.
+std::optional<uint32_t> read_u32(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+std::optional<uint32_t> parse_pgn_date(std::string_view value) {
+  std::string_view pieces[3];
+  int n = 0;
+  std::string_view rest = value;
+  while (n < 2) {
+    const size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) break;
+    pieces[n++] = rest.substr(0, dot);
+    rest.remove_prefix(dot + 1);
+  }
+  pieces[n++] = rest;
+  const auto year = read_u32(pieces[0]);
+  if (!year) return std::nullopt;
+  const uint32_t month = n > 1 ? read_u32(pieces[1]).value_or(0) : 0;
+  const uint32_t day = n > 2 ? read_u32(pieces[2]).value_or(0) : 0;
+  if (month > 12 || day > 31) return std::nullopt;
+  const uint64_t date = uint64_t{*year} * 10000 + month * 100 + day;
+  if (date > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(date);
+}
+
+std::optional<uint16_t> parse_pgn_elo(std::string_view value) {
+  const auto v = read_u32(value);
+  if (!v || *v == 0 || *v > 65535) return std::nullopt;
+  return static_cast<uint16_t>(*v);
+}
+
+GameResult pgn_result_code(const std::optional<std::string>& value, MoveStatus last_status) {
+  if (!value) return GameResult::kAbsent;
+  if (*value == "1-0") return last_status == MoveStatus::kMate ? GameResult::kWhiteMates : GameResult::kWhiteWins;
+  if (*value == "0-1") return last_status == MoveStatus::kMate ? GameResult::kBlackMates : GameResult::kBlackWins;
+  if (*value == "1/2-1/2") return last_status == MoveStatus::kStalemate ? GameResult::kStalemate : GameResult::kDraw;
+  return GameResult::kOther;
+}
+
+std::optional<std::string> header_text(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  const std::string_view t = trim_white_space(*value);
+  if (t.empty() || t == "?" || t == "-") return std::nullopt;
+  return value;
+}
+
+}  // namespace tavrik

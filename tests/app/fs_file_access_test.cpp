@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "count_fixture_files.h"
+#include "fs/file_access.h"
+
+namespace tavrik {
+namespace {
+
+using test::TempDir;
+
+TEST(FileAccess, FileLen) {
+  TempDir dir;
+  EXPECT_EQ(file_len(dir.write("a.bin", std::string(1234, 'a'))), 1234u);
+  EXPECT_EQ(file_len(dir.file("missing")), 0u);
+  std::filesystem::create_symlink(dir.file("a.bin"), dir.file("link"));
+  EXPECT_EQ(file_len(dir.file("link")), 1234u);
+}
+
+TEST(FileAccess, MappingOutlivesTheFile) {
+  TempDir dir;
+  const std::string path = dir.write("a.bin", "hello mapping");
+  FileMapping m = mmap_or_exit(path);
+  advise_sequential(m);
+  std::filesystem::remove(path);
+  ASSERT_EQ(m.size(), 13u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data()), m.size()), "hello mapping");
+  FileMapping moved = std::move(m);
+  EXPECT_EQ(moved.size(), 13u);
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_EQ(moved.bytes()[0], 'h');
+}
+
+TEST(FileAccess, EmptyFileMapsWithLengthZero) {
+  TempDir dir;
+  const std::string path = dir.write("empty", "");
+  EXPECT_EQ(mmap_or_exit(path).size(), 0u);
+  const auto quiet = try_mmap(path);
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(quiet->size(), 0u);
+}
+
+TEST(FileAccess, TryMmapFailsQuietly) {
+  TempDir dir;
+  EXPECT_FALSE(try_mmap(dir.file("missing")));
+  EXPECT_FALSE(try_mmap(dir.path()));
+  const auto ok = try_mmap(dir.write("x", "xyz"));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->size(), 3u);
+}
+
+TEST(FileAccessDeathTest, MmapOrExitEndsTheRunWithStatus1) {
+  TempDir dir;
+  const std::string missing = dir.file("missing");
+  EXPECT_EXIT(mmap_or_exit(missing), testing::ExitedWithCode(1),
+              "Cannot open " + missing + ": No such file or directory");
+  EXPECT_EXIT(mmap_or_exit(dir.path()), testing::ExitedWithCode(1), "Cannot mmap " + dir.path() + ": ");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,371 @@
+// The PGN import end to end: the built binary on small files, the database read back.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/cli_run_binary.h"
+#include "columnar/test_duck_support.h"
+#include "duckdb.h"
+#include "import/import_entry.h"
+#include "import/pgn_tag_values.h"
+
+namespace tavrik {
+namespace {
+
+using testing_support::Cell;
+using testing_support::Rows;
+using testing_support::ScratchDir;
+using test::run_tavrik;
+
+void write_file(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a query on a database file opened read-only.
+Rows sql(const std::filesystem::path& db, const std::string& query) {
+  duckdb_config config;
+  duckdb_create_config(&config);
+  duckdb_set_config(config, "access_mode", "READ_ONLY");
+  duckdb_set_config(config, "autoinstall_known_extensions", "false");
+  duckdb_set_config(config, "autoload_known_extensions", "false");
+  duckdb_database database;
+  char* error = nullptr;
+  Rows rows;
+  if (duckdb_open_ext(db.c_str(), &database, config, &error) == DuckDBError) {
+    rows.push_back({std::string("ERROR: ") + (error ? error : "?")});
+    duckdb_free(error);
+    duckdb_destroy_config(&config);
+    return rows;
+  }
+  duckdb_destroy_config(&config);
+  duckdb_connection connection;
+  duckdb_connect(database, &connection);
+  rows = testing_support::query_rows(connection, query);
+  duckdb_disconnect(&connection);
+  duckdb_close(&database);
+  return rows;
+}
+
+std::string one(const std::filesystem::path& db, const std::string& query) {
+  const Rows rows = sql(db, query);
+  if (rows.size() != 1 || rows[0].size() != 1) {
+    std::string shape = std::to_string(rows.size());
+    shape += " rows";
+    return shape;
+  }
+  return rows[0][0].value_or("NULL");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+const std::string kSample = std::string(TAVRIK_SOURCE_DIR) + "/samples/classics.pgn";
+
+TEST(PgnImport, SampleGamesAreStoredWithTheirFields) {
+  ScratchDir dir;
+  const auto out = dir.path() / "db";
+  const auto r = run_tavrik({kSample, "-o", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Games:      18"), std::string::npos) << r.err;
+  const auto db = out / "database.db";
+  EXPECT_EQ(one(db, "SELECT count(*) FROM games"), "18");
+  EXPECT_EQ(one(db, "SELECT min(game_id) || '-' || max(game_id) FROM games"), "1-18");
+
+  // The Immortal Game: header slots, date, mate refining 1-0, the annotator slot.
+  const Rows immortal = sql(db,
+      "SELECT white, black, date, result, eco, move_count, annotator, headers IS NULL, starting_fen IS NULL "
+      "FROM games WHERE black LIKE 'Kieseritzky%'");
+  ASSERT_EQ(immortal.size(), 1u);
+  EXPECT_EQ(immortal[0], (std::vector<Cell>{"Anderssen, Adolf", "Kieseritzky, Lionel", "18510621", "2", "C33",
+                                            "45", "tavrik sample", "true", "true"}));
+  // The Saavedra study starts from its FEN; 1-0 without mate stays 1; "-" round is no round.
+  const Rows study = sql(db, "SELECT starting_fen, result, round IS NULL, move_count FROM games WHERE white LIKE 'Saavedra%'");
+  ASSERT_EQ(study.size(), 1u);
+  EXPECT_EQ(study[0], (std::vector<Cell>{"8/8/1KP5/3r4/8/8/8/k7 w - - 0 1", "1", "true", "13"}));
+  // Fool's mate: black mates; "????.??.??" is no date; "?" site is no site.
+  EXPECT_EQ(one(db, "SELECT result || ',' || (date IS NULL) || ',' || (site IS NULL) FROM games WHERE move_count = 4"),
+            "4,true,true");
+  // "*" is result 0.
+  EXPECT_EQ(one(db, "SELECT result FROM games WHERE eco = 'D08'"), "0");
+  // Every comment and NAG of Legall's game: starting comment on move 0, "?" on 4... g6.
+  const Rows legall = sql(db,
+      "SELECT move_id, comment, starting_comment, CAST(nags AS VARCHAR) FROM annotations "
+      "WHERE game_id = 1 ORDER BY move_id");
+  ASSERT_GE(legall.size(), 3u);
+  EXPECT_EQ(legall[0], (std::vector<Cell>{"0", std::nullopt, "Legall's mate: the pinned knight is not pinned at all.", std::nullopt}));
+  EXPECT_EQ(legall[1], (std::vector<Cell>{"7", std::nullopt, std::nullopt, "[2]"}));
+  // Variations are stored in place: the first game has one.
+  EXPECT_EQ(one(db, "SELECT list_count(list_filter(move_tree, x -> x = 65534)) FROM games WHERE game_id = 1"), "1");
+  const std::string meta = read_file(out / "database.meta");
+  EXPECT_NE(meta.find("\"title\": \"classics\""), std::string::npos) << meta;
+}
+
+TEST(PgnImport, TagRulesAndDroppedGames) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "rules.pgn";
+  write_file(pgn,
+             "[Event \"First\"]\n[Event \"Second\"]\n[White \" ? \"]\n[Black \" Name \"]\n[ECO \"?\"]\n"
+             "[Opening \"A\"]\n[Opening \"B\"]\n[PlyCount \"3\"]\n[SetUp \"1\"]\n[FEN \"  \"]\n"
+             "[Date \"+2023.5.7\"]\n[WhiteElo \"+2800\"]\n[BlackElo \"70000\"]\n[Result \"1/2-1/2\"]\n\n"
+             "1. e4 e5 1/2-1/2\n\n"
+             "[White \"A\"]\n[Black \"B\"]\n[Event \"E\"]\n[Date \"D\"]\n[FEN \"not a fen\"]\n\n1. e4 *\n\n"
+             "[White \"C\"]\n[Black \"D\"]\n[Event \"F\"]\n\n1. e4 e5 2. Qxf7 *\n\n"
+             "[Event \"V\"]\n\n1. e4 e5 (1... Ke3) 2. Nf3 *\n\n"
+             "[Date \"429497.01.01\"]\n[Result \"0-1\"]\n\n1. d4 0-1\n");
+  const auto out = dir.path() / "db";
+  const auto log = dir.path() / "errors.jsonl";
+  const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", log.string(), "--game-id-offset", "100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto db = out / "database.db";
+  const Rows first = sql(db,
+      "SELECT game_id, event, white IS NULL, black, eco, date, white_elo, black_elo IS NULL, result, "
+      "CAST(headers AS VARCHAR), starting_fen IS NULL FROM games ORDER BY game_id");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0], (std::vector<Cell>{"101", "Second", "true", " Name ", "?", "20230507", "2800", "true", "5",
+                                         "{Opening=A}", "true"}));
+  // The last game: a year that would overflow the stored number is no date; ids skip dropped games.
+  EXPECT_EQ(first[1][0], "102");
+  EXPECT_EQ(first[1][5], std::nullopt);
+
+  const auto issues = lines_of(read_file(log));
+  ASSERT_EQ(issues.size(), 4u) << read_file(log);
+  EXPECT_EQ(issues[0],
+            R"j({"action":"dropped","class":"bad_fen","desc":"A vs B (E, D)","detail":0,"game":2,"message":"not a fen","offset":0,"ply":0})j");
+  EXPECT_EQ(issues[1],
+            R"j({"action":"dropped","class":"bad_san","desc":"C vs D (F)","detail":0,"game":3,"message":"Qxf7","offset":0,"ply":3})j");
+  EXPECT_NE(issues[2].find(R"("class":"bad_san")"), std::string::npos);
+  EXPECT_NE(issues[2].find(R"("message":"Ke3","offset":0,"ply":2)"), std::string::npos) << issues[2];
+  EXPECT_NE(issues[3].find("\"games\":2"), std::string::npos) << issues[3];
+}
+
+TEST(PgnImport, LimitSkipProgressAndExitOnError) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "many.pgn";
+  std::string text = "[Event \"bad\"]\n\n1. e5 *\n\n";
+  for (int i = 0; i < 6; ++i) text += "[Event \"g" + std::to_string(i) + "\"]\n\n1. e4 e5 *\n\n";
+  write_file(pgn, text);
+
+  // --limit counts dropped games too.
+  auto r = run_tavrik({pgn.string(), "-n", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Games:      1\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Errors:     1\n"), std::string::npos) << r.err;
+
+  // --skip passes over the first games read; --limit counts from there.
+  const auto out = dir.path() / "skip";
+  r = run_tavrik({pgn.string(), "-o", out.string(), "--skip", "2", "--limit", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(one(out / "database.db", "SELECT string_agg(event, ',' ORDER BY game_id) FROM games"), "g1,g2,g3");
+
+  // Progress after every second imported game, not after the dropped one.
+  r = run_tavrik({pgn.string(), "--progress", "--batch-size", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(r.err);
+  ASSERT_GE(lines.size(), 4u) << r.err;
+  EXPECT_EQ(lines[0].rfind(R"({"type":"progress","games":2,"moves":4,"errors":1,"bytes_read":)", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(R"({"type":"progress","games":4,)", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(R"({"type":"progress","games":6,)", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind(R"({"type":"complete")", 0), 0u) << lines[3];
+
+  // --exit-on-error: the issue line and the summary, then status 1.
+  const auto log = dir.path() / "exit.jsonl";
+  r = run_tavrik({pgn.string(), "--exit-on-error", "--error-log", log.string()});
+  EXPECT_EQ(r.status, 1);
+  const auto logged = lines_of(read_file(log));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[0].find("\"class\":\"bad_san\""), std::string::npos);
+  EXPECT_EQ(r.err.find("tavrik results"), std::string::npos) << r.err;
+}
+
+TEST(PgnImport, StandardInputAndZipMembers) {
+  ScratchDir dir;
+  auto r = run_tavrik({}, test::StdoutMode::kCapture, "[Event \"x\"]\n\n1. e4 *\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Games:      1\n"), std::string::npos) << r.err;
+
+  const auto zip_path = dir.path() / "games.ZIP";
+  int error = 0;
+  zip_t* z = zip_open(zip_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  zip_dir_add(z, "folder/", ZIP_FL_ENC_UTF_8);
+  static const char first[] = "[Event \"one\"]\n\n1. e4 *\n\n[Event \"two\"]\n\n1. d4 *\n";
+  static const char second[] = "[Event \"three\"]\n\n1. c4 *\n";
+  zip_file_add(z, "a.pgn", zip_source_buffer(z, first, sizeof first - 1, 0), 0);
+  zip_file_add(z, "b.pgn", zip_source_buffer(z, second, sizeof second - 1, 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  const auto out = dir.path() / "zipdb";
+  r = run_tavrik({zip_path.string(), "-o", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(one(out / "database.db", "SELECT string_agg(event, ',' ORDER BY game_id) FROM games"), "one,two");
+
+  const auto empty_zip = dir.path() / "empty.zip";
+  z = zip_open(empty_zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_dir_add(z, "only-a-folder/", ZIP_FL_ENC_UTF_8);
+  ASSERT_EQ(zip_close(z), 0);
+  r = run_tavrik({empty_zip.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Empty zip " + empty_zip.string() + ": ", 0), 0u) << r.err;
+
+  const auto not_zip = dir.path() / "bad.zip";
+  write_file(not_zip, "this is not an archive");
+  r = run_tavrik({not_zip.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Cannot read zip " + not_zip.string() + ": ", 0), 0u) << r.err;
+}
+
+TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
+  ScratchDir dir;
+  const auto zip_path = dir.path() / "damaged.zip";
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "[Event \"g" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 *\n\n";
+  int error = 0;
+  zip_t* z = zip_open(zip_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_file_add(z, "a.pgn", zip_source_buffer(z, text.data(), text.size(), 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  // Damage the stored data near its end: the CRC check fails after most games were read.
+  std::string bytes = read_file(zip_path);
+  const size_t central = bytes.rfind("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  bytes[central - 8] = static_cast<char>(bytes[central - 8] ^ 0x55);
+  write_file(zip_path, bytes);
+  const auto out = dir.path() / "db";
+  const auto r = run_tavrik({zip_path.string(), "-o", out.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot read " + zip_path.string() + ": "), std::string::npos) << r.err;
+  EXPECT_GT(std::stoi(one(out / "database.db", "SELECT count(*) FROM games")), 1000);
+}
+
+TEST(PgnImport, RefusalsBeforeAnythingIsCreated) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "in.pgn";
+  write_file(pgn, "[Event \"x\"]\n\n1. e4 *\n");
+  const auto out = dir.path() / "db";
+  auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", pgn.string()});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(read_file(pgn), "[Event \"x\"]\n\n1. e4 *\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", (out / "database.db").string()});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  r = run_tavrik({(dir.path() / "games.pgn.gz").string(), "-o", out.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Unsupported file format: .gz\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  r = run_tavrik({(dir.path() / "missing.pgn").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Cannot open " + (dir.path() / "missing.pgn").string() + ": No such file", 0), 0u) << r.err;
+
+  r = run_tavrik({pgn.string(), "--eco-book", (dir.path() / "nope.json").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Cannot read ECO book file ", 0), 0u) << r.err;
+}
+
+TEST(ImportEntry, ReaderByEnding) {
+  struct Case {
+    const char* path;
+    ImportReader reader;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"games.PGN", ImportReader::kPgn, "pgn"},       {"games.Zip", ImportReader::kPgn, "zip"},
+      {"games.CBH", ImportReader::kUnsupported, "cbh"}, {"games.SI4", ImportReader::kUnsupported, "si4"},
+      {"a.si4", ImportReader::kScid4, "si4"},           {"a.si5", ImportReader::kScid5, "si5"},
+      {".cbh", ImportReader::kChessbase, "cbh"},        {"x.2cbv", ImportReader::kChessbase, "2cbv"},
+      {".2cb", ImportReader::kUnsupported, "2cb"},      {"games", ImportReader::kUnsupported, "games"},
+      {"ab", ImportReader::kUnsupported, "ab"},         {"ÄB.PGN", ImportReader::kPgn, "pgn"},
+      {"x.ÄB", ImportReader::kUnsupported, "äb"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(choose_import_reader(std::string(c.path)), c.reader) << c.path;
+    EXPECT_EQ(refused_extension(c.path), c.extension) << c.path;
+  }
+  EXPECT_EQ(choose_import_reader(std::nullopt), ImportReader::kPgn);
+}
+
+TEST(PgnTagValues, DatesRatingsResults) {
+  const std::pair<const char*, std::optional<uint32_t>> dates[] = {
+      {"2023.05.17", 20230517}, {"2023", 20230000}, {"2023.??.??", 20230000}, {"????.??.??", std::nullopt},
+      {"2023.13.01", std::nullopt}, {"2023.05.32", std::nullopt}, {"+2023.5.7", 20230507},
+      {"2024.05.17.x", 20240500}, {"-2023", std::nullopt}, {"+", std::nullopt}, {"429496.72.95", std::nullopt},
+      {"429497.01.01", std::nullopt}, {"429496.12.31", 4294961231u}, {"429495.12.31", 4294951231u}};
+  for (const auto& [text, want] : dates) EXPECT_EQ(parse_pgn_date(text), want) << text;
+  const std::pair<const char*, std::optional<uint16_t>> elos[] = {
+      {"0", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"70000", std::nullopt},
+      {"+2800", 2800}, {"65535", 65535}, {"12a", std::nullopt}};
+  for (const auto& [text, want] : elos) EXPECT_EQ(parse_pgn_elo(text), want) << text;
+  EXPECT_EQ(pgn_result_code(std::string("1-0"), MoveStatus::kMate), GameResult::kWhiteMates);
+  EXPECT_EQ(pgn_result_code(std::string("1-0"), MoveStatus::kCheck), GameResult::kWhiteWins);
+  EXPECT_EQ(pgn_result_code(std::string("0-1"), MoveStatus::kMate), GameResult::kBlackMates);
+  EXPECT_EQ(pgn_result_code(std::string("1/2-1/2"), MoveStatus::kStalemate), GameResult::kStalemate);
+  EXPECT_EQ(pgn_result_code(std::string(" 1-0"), MoveStatus::kNone), GameResult::kOther);
+  EXPECT_EQ(pgn_result_code(std::nullopt, MoveStatus::kMate), GameResult::kAbsent);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(PgnImport, EcoBookFillsAndReplaces) {
+  ScratchDir dir;
+  // Two positions: after 1. e4 (B00) and after 1. e4 d5 (B01).
+  const auto book = dir.path() / "openings.json";
+  write_file(book, R"({"tree":{"model":{"name":"Start"},"children":[
+      {"model":{"name":"King's Pawn","eco":"B00","polyHash":"9384546495678726550"},
+       "children":[{"model":["Scandinavian","B01","528813709611831216"]}]}]}})");
+  const auto pgn = dir.path() / "eco.pgn";
+  write_file(pgn,
+             "[Event \"none\"]\n\n1. e4 d5 2. exd5 *\n\n"
+             "[Event \"old\"]\n[ECO \"C20\"]\n\n1. e4 e5 *\n\n"
+             "[Event \"fen\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n\n1. e4 *\n");
+  const struct {
+    const char* mode;
+    const char* want;
+  } cases[] = {
+      {"keep", "none=NULL old=C20 fen=NULL"},
+      {"fill", "none=B01 old=C20 fen=NULL"},
+      {"replace", "none=B01 old=B00 fen=NULL"},
+      {"skip", "none=NULL old=NULL fen=NULL"},
+  };
+  for (const auto& c : cases) {
+    const auto out = dir.path() / c.mode;
+    const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--eco-book", book.string(), "--eco-mode", c.mode});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(one(out / "database.db",
+                  "SELECT string_agg(event || '=' || coalesce(eco, 'NULL'), ' ' ORDER BY game_id) FROM games"),
+              c.want)
+        << c.mode;
+  }
+  EXPECT_EQ(one(dir.path() / "replace" / "database.db", "SELECT CAST(headers AS VARCHAR) FROM games WHERE event = 'old'"),
+            "{OriginalECO=C20}");
+
+  write_file(book, "{\"tree\": 5}");
+  const auto r = run_tavrik({pgn.string(), "--eco-book", book.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Cannot parse ECO book JSON: invalid type: integer `5`, expected struct TreeNode at line 1 column", 0), 0u)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace tavrik
