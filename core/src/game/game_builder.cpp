@@ -123,10 +123,18 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
     promo_field = 3;
   } else {
     switch (move.promo) {
-      case chess::kKnight: promo_field = 3; break;
-      case chess::kBishop: promo_field = 2; break;
-      case chess::kRook: promo_field = 1; break;
-      default: promo_field = 0; break;
+      case chess::kKnight:
+        promo_field = 3;
+        break;
+      case chess::kBishop:
+        promo_field = 2;
+        break;
+      case chess::kRook:
+        promo_field = 1;
+        break;
+      default:
+        promo_field = 0;
+        break;
     }
   }
 
@@ -140,6 +148,11 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
   }
 
   const chess::Color mover = board_.side_to_move();
+  // Only a capture or a promotion lowers a piece count.
+  const bool material_drops =
+      !castling &&
+      (!board_.piece_at(move.to).empty() || move.promo != chess::kNoKind ||
+       (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to)));
   previous_ = board_;
   board_.play(move);
   const MoveStatus status = status_of_position(board_);
@@ -148,8 +161,9 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
   if (depth_ == 0) {
     ++game_.main_line_plies;
     game_.last_status = status;
-    update_minima();
-    if (move.promo != chess::kNoKind) (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
+    if (material_drops) update_minima();
+    if (move.promo != chess::kNoKind)
+      (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
   }
   ++game_.total_moves;
 

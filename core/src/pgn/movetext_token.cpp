@@ -16,14 +16,31 @@ bool all_digits(std::string_view t) {
 }
 
 bool is_null_move(std::string_view t) {
-  return t == "--" || t == "Z0" || t == "pass" || t == "null" || t == "@@@@" || t == "0000";
+  switch (t[0]) {
+    case '-': return t == "--";
+    case 'Z': return t == "Z0";
+    case 'p': return t == "pass";
+    case 'n': return t == "null";
+    case '@': return t == "@@@@";
+    case '0': return t == "0000";
+    default: return false;
+  }
 }
 
-bool is_result(std::string_view t) { return t == "*" || t == "1-0" || t == "0-1" || t == "1/2-1/2"; }
+bool is_result(std::string_view t) {
+  switch (t[0]) {
+    case '*': return t.size() == 1;
+    case '1': return t == "1-0" || t == "1/2-1/2";
+    case '0': return t == "0-1";
+    default: return false;
+  }
+}
 
 // Bytes that may end a token that carries a glyph or an en-passant mark; a plain SAN move
 // ends in a file digit, a piece letter or '+'/'#'.
-bool may_have_suffix(char last) {
+}  // namespace
+
+bool token_may_have_suffix(char last) {
   switch (last) {
     case '!': case '?': case '=': case '~': case '+': case '-': case ':': case 'p': case '.':
       return true;
@@ -31,8 +48,6 @@ bool may_have_suffix(char last) {
       return static_cast<unsigned char>(last) >= 0x80;
   }
 }
-
-}  // namespace
 
 MovetextToken read_movetext_token(std::string_view t) {
   MovetextToken out;
@@ -67,7 +82,7 @@ MovetextToken read_movetext_token(std::string_view t) {
   }
 
   std::string_view san = t;
-  if (may_have_suffix(san.back())) {
+  if (token_may_have_suffix(san.back())) {
     // Glyphs come off the end, so they are found last-first; store them in token order.
     std::array<uint8_t, 3> found{};
     int n = 0;
