@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 
@@ -345,6 +346,76 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
   // A folder where the file should be.
   ErrorLog bad = open_debug_log(dir.path.string(), 10);
   EXPECT_FALSE(bad.file);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+using namespace evals_test;
+using book_test::TempDir;
+
+TEST(BookEvalsStep, RefusesALogOverTheDumpOrTheInput) {
+  TempDir dir("evals-refuse");
+  const std::string dump = dir.file("dump.jsonl"), input = dir.file("games.pgn");
+  book_test::write_file(dump, "x\n");
+  book_test::write_file(input, "y\n");
+  std::filesystem::create_hard_link(input, dir.file("other-name.pgn"));
+  MakeBookOptions o;
+  o.input = input;
+  o.output = dir.file("book.bin");
+  o.evals = dump;
+  struct Case {
+    std::string log;
+    bool stats;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {dump, false, 2, "make-book: --debug-log " + dump + " is the --evals file; refusing to overwrite it\n"},
+      {dir.file("other-name.pgn"), false, 2,
+       "make-book: --debug-log " + dir.file("other-name.pgn") + " is the --input file; refusing to overwrite it\n"},
+      {dir.file("new.jsonl"), false, 0, ""},
+      {dump, true, 0, ""},  // --stats never opens the log
+  };
+  for (const Case& c : cases) {
+    o.debug_log = c.log;
+    o.stats = c.stats;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(refuse_debug_log_over_inputs(o), c.status) << c.log;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+  }
+  EXPECT_EQ(book_test::read_file(dump), "x\n");
+  EXPECT_EQ(book_test::read_file(input), "y\n");
+}
+
+TEST(BookEvalsStep, FiltersInPlaceAndReportsDumpErrors) {
+  TempDir dir("evals-step");
+  const std::string dump = dir.file("d.jsonl");
+  const std::string s0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+  book_test::write_file(dump, "{\"fen\":\"" + s0 +
+                                  "\",\"evals\":[{\"pvs\":[{\"cp\":30,\"line\":\"e2e4\"},"
+                                  "{\"cp\":-300,\"line\":\"g2g4\"}],\"depth\":9}]}\n");
+  const std::vector<BookMove> book = {{s0, "e2e4", 65535}, {s0, "g2g4", 40000}, {s0, "d2d4", 20000}};
+  std::vector<BookEntry> entries = entries_of(book);
+  MakeBookOptions o;
+  o.evals = dump;
+  o.debug_log = dir.file("log/d.jsonl");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(apply_evals_filter(o, 2, child_index_of(book), entries), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "{\"filtered\":true,\"cut\":1,\"kept\":2,\"unpriced\":1}\n");
+  EXPECT_EQ(entries, entries_of({{s0, "e2e4", 65535}, {s0, "d2d4", 20000}}));
+  const std::string log = book_test::read_file(dir.file("log/d.jsonl"));
+  EXPECT_EQ(log.rfind("{\"bytes\":", 0), 0u);
+  EXPECT_NE(log.find("\"debug_records\":4,"), std::string::npos) << log;
+
+  o.evals = dir.file("gone.jsonl");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(apply_evals_filter(o, 2, child_index_of(book), entries), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error scanning --evals dump " + dir.file("gone.jsonl") + ": No such file or directory\n");
 }
 
 }  // namespace
