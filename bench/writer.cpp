@@ -13,7 +13,7 @@
 
 #include "columnar/duck_database.h"
 #include "columnar/table_schema.h"
-#include "columnar/table_writer.h"
+#include "columnar/batch_store.h"
 
 using namespace tavrik;
 
@@ -95,47 +95,44 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GamesTableWriter games_writer;
-  AnnotationsTableWriter notes_writer;
-  std::vector<GameRow> games;
-  std::vector<AnnotationRow> notes;
-  size_t game_rows = 0, note_rows = 0;
-  double build_s = 0, games_s = 0, notes_s = 0;
+  // All batches are built first, so that only storing is timed.
   using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
+  std::vector<std::pair<std::vector<GameRow>, std::vector<AnnotationRow>>> batches;
+  size_t game_rows = 0, note_rows = 0;
   for (size_t done = 0; done < total; done += batch) {
-    const size_t n = std::min(batch, total - done);
-    auto t0 = Clock::now();
-    make_batch(static_cast<int32_t>(done + 1), n, games, notes);
-    auto t1 = Clock::now();
-    if (auto e = games_writer.append(db->connection(), games)) {
-      std::fprintf(stderr, "%s\n", e->c_str());
-      return 1;
-    }
-    auto t2 = Clock::now();
-    if (auto e = notes_writer.append(db->connection(), notes)) {
-      std::fprintf(stderr, "%s\n", e->c_str());
-      return 1;
-    }
-    auto t3 = Clock::now();
-    build_s += std::chrono::duration<double>(t1 - t0).count();
-    games_s += std::chrono::duration<double>(t2 - t1).count();
-    notes_s += std::chrono::duration<double>(t3 - t2).count();
-    game_rows += n;
+    auto& [games, notes] = batches.emplace_back();
+    make_batch(static_cast<int32_t>(done + 1), std::min(batch, total - done), games, notes);
+    game_rows += games.size();
     note_rows += notes.size();
   }
+  const double build_s = std::chrono::duration<double>(Clock::now() - t0).count();
+
+  auto t1 = Clock::now();
+  {
+    BatchStore store(*db);
+    for (auto& [games, notes] : batches) {
+      if (auto e = store.store(games, std::move(notes))) {
+        std::fprintf(stderr, "%s\n", e->c_str());
+        return 1;
+      }
+    }
+    if (auto e = store.finish()) {
+      std::fprintf(stderr, "%s\n", e->c_str());
+      return 1;
+    }
+  }
+  const double store_s = std::chrono::duration<double>(Clock::now() - t1).count();
   auto t4 = Clock::now();
   if (auto e = db->execute("CHECKPOINT")) std::fprintf(stderr, "checkpoint: %s\n", e->c_str());
   db->close();
   const double close_s = std::chrono::duration<double>(Clock::now() - t4).count();
-  const double store_s = games_s + notes_s;
   std::printf("games: %zu rows, annotations: %zu rows, batch %zu\n", game_rows, note_rows, batch);
   std::printf("synthetic rows built in %.3f s (not counted)\n", build_s);
-  std::printf("games append:       %.3f s  %.0f game rows/s\n", games_s, game_rows / games_s);
-  std::printf("annotations append: %.3f s  %.0f annotation rows/s\n", notes_s, note_rows / notes_s);
-  std::printf("together:           %.3f s  %.0f game rows/s with their annotations\n", store_s,
-              game_rows / store_s);
-  std::printf("checkpoint + close: %.3f s; file %.1f MB\n", close_s,
-              std::filesystem::file_size(path) / 1048576.0);
+  std::printf("stored in %.3f s: %.0f game rows/s with %.0f annotation rows/s\n", store_s,
+              game_rows / store_s, note_rows / store_s);
+  std::printf("checkpoint + close: %.3f s; with it %.0f game rows/s; file %.1f MB\n", close_s,
+              game_rows / (store_s + close_s), std::filesystem::file_size(path) / 1048576.0);
   std::filesystem::remove_all(pattern);
   return 0;
 }

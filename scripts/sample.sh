@@ -8,5 +8,8 @@ build=${BUILD_DIR:-$here/build}
 out="$here/out/sample"
 rm -rf "$out"
 "$build/app/tavrik" "$here/samples/classics.pgn" --output "$out"
+"$build/app/tavrik" export "$out/database.db" -o "$out.pgn"
 echo "Native database written to $out:"
 ls -l "$out"
+echo "The games read back from it, as PGN ($out.pgn):"
+head -n 24 "$out.pgn"

@@ -5,7 +5,7 @@
 
 #include "count/count_command.h"
 #include "machine_queries.h"
-#include "pending_actions.h"
+#include "action_drivers.h"
 
 namespace tavrik {
 

@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{{"gpu-features"}, 0, "{}\n", true, ""},
         Outcome{{"count", "/nonexistent/games.pgn"}, 1, "", true,
                 "Cannot open /nonexistent/games.pgn: No such file or directory\n"},
-        // Actions this build does not carry yet: one line, status 1, nothing on stdout.
-        Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "not available in this build\n"},
-        Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "not available in this build\n"},
+        // Inputs that cannot be opened: one line, status 1, nothing on stdout.
+        Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "Cannot open db: "},
+        Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "Error reading a: No such file or directory\n"},
         // No subcommand and no input: the import reads standard input (empty here).
         Outcome{{}, 0, "", true, "Games:      0\n"}));
 

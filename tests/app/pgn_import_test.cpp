@@ -323,3 +323,49 @@ TEST(PgnTagValues, DatesRatingsResults) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(PgnImport, EcoBookFillsAndReplaces) {
+  ScratchDir dir;
+  // Two positions: after 1. e4 (B00) and after 1. e4 d5 (B01).
+  const auto book = dir.path() / "openings.json";
+  write_file(book, R"({"tree":{"model":{"name":"Start"},"children":[
+      {"model":{"name":"King's Pawn","eco":"B00","polyHash":"9384546495678726550"},
+       "children":[{"model":["Scandinavian","B01","528813709611831216"]}]}]}})");
+  const auto pgn = dir.path() / "eco.pgn";
+  write_file(pgn,
+             "[Event \"none\"]\n\n1. e4 d5 2. exd5 *\n\n"
+             "[Event \"old\"]\n[ECO \"C20\"]\n\n1. e4 e5 *\n\n"
+             "[Event \"fen\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n\n1. e4 *\n");
+  const struct {
+    const char* mode;
+    const char* want;
+  } cases[] = {
+      {"keep", "none=NULL old=C20 fen=NULL"},
+      {"fill", "none=B01 old=C20 fen=NULL"},
+      {"replace", "none=B01 old=B00 fen=NULL"},
+      {"skip", "none=NULL old=NULL fen=NULL"},
+  };
+  for (const auto& c : cases) {
+    const auto out = dir.path() / c.mode;
+    const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--eco-book", book.string(), "--eco-mode", c.mode});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(one(out / "database.db",
+                  "SELECT string_agg(event || '=' || coalesce(eco, 'NULL'), ' ' ORDER BY game_id) FROM games"),
+              c.want)
+        << c.mode;
+  }
+  EXPECT_EQ(one(dir.path() / "replace" / "database.db", "SELECT CAST(headers AS VARCHAR) FROM games WHERE event = 'old'"),
+            "{OriginalECO=C20}");
+
+  write_file(book, "{\"tree\": 5}");
+  const auto r = run_tavrik({pgn.string(), "--eco-book", book.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Cannot parse ECO book JSON: invalid type: integer `5`, expected struct TreeNode at line 1 column", 0), 0u)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace tavrik

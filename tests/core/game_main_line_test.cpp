@@ -35,8 +35,14 @@ std::vector<std::string> walk(const std::vector<MoveCode>& codes, Board start = 
 using Moves = std::vector<std::string>;
 
 TEST(MainLine, SkipsVariationsAndReturnsCodesWithMoves) {
-  const std::vector<MoveCode> codes = {kE2E4, VARIATION_START_CODE, kD2D4, VARIATION_START_CODE,
-                                       0x0000, VARIATION_END_CODE, kD7D5, VARIATION_END_CODE,
+  const std::vector<MoveCode> codes = {kE2E4,
+                                       VARIATION_START_CODE,
+                                       kD2D4,
+                                       VARIATION_START_CODE,
+                                       0x0000,
+                                       VARIATION_END_CODE,
+                                       kD7D5,
+                                       VARIATION_END_CODE,
                                        static_cast<MoveCode>(kE7E5 | 0x4000)};
   Board b = Board::startpos();
   MainLine line(codes, b);

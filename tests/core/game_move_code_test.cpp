@@ -74,8 +74,8 @@ TEST(MoveCode, CastlingDecodesOnlyWithTheRight) {
 TEST(MoveCode, Chess960CastlingTakesTheRookFromTheRights) {
   // King b1, rook a1: castling towards a is stored as b1-c1 and must come back as b1-a1.
   const Board b = board_from_fen("6k1/8/8/8/8/8/8/RK6 w A - 0 1", CastlingMode::kChess960);
-  const MoveCode code = make_move_code(chess::make_square(1, 0), chess::make_square(2, 0), 3,
-                                       MoveStatus::kNone);
+  const MoveCode code =
+      make_move_code(chess::make_square(1, 0), chess::make_square(2, 0), 3, MoveStatus::kNone);
   EXPECT_EQ(decode_move_code(b, code), raw_move("b1a1"));
 
   // The builder stores the king-takes-rook move in exactly that form.
@@ -112,9 +112,12 @@ TEST(MoveCode, PromotionFieldMeaningDependsOnThePiece) {
 
 TEST(MoveCode, CodesThatNameNoLegalMoveDecodeToNothing) {
   const Board start = board_from_fen(kStart);
-  EXPECT_EQ(decode_move_code(start, make_move_code(20, 28, 0, MoveStatus::kNone)), std::nullopt);  // e3 empty
-  EXPECT_EQ(decode_move_code(start, make_move_code(12, 36, 0, MoveStatus::kNone)), std::nullopt);  // e2-e5
-  EXPECT_EQ(decode_move_code(start, make_move_code(52, 44, 0, MoveStatus::kNone)), std::nullopt);  // black's turn
+  EXPECT_EQ(decode_move_code(start, make_move_code(20, 28, 0, MoveStatus::kNone)),
+            std::nullopt);  // e3 empty
+  EXPECT_EQ(decode_move_code(start, make_move_code(12, 36, 0, MoveStatus::kNone)),
+            std::nullopt);  // e2-e5
+  EXPECT_EQ(decode_move_code(start, make_move_code(52, 44, 0, MoveStatus::kNone)),
+            std::nullopt);                                   // black's turn
   EXPECT_EQ(decode_move_code(start, 0x3F3E), std::nullopt);  // castling through pieces
 }
 
@@ -140,7 +143,8 @@ TEST(MoveCode, StatusOfPosition) {
       {"5R1k/8/6K1/8/8/8/8/8 b - - 0 1", MoveStatus::kMate},
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", MoveStatus::kStalemate},
   };
-  for (const auto& c : cases) EXPECT_EQ(status_of_position(board_from_fen(c.fen)), c.status) << c.fen;
+  for (const auto& c : cases)
+    EXPECT_EQ(status_of_position(board_from_fen(c.fen)), c.status) << c.fen;
 }
 
 }  // namespace

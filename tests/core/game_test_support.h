@@ -35,10 +35,18 @@ inline chess::Move raw_move(std::string_view uci) {
   m.to = chess::make_square(uci[2] - 'a', uci[3] - '1');
   if (uci.size() > 4) {
     switch (uci[4]) {
-      case 'n': m.promo = chess::kKnight; break;
-      case 'b': m.promo = chess::kBishop; break;
-      case 'r': m.promo = chess::kRook; break;
-      default: m.promo = chess::kQueen; break;
+      case 'n':
+        m.promo = chess::kKnight;
+        break;
+      case 'b':
+        m.promo = chess::kBishop;
+        break;
+      case 'r':
+        m.promo = chess::kRook;
+        break;
+      default:
+        m.promo = chess::kQueen;
+        break;
     }
   }
   return m;

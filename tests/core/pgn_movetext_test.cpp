@@ -9,6 +9,12 @@
 namespace tavrik {
 namespace {
 
+std::string nag_event(int nag) {
+  std::string e = "$";
+  e += std::to_string(nag);
+  return e;
+}
+
 // Writes every event as a short word: "e4@0" a move at depth 0, "--@1" a null move, "$5" a
 // NAG, "(" and ")", "{text}" a comment and "^{text}" a starting comment.
 struct Recorder : MovetextHandler {
@@ -22,11 +28,7 @@ struct Recorder : MovetextHandler {
   void on_comment(std::string_view text, bool starting) {
     events.push_back((starting ? "^{" : "{") + std::string(text) + "}");
   }
-  void on_nag(uint8_t nag) {
-    std::string e = "$";
-    e += std::to_string(nag);
-    events.push_back(e);
-  }
+  void on_nag(uint8_t nag) { events.push_back(nag_event(nag)); }
   bool on_move(std::string_view san, uint32_t depth) {
     events.push_back(std::string(san) + "@" + std::to_string(depth));
     return san != fail_on;
@@ -141,6 +143,90 @@ TEST(PgnGlyphs, SuffixHelpers) {
       {":::", ""}, {"e4", "e4"},
   };
   for (const auto& [text, stripped] : strips) EXPECT_EQ(strip_en_passant_suffix(text), stripped) << text;
+}
+
+}  // namespace
+}  // namespace tavrik
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pgn/pgn_stream.h"
+
+namespace tavrik {
+namespace {
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(const char* path) : fd_(::open(path, O_RDONLY)) {}
+  ~FileSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  ReadResult read(char* buf, size_t n) override {
+    const ssize_t r = ::read(fd_, buf, n);
+    if (r < 0) return {0, ReadError{errno, std::strerror(errno)}};
+    return {static_cast<size_t>(r), std::nullopt};
+  }
+
+ private:
+  int fd_;
+};
+
+// The sample collection read end to end: games, tags and the walk of the first game.
+TEST(PgnMovetext, SampleCollection) {
+  FileSource src(TAVRIK_SOURCE_DIR "/samples/classics.pgn");
+  ASSERT_TRUE(src.ok());
+  std::vector<std::vector<std::string>> walks;
+  size_t with_result = 0;
+  const auto err = read_pgn_stream(src, PgnStreamOptions{}, [&](const PgnGameText& g) {
+    for (const TagPair& t : g.tags) with_result += t.name == "Result";
+    Recorder r;
+    walk_movetext(g.movetext, r);
+    walks.push_back(r.events);
+  });
+  ASSERT_FALSE(err.has_value());
+  ASSERT_EQ(walks.size(), 18u);
+  EXPECT_EQ(with_result, 18u);
+  EXPECT_EQ(walks[0], (Events{"^{Legall's mate: the pinned knight is not pinned at all.}", "e4@0", "e5@0", "Nf3@0",
+                              "d6@0", "Bc4@0", "Bg4@0", "Nc3@0", "g6@0", "$2", "Nxe5@0", "$1", "Bxd1@0", "$4", "(",
+                              "dxe5@1", "Qxg4@1", "{White is a pawn up.}", ")", "Bxf7+@0", "Ke7@0", "Nd5#@0"}));
+}
+
+}  // namespace
+}  // namespace tavrik
+
+#include <random>
+
+namespace tavrik {
+namespace {
+
+// The walker decides the commonest tokens inline; on any token it must agree with the
+// general token reader.
+TEST(PgnMovetext, InlineTokenPathsAgreeWithTheTokenReader) {
+  const std::string alphabet = "abcdehNBRQKOxpnZ0123456789.-+=#!?~:/@*\xC2\xB1";
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    std::string token;
+    const int len = 1 + static_cast<int>(rng() % 7);
+    for (int k = 0; k < len; ++k) token.push_back(alphabet[rng() % alphabet.size()]);
+    if (token[0] == '$') continue;
+
+    Events expected;
+    const MovetextToken tok = read_movetext_token(token);
+    if (tok.kind == MovetextToken::Kind::kMove || tok.kind == MovetextToken::Kind::kNullMove) {
+      expected.push_back(tok.kind == MovetextToken::Kind::kMove ? std::string(tok.san) + "@0" : "--@0");
+      for (int k = 0; k < tok.nag_count; ++k) expected.push_back(nag_event(tok.nags[k]));
+    }
+    // After a first move, so that glyph tokens give their NAG too.
+    Events got = walk("Nf3 " + token);
+    got.erase(got.begin());
+    if (tok.kind == MovetextToken::Kind::kGlyph) expected.push_back(nag_event(tok.nags[0]));
+    ASSERT_EQ(got, expected) << token;
+  }
 }
 
 }  // namespace

@@ -56,3 +56,49 @@ TEST(PgnText, Utf8PrefixLengths) {
 
 }  // namespace
 }  // namespace tavrik
+
+#include "pgn/find_byte.h"
+
+namespace tavrik {
+namespace {
+
+// Every position and length around the word and library-call boundaries.
+TEST(FindByte, FindsTheFirstMatchAnywhere) {
+  for (size_t len = 0; len < 150; ++len) {
+    for (size_t at = 0; at <= len; ++at) {
+      std::string s(len, 'x');
+      if (at < len) s[at] = '}';
+      if (at + 1 < len) s[at + 1] = '}';
+      const char* got = find_byte(s.data(), s.data() + s.size(), '}');
+      if (at < len) {
+        ASSERT_EQ(got, s.data() + at) << len << " " << at;
+      } else {
+        ASSERT_EQ(got, nullptr) << len;
+      }
+    }
+  }
+  const std::string high = "\x80\xFF}\x7F";
+  EXPECT_EQ(find_byte(high.data(), high.data() + high.size(), '}'), high.data() + 2);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(Utf8, AsciiCheckSeesEveryByte) {
+  for (size_t len = 0; len < 40; ++len) {
+    const std::string plain(len, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << len;
+    for (size_t at = 0; at < len; ++at) {
+      std::string s = plain;
+      s[at] = '\xE9';
+      EXPECT_FALSE(is_ascii(s)) << len << " " << at;
+      EXPECT_FALSE(is_valid_utf8(s)) << len << " " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -49,8 +49,10 @@ TEST(PolyglotKey, EnPassantCountsWithAPawnBesideEvenWhenPinned) {
   const Board black_same = board_from_fen("4k3/8/8/8/2Pp4/8/8/4K3 b - - 0 1");
   const Board black_d = board_from_fen("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
   const Board black_d_same = board_from_fen("4k3/8/8/8/3Pp3/8/8/4K3 b - - 0 1");
-  EXPECT_EQ(polyglot_key(white) ^ polyglot_key(white_same), polyglot_key(black_d) ^ polyglot_key(black_d_same));
-  EXPECT_NE(polyglot_key(black) ^ polyglot_key(black_same), polyglot_key(black_d) ^ polyglot_key(black_d_same));
+  EXPECT_EQ(polyglot_key(white) ^ polyglot_key(white_same),
+            polyglot_key(black_d) ^ polyglot_key(black_d_same));
+  EXPECT_NE(polyglot_key(black) ^ polyglot_key(black_same),
+            polyglot_key(black_d) ^ polyglot_key(black_d_same));
 }
 
 TEST(PolyglotKey, CastlingRightsCountByWingWhateverTheRookFile) {
@@ -58,7 +60,8 @@ TEST(PolyglotKey, CastlingRightsCountByWingWhateverTheRookFile) {
   const char* rights[] = {"Qkq", "Kkq", "KQq", "KQk"};
   uint64_t wing_values[4];
   for (int i = 0; i < 4; ++i) {
-    const Board less = board_from_fen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + rights[i] + " - 0 1");
+    const Board less =
+        board_from_fen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + rights[i] + " - 0 1");
     wing_values[i] = polyglot_key(all) ^ polyglot_key(less);
     EXPECT_NE(wing_values[i], 0u);
     for (int j = 0; j < i; ++j) EXPECT_NE(wing_values[i], wing_values[j]);
@@ -68,8 +71,10 @@ TEST(PolyglotKey, CastlingRightsCountByWingWhateverTheRookFile) {
   const Board other_less = board_from_fen("r3k2r/pp6/8/3q4/8/8/6PP/R3K2R b Qkq - 0 1");
   EXPECT_EQ(polyglot_key(other) ^ polyglot_key(other_less), wing_values[0]);
   // Chess960: rooks on b and g, king on d; the wings alone count.
-  const Board c960 = board_from_fen("1r1k2r1/8/8/8/8/8/8/1R1K2R1 w BGbg - 0 1", CastlingMode::kChess960);
-  const Board c960_none = board_from_fen("1r1k2r1/8/8/8/8/8/8/1R1K2R1 w - - 0 1", CastlingMode::kChess960);
+  const Board c960 =
+      board_from_fen("1r1k2r1/8/8/8/8/8/8/1R1K2R1 w BGbg - 0 1", CastlingMode::kChess960);
+  const Board c960_none =
+      board_from_fen("1r1k2r1/8/8/8/8/8/8/1R1K2R1 w - - 0 1", CastlingMode::kChess960);
   const Board none = board_from_fen("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
   EXPECT_EQ(polyglot_key(c960) ^ polyglot_key(c960_none), polyglot_key(all) ^ polyglot_key(none));
 }

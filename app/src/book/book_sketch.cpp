@@ -19,14 +19,18 @@ uint32_t sketch_bits_for(const uint64_t* limit, uint32_t max_ply) {
   return std::min(bits, SKETCH_MAX_BITS);
 }
 
-PositionSketch::PositionSketch(uint32_t bits)
-    : bits_(std::clamp(bits, SKETCH_MIN_BITS, SKETCH_MAX_BITS)),
+PositionSketch::PositionSketch(uint32_t bits, bool large_pages)
+    : bits_(std::clamp<uint32_t>(bits, 1, SKETCH_MAX_BITS)),
       mask_((uint64_t{1} << bits_) - 1),
       bytes_((size_t{SKETCH_ROWS} << bits_) * sizeof(uint32_t)) {
   // Anonymous pages read as zero and are only backed once written.
   void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
   if (p == MAP_FAILED) fail(101, "cannot allocate the position sketch");
+  // Counters are hit at random, so a large input touches nearly every page anyway; then
+  // large pages save most of the page faults. A small input keeps small pages, and only
+  // the few it touches take memory.
+  if (large_pages) ::madvise(p, bytes_, MADV_HUGEPAGE);
   counters_ = static_cast<std::atomic<uint32_t>*>(p);
 }
 

@@ -31,9 +31,10 @@ uint32_t sketch_bits_for(const uint64_t* limit, uint32_t max_ply);
 
 class PositionSketch {
  public:
-  // 4 rows of 2^bits counters (bits is clamped to 16..27), zero, mapped lazily so that only
+  // 4 rows of 2^bits counters (bits at most 27; the command uses 16 and up, tests go lower
+  // to force collisions), zero, mapped lazily so that only
   // the pages a run touches take memory. Ends the run when the memory cannot be had.
-  explicit PositionSketch(uint32_t bits);
+  explicit PositionSketch(uint32_t bits, bool large_pages = false);
   ~PositionSketch();
   PositionSketch(const PositionSketch&) = delete;
   PositionSketch& operator=(const PositionSketch&) = delete;

@@ -12,7 +12,7 @@
 #include "import/path_case.h"
 #include "import/pgn_import.h"
 #include "import/scid_entry.h"
-#include "pending_actions.h"
+#include "action_drivers.h"
 #include "process_exit.h"
 #include "text/utf8_check.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chess/board.h"
+#include "game/main_line.h"
 #include "game/move_code.h"
 #include "polyglot/polyglot.h"
 
@@ -28,27 +29,14 @@ void replace_code(GameRow& row, std::optional<std::string> code) {
 
 std::optional<std::string> find_eco_code(const EcoIndex& book,
                                          const std::vector<MoveCode>& move_tree) {
+  // MainLine skips variations, passes null moves without handing them out (so the position
+  // after a pass is not looked up) and ends at a pass in check or a code that does not
+  // decode.
   chess::Board board = chess::Board::startpos();
+  MainLine line(move_tree, board);
   const std::string* found = nullptr;
   int misses = 0;
-  int depth = 0;
-  for (const MoveCode code : move_tree) {
-    if (code == VARIATION_START_CODE) {
-      ++depth;
-      continue;
-    }
-    if (code == VARIATION_END_CODE) {
-      if (depth > 0) --depth;
-      continue;
-    }
-    if (depth > 0) continue;
-    if (code == NULL_MOVE_CODE) {
-      if (!board.play_null()) break;  // passing while in check: the walk ends
-      continue;                       // the position after a pass is not looked up
-    }
-    const std::optional<chess::Move> move = decode_move_code(board, code);
-    if (!move) break;
-    board.play(*move);
+  while (line.next()) {
     const auto it = book.find(polyglot_key(board));
     if (it != book.end()) {
       found = &it->second;

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "columnar/table_writer.h"
+#include "columnar/batch_store.h"
 #include "native/eco_assignment.h"
 #include "native/stderr_write.h"
 #include "native/tag_merge.h"
@@ -14,30 +14,24 @@ namespace tavrik {
 
 namespace {
 
-// Stores one batch; the failure message, if any.
-std::optional<std::string> store_batch(WriterSetup& setup, GameBatch& batch,
-                                       GamesTableWriter& games, AnnotationsTableWriter& notes) {
-  assign_eco(setup.eco_mode, setup.eco_book, batch.game_rows);
-  if (setup.extra_tags) merge_extra_tags(batch.game_rows, *setup.extra_tags);
-  if (!batch.game_rows.empty()) {
-    if (auto failure = games.append(setup.connection.connection(), batch.game_rows)) {
-      return failure;
-    }
-  }
-  return notes.append(setup.connection.connection(), batch.annotation_rows);
-}
-
 std::optional<std::string> write_loop(BatchReceiver& receiver,
                                       std::optional<WriterSetup>& setup) {
-  GamesTableWriter games;
-  AnnotationsTableWriter notes;
+  std::optional<BatchStore> store;
+  if (setup) store.emplace(setup->connection);
   for (;;) {
     BatchReceiver::Message message = receiver.receive();
     if (message.kind != BatchReceiver::Kind::kBatch) break;  // end marker, or no sender left
     if (!setup) continue;  // no output: the batch is discarded unread
-    if (auto failure = store_batch(*setup, message.batch, games, notes)) return failure;
+    GameBatch& batch = message.batch;
+    assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
+    if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
+    if (auto failure = store->store(batch.game_rows, std::move(batch.annotation_rows))) {
+      return failure;
+    }
   }
   if (setup) {
+    if (auto failure = store->finish()) return failure;
+    store.reset();
     // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
     if (auto why = setup->connection.execute("CHECKPOINT")) {
       return "Failed to checkpoint database.db: " + *why;

@@ -46,7 +46,8 @@ void hand_off_batch(WriterHandle& handle, GameBatch batch);
 std::optional<WriterSetup> join_writer(WriterHandle handle);
 
 // The body of the writer thread. Each batch: ECO step, tag merge, `games` then
-// `annotations`, each through a fresh appender with one flush. After the end marker the
+// `annotations`, each through a fresh appender with one flush (a batch's annotations are
+// stored on a second connection while the next batch's games are; see BatchStore). After the end marker the
 // database is checkpointed, so a failing final write is seen instead of being lost in the
 // close. On a failure the message goes to standard error, the database is closed, the
 // receiving end released (so the reader's next send fails) and `failed` is set.

@@ -32,6 +32,8 @@ std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
 
   int32_t* game_ids = data_of<int32_t>(game_v);
   int32_t* move_ids = data_of<int32_t>(move_v);
+  auto* comments = data_of<duckdb_string_t>(comment_v);
+  auto* starting = data_of<duckdb_string_t>(starting_v);
   uint64_t* comment_valid = all_valid(comment_v, count);
   uint64_t* starting_valid = all_valid(starting_v, count);
   duckdb_list_vector_reserve(nags_v, nag_total);
@@ -47,8 +49,8 @@ std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
     if (!annotation_is_kept(a)) continue;
     game_ids[row] = a.game_id;
     move_ids[row] = a.move_id;
-    ok &= put_optional_text(comment_v, comment_valid, row, a.comment);
-    ok &= put_optional_text(starting_v, starting_valid, row, a.starting_comment);
+    ok &= put_optional_text(comments, comment_valid, row, a.comment);
+    ok &= put_optional_text(starting, starting_valid, row, a.starting_comment);
     if (a.nags) {
       nag_entries[row] = {offset, a.nags->size()};
       if (!a.nags->empty()) std::memcpy(nag_items + offset, a.nags->data(), a.nags->size());

@@ -4,6 +4,27 @@
 
 namespace tavrik {
 
+DuckConnection::DuckConnection(DuckConnection&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)) {}
+
+DuckConnection& DuckConnection::operator=(DuckConnection&& other) noexcept {
+  if (this != &other) {
+    if (connection_ != nullptr) duckdb_disconnect(&connection_);
+    connection_ = std::exchange(other.connection_, nullptr);
+  }
+  return *this;
+}
+
+DuckConnection::~DuckConnection() {
+  if (connection_ != nullptr) duckdb_disconnect(&connection_);
+}
+
+std::optional<DuckConnection> DuckDatabase::connect_again() const {
+  duckdb_connection c = nullptr;
+  if (database_ == nullptr || duckdb_connect(database_, &c) == DuckDBError) return std::nullopt;
+  return DuckConnection(c);
+}
+
 DuckDatabase::DuckDatabase(DuckDatabase&& other) noexcept
     : database_(std::exchange(other.database_, nullptr)),
       connection_(std::exchange(other.connection_, nullptr)) {}

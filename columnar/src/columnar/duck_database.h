@@ -13,6 +13,24 @@ namespace tavrik {
 
 enum class DuckAccess { kReadWrite, kReadOnly };
 
+// A further connection to an open database, for work on another thread (a connection runs
+// one query at a time). Must be closed before its database.
+class DuckConnection {
+ public:
+  DuckConnection() = default;
+  explicit DuckConnection(duckdb_connection c) : connection_(c) {}
+  DuckConnection(DuckConnection&& other) noexcept;
+  DuckConnection& operator=(DuckConnection&& other) noexcept;
+  DuckConnection(const DuckConnection&) = delete;
+  DuckConnection& operator=(const DuckConnection&) = delete;
+  ~DuckConnection();
+
+  duckdb_connection get() const { return connection_; }
+
+ private:
+  duckdb_connection connection_ = nullptr;
+};
+
 class DuckDatabase {
  public:
   DuckDatabase() = default;
@@ -33,6 +51,9 @@ class DuckDatabase {
 
   // Runs one statement and discards its result. nullopt on success, else DuckDB's error.
   std::optional<std::string> execute(std::string_view sql) const;
+
+  // Another connection to the same database; nothing when DuckDB refuses.
+  std::optional<DuckConnection> connect_again() const;
 
   // Disconnects and closes (also done by the destructor).
   void close();

@@ -58,8 +58,9 @@ void fill_optional_number(duckdb_vector vector, std::span<const GameRow> rows, F
 bool fill_text(duckdb_vector vector, std::span<const GameRow> rows, TextField field) {
   const idx_t n = rows.size();
   uint64_t* validity = all_valid(vector, n);
+  auto* strings = data_of<duckdb_string_t>(vector);
   bool ok = true;
-  for (idx_t i = 0; i < n; ++i) ok &= put_optional_text(vector, validity, i, rows[i].*field);
+  for (idx_t i = 0; i < n; ++i) ok &= put_optional_text(strings, validity, i, rows[i].*field);
   return ok;
 }
 
@@ -92,7 +93,7 @@ bool fill_tags(duckdb_vector vector, std::span<const GameRow> rows) {
   duckdb_list_vector_reserve(vector, total);
   auto* entries = data_of<duckdb_list_entry>(vector);
   uint64_t* validity = all_valid(vector, n);
-  duckdb_vector child = duckdb_list_vector_get_child(vector);
+  auto* child = data_of<duckdb_string_t>(duckdb_list_vector_get_child(vector));
   bool ok = true;
   idx_t offset = 0;
   for (idx_t i = 0; i < n; ++i) {
@@ -117,8 +118,8 @@ bool fill_headers(duckdb_vector vector, std::span<const GameRow> rows) {
   auto* entries = data_of<duckdb_list_entry>(vector);
   uint64_t* validity = all_valid(vector, n);
   duckdb_vector pairs = duckdb_list_vector_get_child(vector);
-  duckdb_vector keys = duckdb_struct_vector_get_child(pairs, 0);
-  duckdb_vector values = duckdb_struct_vector_get_child(pairs, 1);
+  auto* keys = data_of<duckdb_string_t>(duckdb_struct_vector_get_child(pairs, 0));
+  auto* values = data_of<duckdb_string_t>(duckdb_struct_vector_get_child(pairs, 1));
   bool ok = true;
   idx_t offset = 0;
   for (idx_t i = 0; i < n; ++i) {

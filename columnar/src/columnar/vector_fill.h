@@ -35,18 +35,31 @@ T* data_of(duckdb_vector vector) {
 // Largest text a DuckDB string can hold.
 inline constexpr size_t kMaxTextBytes = UINT32_MAX;
 
-// Stores one text; false (nothing stored) when it is too long for DuckDB.
-inline bool put_text(duckdb_vector vector, idx_t row, std::string_view text) {
+// Stores one text in the string array of a VARCHAR vector; false (nothing stored) when it
+// is too long for DuckDB. Texts of up to 12 bytes are copied in; longer ones are referenced,
+// not copied: the appender copies them when the chunk is appended, and the rows outlive the
+// appender anyway.
+inline bool put_text(duckdb_string_t* strings, idx_t row, std::string_view text) {
   assert(is_valid_utf8(text) && "text bound for DuckDB must be valid UTF-8");
   if (text.size() > kMaxTextBytes) return false;
-  duckdb_vector_assign_string_element_len(vector, row, text.data(), text.size());
+  duckdb_string_t& s = strings[row];
+  const auto length = static_cast<uint32_t>(text.size());
+  if (length <= sizeof s.value.inlined.inlined) {
+    s.value.inlined.length = length;
+    std::memset(s.value.inlined.inlined, 0, sizeof s.value.inlined.inlined);
+    if (length > 0) std::memcpy(s.value.inlined.inlined, text.data(), length);
+  } else {
+    s.value.pointer.length = length;
+    std::memcpy(s.value.pointer.prefix, text.data(), sizeof s.value.pointer.prefix);
+    s.value.pointer.ptr = const_cast<char*>(text.data());
+  }
   return true;
 }
 
 // An optional text column: NULL for an absent text, its bytes (also none) otherwise.
-inline bool put_optional_text(duckdb_vector vector, uint64_t* validity, idx_t row,
+inline bool put_optional_text(duckdb_string_t* strings, uint64_t* validity, idx_t row,
                               const std::optional<std::string>& text) {
-  if (text) return put_text(vector, row, *text);
+  if (text) return put_text(strings, row, *text);
   set_null(validity, row);
   return true;
 }

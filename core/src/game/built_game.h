@@ -13,8 +13,8 @@ namespace tavrik {
 struct BuiltGame {
   std::vector<AnnotationRow> annotations;  // increasing move_id, at most one row per id
   std::vector<MoveCode> moves;
-  uint64_t total_moves = 0;      // moves at every depth, null moves excluded
-  uint64_t main_line_plies = 0;  // main-line moves, null moves excluded
+  uint64_t total_moves = 0;                    // moves at every depth, null moves excluded
+  uint64_t main_line_plies = 0;                // main-line moves, null moves excluded
   MoveStatus last_status = MoveStatus::kNone;  // of the last main-line move
   bool has_promo_w = false, has_promo_b = false;
   // Least piece counts over the main line, start position included.

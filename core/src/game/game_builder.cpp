@@ -135,10 +135,18 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
     promo_field = 3;
   } else {
     switch (move.promo) {
-      case chess::kKnight: promo_field = 3; break;
-      case chess::kBishop: promo_field = 2; break;
-      case chess::kRook: promo_field = 1; break;
-      default: promo_field = 0; break;
+      case chess::kKnight:
+        promo_field = 3;
+        break;
+      case chess::kBishop:
+        promo_field = 2;
+        break;
+      case chess::kRook:
+        promo_field = 1;
+        break;
+      default:
+        promo_field = 0;
+        break;
     }
   }
 
@@ -152,11 +160,11 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
   }
 
   const chess::Color mover = board_.side_to_move();
-  // Piece counts change only by a capture (en passant included) or a promotion.
-  const bool material_changes =
-      move.promo != chess::kNoKind ||
-      (!castling && (!board_.piece_at(move.to).empty() ||
-                     (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to))));
+  // Only a capture or a promotion lowers a piece count.
+  const bool material_drops =
+      !castling &&
+      (!board_.piece_at(move.to).empty() || move.promo != chess::kNoKind ||
+       (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to)));
   previous_ = board_;
   board_.play(move);
   const MoveStatus status = status_of_position(board_);
@@ -165,8 +173,9 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
   if (depth_ == 0) {
     ++game_.main_line_plies;
     game_.last_status = status;
-    if (material_changes) update_minima();
-    if (move.promo != chess::kNoKind) (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
+    if (material_drops) update_minima();
+    if (move.promo != chess::kNoKind)
+      (mover == chess::kWhite ? game_.has_promo_w : game_.has_promo_b) = true;
   }
   ++game_.total_moves;
 

@@ -15,7 +15,8 @@ namespace tavrik {
 class MainLine {
  public:
   // Borrows both: `board` must hold the game's starting position and is played forward.
-  MainLine(const std::vector<MoveCode>& moves, chess::Board& board) : moves_(moves), board_(board) {}
+  MainLine(const std::vector<MoveCode>& moves, chess::Board& board)
+      : moves_(moves), board_(board) {}
 
   // The next main-line code and its move, already played on the board; nothing once the
   // list is exhausted or a code cannot be replayed (and for every call after that).

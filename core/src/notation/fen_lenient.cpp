@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "text/white_space.h"
+
 namespace tavrik {
 
 using chess::Board;
@@ -11,24 +13,6 @@ using chess::FenError;
 using chess::FenResult;
 
 namespace {
-
-// Byte length of a Unicode White_Space character starting at s[i], or 0.
-size_t white_space_len(std::string_view s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const size_t left = s.size() - i;
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && left >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (left < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;                      // U+1680
-  if (c == 0xE2 && b(1) == 0x80) {
-    const unsigned char d = b(2);
-    if ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;  // U+2000..
-  }
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;                      // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;                      // U+3000
-  return 0;
-}
 
 using Fields = std::vector<std::string_view>;
 

@@ -43,6 +43,13 @@ void strip_colons(std::string_view& text) {
 
 std::optional<uint8_t> nag_from_glyph(std::string_view text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
+  // Every glyph begins with one of these bytes (0xC2, 0xE2: the lead bytes of the Unicode ones).
+  switch (static_cast<unsigned char>(text[0])) {
+    case '!': case '?': case '=': case '~': case '+': case '-': case 0xC2: case 0xE2:
+      break;
+    default:
+      return std::nullopt;
+  }
   for (const Glyph& g : kGlyphs)
     if (g.text == text) return g.nag;
   return std::nullopt;

@@ -40,7 +40,7 @@ uint32_t first_code_point(std::string_view text, size_t at, size_t& len) {
 
 }  // namespace
 
-std::string_view comment_text(std::string_view bytes, std::string& scratch) {
+std::string_view comment_text_general(std::string_view bytes, std::string& scratch) {
   std::string_view text = decode_pgn_text(bytes, scratch);
   size_t begin = 0, end = text.size(), len = 0;
   // ASCII ends (the usual case) need no decoding.

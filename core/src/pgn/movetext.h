@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "pgn/find_byte.h"
 #include "pgn/movetext_token.h"
+#include "pgn/utf8.h"
 
 namespace tavrik {
 
@@ -28,7 +30,27 @@ struct MovetextHandler {
 
 // Decodes and trims a comment's bytes; empty when nothing is left. Decoding happens in
 // scratch only when the bytes are not valid UTF-8.
-std::string_view comment_text(std::string_view bytes, std::string& scratch);
+std::string_view comment_text_general(std::string_view bytes, std::string& scratch);
+
+inline std::string_view comment_text(std::string_view bytes, std::string& scratch) {
+  // ASCII blanks go first whatever the rest; what is left needs neither decoding nor
+  // Unicode blanks when it is ASCII (the usual clock and eval commands).
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t b = 0, e = bytes.size();
+  while (b < e && blank(bytes[b])) ++b;
+  while (e > b && blank(bytes[e - 1])) --e;
+  const std::string_view inner = bytes.substr(b, e - b);
+  return is_ascii(inner) ? inner : comment_text_general(inner, scratch);
+}
+
+// Move numbers ("12.", "3...") are the commonest tokens after moves; dropped without a call.
+inline bool is_move_number_token(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  if (i == 0 || i == t.size()) return false;  // digits only goes the general way
+  while (i < t.size() && t[i] == '.') ++i;
+  return i == t.size();
+}
 
 namespace movetext_detail {
 
@@ -71,74 +93,78 @@ void walk_movetext(std::string_view movetext, Handler& handler, std::string& scr
   const bool comments = handler.wants_comments();
 
   while (p < end) {
-    switch (kTables.start[static_cast<unsigned char>(*p)]) {
-      case kSkip:
-      case kStray:
-        ++p;
-        break;
-      case kNag: {
-        ++p;
-        const char* digits = p;
-        uint32_t value = 0;
-        while (p < end && *p >= '0' && *p <= '9') {
-          // Saturates: any run above 255 is dropped, however long.
-          if (value <= 255) value = value * 10 + static_cast<uint32_t>(*p - '0');
-          ++p;
-        }
-        if (p != digits && value <= 255 && !at_start) handler.on_nag(static_cast<uint8_t>(value));
-        break;
-      }
-      case kOpen:
-        ++p;
-        ++depth;
-        at_start = true;
-        handler.on_begin_variation();
-        break;
-      case kClose:
-        ++p;
-        if (depth > 0) --depth;
-        at_start = true;
-        handler.on_end_variation();
-        break;
-      case kLineComment:
-      case kBraceComment: {
-        const char close = *p == ';' ? '\n' : '}';
-        ++p;
-        const void* found = std::memchr(p, close, static_cast<size_t>(end - p));
-        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
-        const std::string_view bytes(p, static_cast<size_t>(stop - p));
-        // The LF after a ';' comment is skipped as a separator; the '}' is passed over.
-        p = close == '}' && stop < end ? stop + 1 : stop;
-        if (comments) {
-          const std::string_view text = comment_text(bytes, scratch);
-          if (!text.empty()) handler.on_comment(text, at_start);
-        }
-        break;
-      }
-      case kToken: {
-        const char* begin = p;
-        ++p;
-        while (p < end && !kTables.ends_token[static_cast<unsigned char>(*p)]) ++p;
-        const MovetextToken tok = read_movetext_token(std::string_view(begin, static_cast<size_t>(p - begin)));
-        switch (tok.kind) {
-          case MovetextToken::Kind::kNothing:
-            continue;
-          case MovetextToken::Kind::kGlyph:
-            if (!at_start) handler.on_nag(tok.nags[0]);
-            continue;
-          case MovetextToken::Kind::kNullMove:
-            at_start = false;
-            handler.on_null_move(depth);
-            break;
-          case MovetextToken::Kind::kMove:
-            at_start = false;
-            if (!handler.on_move(tok.san, depth)) return;
-            break;
-        }
-        for (uint8_t k = 0; k < tok.nag_count; ++k) handler.on_nag(tok.nags[k]);
-        break;
-      }
+    const ByteClass kind = kTables.start[static_cast<unsigned char>(*p)];
+    // Tested in order of frequency: conditional branches predict far better here than one
+    // jump table.
+    if (kind == kSkip) {
+      ++p;
+      continue;
     }
+    if (kind == kToken) {
+      const char* begin = p;
+      unsigned any = static_cast<unsigned char>(*p);
+      ++p;
+      while (p < end && !kTables.ends_token[static_cast<unsigned char>(*p)]) any |= static_cast<unsigned char>(*p++);
+      const std::string_view text(begin, static_cast<size_t>(p - begin));
+      if (any < 0x80 && is_plain_san_ascii_token(text)) {
+        at_start = false;
+        if (!handler.on_move(text, depth)) return;
+        continue;
+      }
+      if (is_move_number_token(text)) continue;
+      const MovetextToken tok = read_movetext_token(text);
+      switch (tok.kind) {
+        case MovetextToken::Kind::kNothing:
+          continue;
+        case MovetextToken::Kind::kGlyph:
+          if (!at_start) handler.on_nag(tok.nags[0]);
+          continue;
+        case MovetextToken::Kind::kNullMove:
+          at_start = false;
+          handler.on_null_move(depth);
+          break;
+        case MovetextToken::Kind::kMove:
+          at_start = false;
+          if (!handler.on_move(tok.san, depth)) return;
+          break;
+      }
+      for (uint8_t k = 0; k < tok.nag_count; ++k) handler.on_nag(tok.nags[k]);
+      continue;
+    }
+    if (kind == kBraceComment || kind == kLineComment) {
+      const char close = kind == kLineComment ? '\n' : '}';
+      ++p;
+      const char* found = find_byte(p, end, close);
+      const char* stop = found != nullptr ? found : end;
+      const std::string_view bytes(p, static_cast<size_t>(stop - p));
+      // The LF after a ';' comment is skipped as a separator; the '}' is passed over.
+      p = close == '}' && stop < end ? stop + 1 : stop;
+      if (comments) {
+        const std::string_view text = comment_text(bytes, scratch);
+        if (!text.empty()) handler.on_comment(text, at_start);
+      }
+      continue;
+    }
+    ++p;
+    if (kind == kOpen) {
+      ++depth;
+      at_start = true;
+      handler.on_begin_variation();
+    } else if (kind == kClose) {
+      if (depth > 0) --depth;
+      at_start = true;
+      handler.on_end_variation();
+    } else if (kind == kNag) {
+      const char* digits = p;
+      uint32_t value = 0;
+      while (p < end && *p >= '0' && *p <= '9') {
+        // Saturates: any run above 255 is dropped, however long.
+        if (value <= 255) value = value * 10 + static_cast<uint32_t>(*p - '0');
+        ++p;
+      }
+      if (p != digits && value <= 255 && !at_start) handler.on_nag(static_cast<uint8_t>(value));
+    }
+    // kStray: a '}' outside a comment is passed over.
   }
 }
 

@@ -16,14 +16,31 @@ bool all_digits(std::string_view t) {
 }
 
 bool is_null_move(std::string_view t) {
-  return t == "--" || t == "Z0" || t == "pass" || t == "null" || t == "@@@@" || t == "0000";
+  switch (t[0]) {
+    case '-': return t == "--";
+    case 'Z': return t == "Z0";
+    case 'p': return t == "pass";
+    case 'n': return t == "null";
+    case '@': return t == "@@@@";
+    case '0': return t == "0000";
+    default: return false;
+  }
 }
 
-bool is_result(std::string_view t) { return t == "*" || t == "1-0" || t == "0-1" || t == "1/2-1/2"; }
+bool is_result(std::string_view t) {
+  switch (t[0]) {
+    case '*': return t.size() == 1;
+    case '1': return t == "1-0" || t == "1/2-1/2";
+    case '0': return t == "0-1";
+    default: return false;
+  }
+}
 
 // Bytes that may end a token that carries a glyph or an en-passant mark; a plain SAN move
 // ends in a file digit, a piece letter or '+'/'#'.
-bool may_have_suffix(char last) {
+}  // namespace
+
+bool token_may_have_suffix(char last) {
   switch (last) {
     case '!': case '?': case '=': case '~': case '+': case '-': case ':': case 'p': case '.':
       return true;
@@ -32,45 +49,8 @@ bool may_have_suffix(char last) {
   }
 }
 
-// The common plain move (e4, Nxf3, exd8=Q, O-O, Qh5+): it starts with a file or piece
-// letter and ends in a rank digit, a piece letter, '#', or '+' after one of those, all
-// ASCII. Such a token is no result, move number, glyph or null move, and carries no glyph
-// or en-passant suffix, so the full reading below would give the move as it stands.
-bool is_plain_move(std::string_view t) {
-  const auto first = static_cast<unsigned char>(t[0]);
-  if (!((first >= 'a' && first <= 'h') || first == 'N' || first == 'B' || first == 'R' ||
-        first == 'Q' || first == 'K' || first == 'O')) {
-    return false;
-  }
-  auto plain_end = [](char c) {
-    return (c >= '1' && c <= '8') || c == 'N' || c == 'B' || c == 'R' || c == 'Q' || c == 'O';
-  };
-  const char last = t.back();
-  if (!(plain_end(last) || last == '#' || (last == '+' && t.size() >= 2 && plain_end(t[t.size() - 2])))) {
-    return false;
-  }
-  unsigned char high = 0;
-  for (char c : t) high |= static_cast<unsigned char>(c);
-  return high < 0x80;
-}
-
-}  // namespace
-
 MovetextToken read_movetext_token(std::string_view t) {
   MovetextToken out;
-  if (is_plain_move(t)) {
-    out.kind = MovetextToken::Kind::kMove;
-    out.san = t;
-    return out;
-  }
-  if (is_digit(t[0])) {
-    // A move number ("12", "12.", "12...") is nothing; "0000" is a null move (below).
-    size_t i = 1;
-    while (i < t.size() && is_digit(t[i])) ++i;
-    size_t j = i;
-    while (j < t.size() && t[j] == '.') ++j;
-    if (j == t.size() && (i < t.size() || t != "0000")) return out;
-  }
   if (!is_valid_utf8(t) || is_result(t)) return out;
   // "0000" is a null move, not a move number.
   if (t == "0000") {
@@ -102,7 +82,7 @@ MovetextToken read_movetext_token(std::string_view t) {
   }
 
   std::string_view san = t;
-  if (may_have_suffix(san.back())) {
+  if (token_may_have_suffix(san.back())) {
     // Glyphs come off the end, so they are found last-first; store them in token order.
     std::array<uint8_t, 3> found{};
     int n = 0;

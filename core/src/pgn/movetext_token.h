@@ -19,4 +19,25 @@ struct MovetextToken {
 // `token` is a run of bytes without separators, not starting with '$'.
 MovetextToken read_movetext_token(std::string_view token);
 
+// Whether a token ending in this byte may carry a glyph or an en-passant mark.
+bool token_may_have_suffix(char last);
+
+// The common case, decided without a call: a token known to be ASCII that starts like a
+// SAN move (file letter, piece letter or 'O') and ends in no suffix is the move itself.
+inline bool is_plain_san_ascii_token(std::string_view t) {
+  switch (t[0]) {
+    case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h':
+    case 'N': case 'B': case 'R': case 'Q': case 'K': case 'O':
+      break;
+    default:
+      return false;
+  }
+  switch (t.back()) {
+    case '!': case '?': case '=': case '~': case '+': case '-': case ':': case 'p': case '.':
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace tavrik

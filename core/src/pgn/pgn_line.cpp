@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pgn/find_byte.h"
+
 namespace tavrik {
 
 namespace {
@@ -51,42 +53,81 @@ bool is_strict_tag_pair(std::string_view line) {
   return true;
 }
 
+namespace {
+
+bool is_scan_blank(char c) { return c == '\t' || c == '\r' || c == ' '; }
+
+}  // namespace
+
+namespace {
+
+// The last token of the text segment [p, end) (no '{' or ';' in it), or an empty view when
+// it holds only blanks.
+std::string_view last_token(const char* p, const char* end) {
+  const char* q = end;
+  while (q > p && is_scan_blank(q[-1])) --q;
+  const char* b = q;
+  while (b > p && !is_scan_blank(b[-1])) --b;
+  return std::string_view(b, static_cast<size_t>(q - b));
+}
+
+// The last token outside comments of a whole line, byte by byte; for the rare line whose
+// last segment is blank ("1-0 {a} {b}").
+std::string_view last_token_slow(std::string_view line, bool in_comment) {
+  std::string_view last;
+  const char* cur = nullptr;
+  for (const char* p = line.data(); p < line.data() + line.size(); ++p) {
+    const char c = *p;
+    if (in_comment) {
+      if (c == '}') in_comment = false;
+    } else if (is_scan_blank(c) || c == ';' || c == '{') {
+      if (cur != nullptr) last = std::string_view(cur, static_cast<size_t>(p - cur));
+      cur = nullptr;
+      if (c == ';') return last;
+      if (c == '{') in_comment = true;
+    } else if (cur == nullptr) {
+      cur = p;
+    }
+  }
+  if (cur != nullptr) last = std::string_view(cur, static_cast<size_t>(line.data() + line.size() - cur));
+  return last;
+}
+
+}  // namespace
+
 void scan_movetext_line(PgnLineState& state, std::string_view line) {
   const bool was_open = state.in_comment;
   const char* p = line.data();
   const char* const end = p + line.size();
-  // The last token outside comments; a token still open at the end of the line counts.
-  const char* tok_begin = nullptr;
-  const char* tok_end = nullptr;
-  const char* cur = nullptr;  // start of the token being read
+  // Only the last token outside comments matters (separators: TAB, CR, space, ';', '{'; a
+  // token still open at the end of the line counts). Segments between comments are found
+  // with a byte search and only the last one is looked into, unless it is all blank.
+  const char* semi = nullptr;  // the first ';' at or after p outside comments, or end
+  bool semi_known = false;
+  const char* seg_begin = nullptr;  // the last segment outside comments
+  const char* seg_end = nullptr;
+  bool earlier_segments = false;  // one of them may hold the last token
   while (p < end) {
     if (state.in_comment) {
-      const void* close = std::memchr(p, '}', static_cast<size_t>(end - p));
-      if (close == nullptr) {
-        p = end;
-        break;
-      }
-      p = static_cast<const char*>(close) + 1;
+      const char* close = find_byte(p, end, '}');
+      if (close == nullptr) break;
+      p = close + 1;
       state.in_comment = false;
+      if (semi_known && semi < p) semi_known = false;  // that ';' was inside the comment
       continue;
     }
-    const char c = *p;
-    if (c == '\t' || c == '\r' || c == ' ' || c == ';' || c == '{') {
-      if (cur != nullptr) {
-        tok_begin = cur;
-        tok_end = p;
-        cur = nullptr;
-      }
-      if (c == ';') break;
-      if (c == '{') state.in_comment = true;
-    } else if (cur == nullptr) {
-      cur = p;
+    if (!semi_known) {
+      const void* s = std::memchr(p, ';', static_cast<size_t>(end - p));
+      semi = s != nullptr ? static_cast<const char*>(s) : end;
+      semi_known = true;
     }
-    ++p;
-  }
-  if (cur != nullptr) {
-    tok_begin = cur;
-    tok_end = p;
+    const char* brace = find_byte(p, semi, '{');
+    earlier_segments = seg_begin != nullptr;
+    seg_begin = p;
+    seg_end = brace != nullptr ? brace : semi;
+    if (brace == nullptr) break;  // at ';' or the end of the line
+    state.in_comment = true;
+    p = brace + 1;
   }
 
   if (state.in_comment) {
@@ -100,9 +141,10 @@ void scan_movetext_line(PgnLineState& state, std::string_view line) {
     return;
   }
   state.open_comment_len = 0;
-  state.in_movetext =
-      tok_begin == nullptr ||
-      !is_result_token(std::string_view(tok_begin, static_cast<size_t>(tok_end - tok_begin)));
+  std::string_view last;
+  if (seg_begin != nullptr) last = last_token(seg_begin, seg_end);
+  if (last.empty() && earlier_segments) last = last_token_slow(line, was_open);
+  state.in_movetext = last.empty() || !is_result_token(last);
 }
 
 LineKind classify_pgn_line(PgnLineState& state, std::string_view line) {

@@ -1,5 +1,6 @@
 #include "pgn/tag_pair.h"
 
+#include "pgn/find_byte.h"
 #include "pgn/pgn_text.h"
 #include "pgn/utf8.h"
 
@@ -17,16 +18,21 @@ bool parse_tag_line(std::string_view line, TagPair& out) {
   // The value ends at the first unescaped quote, or runs to the end of the line.
   const char* p = line.data() + open + 1;
   const char* end = line.data() + line.size();
-  bool escaped = false;
-  const char* close = end;
-  for (const char* q = p; q < end; ++q) {
-    if (*q == '\\') {
-      escaped = true;
-      if (++q == end) break;
-    } else if (*q == '"') {
-      close = q;
-      break;
+  const char* close = find_byte(p, end, '"');
+  const char* backslash = find_byte(p, close != nullptr ? close : end, '\\');
+  const bool escaped = backslash != nullptr;
+  if (escaped) {
+    close = end;
+    for (const char* q = backslash; q < end; ++q) {
+      if (*q == '\\') {
+        if (++q == end) break;
+      } else if (*q == '"') {
+        close = q;
+        break;
+      }
     }
+  } else if (close == nullptr) {
+    close = end;
   }
   const std::string_view raw(p, static_cast<size_t>(close - p));
 

@@ -1,5 +1,5 @@
-// Drivers of the actions this build does not carry yet: the import, export and make-book.
-// Each returns the process status.
+// The drivers of the import, export and make-book actions: each maps the parsed command
+// line onto its action's options and returns the process status.
 #pragma once
 
 #include "cli/cli.h"

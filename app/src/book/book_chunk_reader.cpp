@@ -1,0 +1,142 @@
+#include "book/book_chunk_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "book/book_line_scan.h"
+
+namespace tavrik {
+namespace {
+
+// Offsets of the lines in bytes [0, end) at which a game starts, classified with a fresh
+// line state.
+void find_game_starts(const uint8_t* data, size_t end, bool strip_bom, std::vector<size_t>& starts) {
+  starts.clear();
+  PgnLineState state;
+  bool in_game = false;
+  bool in_movetext = false;
+  size_t off = 0;
+  while (off < end) {
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(data + off, '\n', end - off));
+    const size_t line_end = lf ? static_cast<size_t>(lf - data) : end;
+    std::string_view line(reinterpret_cast<const char*>(data + off), line_end - off);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (off == 0 && strip_bom && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    switch (classify_pgn_line_quick(state, line)) {
+      case LineKind::kBlank:
+        if (in_movetext) in_game = false;
+        in_movetext = false;
+        break;
+      case LineKind::kEscape:
+        break;
+      case LineKind::kTag:
+        if (!in_game || in_movetext) {
+          starts.push_back(off);
+          in_game = true;
+          in_movetext = false;
+        }
+        break;
+      case LineKind::kMovetext:
+        if (!in_game) starts.push_back(off);
+        in_game = true;
+        in_movetext = true;
+        break;
+    }
+    off = line_end + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfig& config,
+                                        const std::function<bool(GameChunk&&)>& send) {
+  const size_t chunk_size = std::max<size_t>(config.chunk_size, 1);
+  uint64_t games_emitted = 0;
+  uint64_t sequence = 0;
+  bool strip_bom = true;
+  ByteBuffer buf;
+  size_t len = 0;
+  size_t target = chunk_size;
+  std::vector<size_t> starts;
+
+  for (;;) {
+    // Fill up to the target.
+    bool last = false;
+    if (buf.size() < target) buf.resize(target);
+    while (len < target) {
+      size_t got = 0;
+      if (auto err = input.read(std::span<uint8_t>(buf.data() + len, target - len), got)) return err;
+      if (got == 0) {
+        last = true;
+        break;
+      }
+      len += got;
+    }
+    if (last && len == 0) return std::nullopt;
+
+    // Scan whole lines only, unless this is the end of the input.
+    size_t scan_end = len;
+    if (!last) {
+      scan_end = 0;
+      for (size_t i = len; i > 0; --i) {
+        if (buf[i - 1] == '\n') {
+          scan_end = i;
+          break;
+        }
+      }
+    }
+    find_game_starts(buf.data(), scan_end, strip_bom, starts);
+
+    size_t cut = last ? len : 0;
+    if (!last && !starts.empty() && starts.back() != 0) cut = starts.back();
+    uint64_t n = static_cast<uint64_t>(
+        last ? starts.size() : std::lower_bound(starts.begin(), starts.end(), cut) - starts.begin());
+
+    bool stopping = false;
+    if (config.limit) {
+      const uint64_t r = *config.limit - games_emitted;
+      if (n > r || (n == r && !last)) {
+        if (starts.size() > r) cut = starts[r];
+        n = r;
+        stopping = true;
+      }
+    }
+    if (cut != 0) {
+      games_emitted += n;
+      strip_bom = false;
+    }
+
+    if (!last && !stopping && cut == 0) {
+      // At most one game start, at offset 0: the game is longer than the buffer.
+      if (target >= config.max_buffer) {
+        return IoError{IoErrorKind::kInvalidData, "game larger than 1 GiB"};
+      }
+      target = std::min(target * 2, config.max_buffer);
+      continue;
+    }
+
+    const size_t leftover = len - cut;
+    if (cut != 0) {
+      GameChunk chunk;
+      chunk.sequence = sequence;
+      ByteBuffer next;
+      const size_t next_target = std::max(chunk_size, leftover + 1);
+      if (!stopping && !last) {
+        next.resize(next_target);
+        std::memcpy(next.data(), buf.data() + cut, leftover);
+      }
+      buf.resize(cut);
+      chunk.bytes = std::move(buf);
+      buf = std::move(next);
+      if (!send(std::move(chunk))) return std::nullopt;
+      target = next_target;
+    }
+    if (stopping || last) return std::nullopt;
+    len = leftover;
+    ++sequence;
+  }
+}
+
+}  // namespace tavrik

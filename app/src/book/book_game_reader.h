@@ -1,0 +1,107 @@
+// Assembles PGN lines into games for the book, by the same rules as the PGN layer's game
+// assembler, but keeping only what the book reads: the filter's tag values and, for a game
+// that passes the filter, its movetext. Tags only come before a game's movetext, so the
+// verdict is final at its first movetext line and the movetext of a rejected game is
+// never copied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "book/book_filter.h"
+#include "book/book_line_scan.h"
+#include "pgn/tag_pair.h"
+
+namespace tavrik {
+
+struct BookGame {
+  bool accepted = false;  // passed the game filter
+  std::string movetext;   // lines joined with LF; empty for a rejected game
+};
+
+class BookGameReader {
+ public:
+  BookGameReader(uint32_t min_elo, uint32_t min_base_seconds) : min_elo_(min_elo), min_base_(min_base_seconds) {
+    game_.movetext.reserve(4096);
+  }
+
+  // Starts over as for a new input: fresh line state, first line again.
+  void reset() {
+    clear_game();
+    state_ = PgnLineState();
+    first_line_ = true;
+  }
+
+  // One line without its line break. on_game(const BookGame&) is called for a game the line
+  // completes and returns false to stop (the line is then not used); returns its verdict.
+  template <typename OnGame>
+  bool feed(std::string_view line, OnGame&& on_game) {
+    if (first_line_) {
+      first_line_ = false;
+      if (line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    }
+    const LineKind kind = classify_pgn_line_quick(state_, line);
+    if (movetext_seen_ && (kind == LineKind::kBlank || kind == LineKind::kTag)) {
+      if (!on_game(complete())) return false;
+      clear_game();
+    }
+    add(kind, line);
+    return true;
+  }
+
+  // At the end of the input: hands over a game with content.
+  template <typename OnGame>
+  void finish(OnGame&& on_game) {
+    if (has_content_) on_game(complete());
+    clear_game();
+  }
+
+  // The games of bytes holding whole lines (a fresh line state; a byte-order mark on the
+  // first line is removed).
+  template <typename OnGame>
+  void read_chunk(std::string_view bytes, OnGame&& on_game) {
+    reset();
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+      const auto* lf = static_cast<const char*>(__builtin_memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* line_end = lf ? lf : end;
+      std::string_view line(p, static_cast<size_t>(line_end - p));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!feed(line, on_game)) return;
+      if (!lf) break;
+      p = lf + 1;
+    }
+    finish(on_game);
+  }
+
+ private:
+  const BookGame& complete() {
+    if (!verdict_known_) game_.accepted = tags_.passes(min_elo_, min_base_);
+    return game_;
+  }
+
+  void add(LineKind kind, std::string_view line);
+  void clear_game() {
+    tags_.clear();
+    game_.movetext.clear();
+    game_.accepted = false;
+    verdict_known_ = false;
+    movetext_seen_ = false;
+    has_content_ = false;
+  }
+
+  uint32_t min_elo_;
+  uint32_t min_base_;
+  PgnLineState state_;
+  BookFilterTags tags_;
+  TagPair scratch_;
+  BookGame game_;
+  bool first_line_ = true;
+  bool movetext_seen_ = false;
+  bool has_content_ = false;
+  bool verdict_known_ = false;
+};
+
+}  // namespace tavrik

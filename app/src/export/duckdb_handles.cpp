@@ -1,0 +1,39 @@
+#include "export/duckdb_handles.h"
+
+#include <utility>
+
+namespace tavrik {
+
+std::optional<DuckStatement> DuckStatement::prepare(duckdb_connection connection, const std::string& sql,
+                                                    std::string& error) {
+  DuckStatement s;
+  if (duckdb_prepare(connection, sql.c_str(), &s.statement_) == DuckDBError) {
+    error = DuckResult::error_text(duckdb_prepare_error(s.statement_));
+    return std::nullopt;
+  }
+  return s;
+}
+
+DuckStatement::DuckStatement(DuckStatement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)) {}
+
+DuckStatement::~DuckStatement() {
+  if (statement_) duckdb_destroy_prepare(&statement_);
+}
+
+std::optional<std::string> DuckStatement::execute(DuckResult& result, std::optional<int64_t> a,
+                                                  std::optional<int64_t> b) {
+  if (a && duckdb_bind_int64(statement_, 1, *a) == DuckDBError) return std::string("cannot bind parameter 1");
+  if (b && duckdb_bind_int64(statement_, 2, *b) == DuckDBError) return std::string("cannot bind parameter 2");
+  if (duckdb_execute_prepared(statement_, result.get()) == DuckDBError) return result.error();
+  return std::nullopt;
+}
+
+std::optional<std::string> DuckStatement::execute_streaming(DuckResult& result, int64_t a, int64_t b) {
+  if (duckdb_bind_int64(statement_, 1, a) == DuckDBError) return std::string("cannot bind parameter 1");
+  if (duckdb_bind_int64(statement_, 2, b) == DuckDBError) return std::string("cannot bind parameter 2");
+  if (duckdb_execute_prepared_streaming(statement_, result.get()) == DuckDBError) return result.error();
+  return std::nullopt;
+}
+
+}  // namespace tavrik

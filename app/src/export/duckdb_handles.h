@@ -1,0 +1,63 @@
+// Owning wrappers of the DuckDB C API handles the export uses: prepared statements and
+// materialised results (the database itself is a DuckDatabase opened read-only).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "duckdb.h"
+
+namespace tavrik {
+
+class DuckResult {
+ public:
+  DuckResult() { result_ = duckdb_result{}; }
+  DuckResult(const DuckResult&) = delete;
+  DuckResult& operator=(const DuckResult&) = delete;
+  ~DuckResult() { duckdb_destroy_result(&result_); }
+  duckdb_result* get() { return &result_; }
+  std::string error() { return error_text(duckdb_result_error(&result_)); }
+  static std::string error_text(const char* text) { return text ? text : "unknown DuckDB error"; }
+
+ private:
+  duckdb_result result_;
+};
+
+class DuckChunk {
+ public:
+  explicit DuckChunk(duckdb_data_chunk c) : chunk_(c) {}
+  DuckChunk(const DuckChunk&) = delete;
+  DuckChunk& operator=(const DuckChunk&) = delete;
+  ~DuckChunk() {
+    if (chunk_) duckdb_destroy_data_chunk(&chunk_);
+  }
+  duckdb_data_chunk get() const { return chunk_; }
+  explicit operator bool() const { return chunk_ != nullptr; }
+
+ private:
+  duckdb_data_chunk chunk_;
+};
+
+class DuckStatement {
+ public:
+  // Error: DuckDB's text.
+  static std::optional<DuckStatement> prepare(duckdb_connection connection, const std::string& sql,
+                                              std::string& error);
+  DuckStatement(DuckStatement&& other) noexcept;
+  DuckStatement& operator=(DuckStatement&&) = delete;
+  ~DuckStatement();
+
+  // Binds the parameters (as signed 64-bit) and runs the statement into `result`. A
+  // streamed result is read while it is produced; no other query may run on the
+  // connection until it has been read to its end.
+  std::optional<std::string> execute(DuckResult& result, std::optional<int64_t> a = std::nullopt,
+                                     std::optional<int64_t> b = std::nullopt);
+  std::optional<std::string> execute_streaming(DuckResult& result, int64_t a, int64_t b);
+
+ private:
+  DuckStatement() = default;
+  duckdb_prepared_statement statement_ = nullptr;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,168 @@
+#include "export/export_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "columnar/duck_database.h"
+#include "export/duckdb_handles.h"
+#include "export/export_reader.h"
+#include "export/pgn_sink.h"
+#include "export/chunk_path.h"
+#include "export/same_file.h"
+#include "pgn_writer/pgn_game_writer.h"
+#include "process_exit.h"
+
+namespace tavrik {
+namespace {
+
+void refuse_import_formats(const std::string& input) {
+  std::string lower = input;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (lower.size() < 4) return;
+  for (std::string_view ending : {".pgn", ".cbh", ".2cbh", ".cbv", ".2cbv", ".si4", ".si5"}) {
+    if (lower.ends_with(ending)) {
+      const std::string ext = lower.substr(lower.rfind('.') + 1);
+      std::fputs(("export accepts a native DuckDB database, not ." + ext + ".\n").c_str(), stderr);
+      fail(2, "Import it first, then export the native database.");
+    }
+  }
+}
+
+std::string without_quotes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
+  return text;
+}
+
+uint64_t count_games(DuckDatabase& connection, const std::string& input) {
+  std::string error;
+  auto statement = DuckStatement::prepare(connection.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
+  std::optional<uint64_t> total;
+  if (statement) {
+    DuckResult result;
+    if (auto err = statement->execute(result)) {
+      error = *err;
+    } else {
+      while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+        if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
+        auto* counts = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk.get(), 0)));
+        total = static_cast<uint64_t>(counts[0]);
+        break;
+      }
+      if (const char* err = duckdb_result_error(result.get())) error = err;
+      else if (!total) error = "no count returned";
+    }
+  }
+  if (!error.empty()) fail(1, "Cannot count games in " + input + ": " + error);
+  return *total;
+}
+
+// No output file may be the input database: refused before any file is created.
+void refuse_overwriting_input(const ExportOptions& options, bool chunked, uint64_t total, uint64_t max_per_file) {
+  const std::optional<FileIdentity> input = file_identity(options.input);
+  if (!input) return;
+  auto check = [&](const std::string& path) {
+    if (file_identity(path) == input) {
+      fail(2, "Output " + path + " is the input database " + options.input + "; refusing to overwrite it");
+    }
+  };
+  if (!chunked) {
+    check(options.output);
+    return;
+  }
+  const uint64_t files = (total + max_per_file - 1) / max_per_file;
+  for (uint64_t n = 1; n <= files; ++n) check(chunk_path(options.output, n));
+}
+
+unsigned logical_cpus() {
+  const long n = ::sysconf(_SC_NPROCESSORS_CONF);
+  return n < 1 ? 1u : static_cast<unsigned>(n);
+}
+
+}  // namespace
+
+int run_export(const ExportOptions& options) { return run_export(options, 0); }
+
+int run_export(const ExportOptions& options, unsigned formatting_threads) {
+  refuse_import_formats(options.input);
+
+  std::string error;
+  std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
+  if (connection) {
+    const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
+    if (auto err = connection->execute("SET memory_limit = '" + limit + "'")) error = *err;
+  }
+  if (!error.empty()) fail(1, "Cannot open " + options.input + ": " + error);
+
+  const uint64_t total = count_games(*connection, options.input);
+  const uint64_t max_per_file = options.max_games_per_file.value_or(kDefaultMaxGamesPerFile);
+  const bool chunked = max_per_file != 0 && total > max_per_file;
+  refuse_overwriting_input(options, chunked, total, max_per_file);
+
+  PgnSink sink;
+  sink.output_path = options.output;
+  sink.max_games_per_file = max_per_file;
+  sink.chunked = chunked;
+  sink.progress = options.progress;
+  sink.formatting_threads = formatting_threads != 0 ? formatting_threads : logical_cpus();
+  sink.total = total;
+
+  auto [sender, receiver] = ExportChannel::make();
+  SinkOutcome outcome;
+  std::thread sink_thread;
+  try {
+    sink_thread = std::thread([&outcome, sink = std::move(sink), receiver = std::move(receiver)]() mutable noexcept {
+      outcome = pgn_sink_thread(std::move(sink), std::move(receiver), format_pgn_slice);
+    });
+  } catch (...) {
+    fail(101, "failed to spawn thread");
+  }
+
+  const std::optional<std::string> reader_error = export_reader(*connection, EXPORT_ID_WINDOW, sender);
+  sender.close();
+  try {
+    sink_thread.join();
+  } catch (const std::system_error& e) {
+    fail(101, std::string("failed to join thread: ") + e.what());
+  }
+
+  if (outcome.kind == SinkOutcome::Kind::kIoError) fail(1, "Export failed: " + outcome.error);
+  if (outcome.kind == SinkOutcome::Kind::kInternalFailure) {
+    std::fputs((outcome.error + "\n").c_str(), stderr);
+    fail(1, "Export failed: the PGN writer stopped unexpectedly");
+  }
+  std::optional<BufferedFile>& file = outcome.totals.file;
+  if (reader_error) {
+    // What was written still ends at a game boundary.
+    if (file) file->flush();
+    fail(1, "Export failed: " + *reader_error);
+  }
+  if (file) {
+    if (auto err = file->flush()) fail(1, "Failed to flush output: " + *err);
+    file->close();
+    file.reset();
+  }
+
+  const uint64_t written = outcome.totals.games_written;
+  const uint64_t skipped = outcome.totals.games_skipped;
+  if (options.progress) {
+    std::fprintf(stderr, "{\"type\":\"complete\",\"games\":%llu,\"total\":%llu,\"skipped\":%llu}\n",
+                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(total),
+                 static_cast<unsigned long long>(skipped));
+  } else if (skipped > 0) {
+    std::printf("Exported %llu games, %llu skipped\n", static_cast<unsigned long long>(written),
+                static_cast<unsigned long long>(skipped));
+  } else {
+    std::printf("Exported %llu games\n", static_cast<unsigned long long>(written));
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace tavrik

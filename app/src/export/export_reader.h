@@ -1,0 +1,30 @@
+// Reading a native database back, one window of game ids at a time, into ExportBatches
+// for the PGN sink.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "columnar/duck_database.h"
+#include "export/duckdb_handles.h"
+#include "export/export_batch.h"
+
+namespace tavrik {
+
+// Keeps real games and leaves out the guiding texts stored as games (a label "text:...").
+inline constexpr const char* TEXT_TAG_FILTER =
+    "len(list_filter(coalesce(tags, []::VARCHAR[]), lambda t: t LIKE 'text:%')) = 0";
+
+inline constexpr int64_t EXPORT_ID_WINDOW = 20000;
+
+// Sends every non-empty window's games, in id order; waits while the channel is full.
+// Returns nothing when all ids are read, else DuckDB's error, a conversion error, or
+// "PGN writer stopped" when the sink no longer receives.
+std::optional<std::string> export_reader(DuckDatabase& connection, int64_t window,
+                                         ExportChannel::Sender& sender);
+
+// Nothing on success; "PGN writer stopped" when the receiving end is gone.
+std::optional<std::string> send_to_pgn_writer(ExportChannel::Sender& sender, ExportBatch batch);
+
+}  // namespace tavrik

@@ -1,0 +1,173 @@
+#include "export/pgn_sink.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "export/chunk_path.h"
+
+namespace tavrik {
+namespace {
+
+void print_err(std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); }
+
+// One formatting thread's slice and what it produced.
+struct SliceWork {
+  std::span<const ExportGame> games;
+  std::vector<FormattedGame> results;
+  bool failed = false;
+};
+
+// Joins every started thread in slice order. Returns the internal-failure text, if any.
+std::optional<std::string> join_formatters(std::vector<std::thread>& threads, const std::vector<SliceWork>& work,
+                                           bool spawn_failed) {
+  bool thread_failed = false;
+  for (size_t i = 0; i < threads.size(); ++i) {
+    try {
+      threads[i].join();
+    } catch (...) {
+      threads[i].detach();
+      thread_failed = true;
+    }
+    if (work[i].failed) thread_failed = true;
+  }
+  if (thread_failed) return std::string("PGN formatting thread panicked");
+  if (spawn_failed) return std::string("failed to spawn thread");
+  return std::nullopt;
+}
+
+// Formats a batch with one thread per slice; all are joined before anything is written.
+std::optional<std::string> format_batch(const std::vector<ExportGame>& games, unsigned threads,
+                                        SliceFormatter formatter, std::vector<SliceWork>& work) {
+  const size_t len = slice_length(games.size(), threads);
+  work.clear();
+  for (size_t start = 0; start < games.size(); start += len) {
+    SliceWork w;
+    w.games = std::span<const ExportGame>(games).subspan(start, std::min(len, games.size() - start));
+    work.push_back(std::move(w));
+  }
+  std::vector<std::thread> running;
+  running.reserve(work.size());
+  bool spawn_failed = false;
+  for (SliceWork& w : work) {
+    try {
+      running.emplace_back([&w, formatter]() noexcept {
+        try {
+          w.results = formatter(w.games);
+          if (w.results.size() != w.games.size()) w.failed = true;
+        } catch (...) {
+          w.failed = true;
+        }
+      });
+    } catch (...) {
+      spawn_failed = true;
+      break;
+    }
+  }
+  return join_formatters(running, work, spawn_failed);
+}
+
+// Makes sure a file is open for the next game, switching chunk files at the limit.
+std::optional<std::string> file_for_next_game(PgnSink& sink) {
+  // Without chunking the limit never applies: switching would reopen the same path.
+  const bool limited = sink.chunked && sink.max_games_per_file != 0;
+  if (sink.current_file && !(limited && sink.games_in_file >= sink.max_games_per_file)) return std::nullopt;
+  if (sink.current_file) {
+    if (auto err = sink.current_file->flush()) return err;
+    sink.file_number += 1;
+    auto err = sink.current_file->close();
+    sink.current_file.reset();
+    if (err) return err;
+  }
+  const std::string path = sink.chunked ? chunk_path(sink.output_path, uint64_t{sink.file_number} + 1) : sink.output_path;
+  std::string error;
+  sink.current_file = BufferedFile::create(path, error);
+  if (!sink.current_file) return error;
+  sink.games_in_file = 0;
+  return std::nullopt;
+}
+
+void report_skip(const PgnSink& sink, int32_t game_id, const std::string& reason) {
+  if (sink.progress) {
+    const std::string quoted = nlohmann::json(reason).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    print_err("{\"type\":\"skipped\",\"game_id\":" + std::to_string(game_id) + ",\"reason\":" + quoted + "}\n");
+  } else {
+    print_err("Skipped game " + std::to_string(game_id) + ": " + reason + "\n");
+  }
+}
+
+}  // namespace
+
+size_t slice_length(size_t games, unsigned threads) {
+  const size_t t = std::max(threads, 1u);
+  return std::max<size_t>((games + t - 1) / t, 1);
+}
+
+SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver, SliceFormatter formatter) {
+  SinkOutcome outcome;
+  uint64_t processed = 0, skipped = 0;
+  std::vector<SliceWork> work;
+  while (std::optional<ExportBatch> batch = receiver.receive()) {
+    if (auto failure = format_batch(batch->games, sink.formatting_threads, formatter, work)) {
+      outcome.kind = SinkOutcome::Kind::kInternalFailure;
+      outcome.error = std::move(*failure);
+      return outcome;
+    }
+    size_t index = 0;
+    for (SliceWork& w : work) {
+      for (FormattedGame& game : w.results) {
+        const ExportGame& source = batch->games[index++];
+        if (game.skipped) {
+          report_skip(sink, source.game_id, game.text);
+          ++skipped;
+        } else {
+          std::optional<std::string> err = file_for_next_game(sink);
+          if (!err) err = sink.current_file->write(game.text);
+          if (err) {
+            outcome.kind = SinkOutcome::Kind::kIoError;
+            outcome.error = std::move(*err);
+            return outcome;
+          }
+          sink.games_written += 1;
+          sink.games_in_file += 1;
+        }
+        ++processed;
+        if (sink.progress && processed % EXPORT_PROGRESS_EVERY == 0) {
+          print_err("{\"type\":\"progress\",\"games\":" + std::to_string(processed) +
+                    ",\"total\":" + std::to_string(sink.total) + "}\n");
+        }
+      }
+    }
+  }
+  outcome.totals.games_written = sink.games_written;
+  outcome.totals.games_skipped = skipped;
+  outcome.totals.file = std::move(sink.current_file);
+  sink.current_file.reset();
+  return outcome;
+}
+
+SinkOutcome pgn_sink_thread(PgnSink sink, ExportChannel::Receiver receiver, SliceFormatter formatter) noexcept {
+  SinkOutcome outcome;
+  try {
+    outcome = run_pgn_sink(sink, receiver, formatter);
+  } catch (const std::exception& e) {
+    outcome = SinkOutcome{};
+    outcome.kind = SinkOutcome::Kind::kInternalFailure;
+    outcome.error = e.what();
+  } catch (...) {
+    outcome = SinkOutcome{};
+    outcome.kind = SinkOutcome::Kind::kInternalFailure;
+    outcome.error = "PGN sink failed";
+  }
+  // Whatever stopped the sink, what it wrote so far ends at a game boundary.
+  if (outcome.kind != SinkOutcome::Kind::kTotals && sink.current_file) sink.current_file->flush();
+  receiver.close();
+  return outcome;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Book build speed: plain, zstd -3 and pzstd -3 input at --threads 1, 2, 4 and all CPUs
+# (and all CPUs with --limit, which sizes the sketch for the corpus),
+# beside Debian's polyglot make-book on the same games and pzstd -d of the same file.
+#
+#   BUILD_DIR=/tmp/build bench/book.sh [GAMES]
+#
+# The corpus comes from bench_gen_corpus (seeded); files go to $BENCH_DIR.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+games=${1:-200000}
+work=${BENCH_DIR:-/tmp/tavrik-bench-book}
+cpus=$(nproc)
+mkdir -p "$work"
+
+pgn=$work/corpus-$games.pgn
+if [[ ! -s $pgn ]]; then
+  echo "generating $games games ..." >&2
+  "$build/bench/bench_gen_corpus" "$games" 42 > "$pgn"
+fi
+[[ -s $pgn.zstd.zst ]] || zstd -q -3 -T1 -f "$pgn" -o "$pgn.zstd.zst"
+[[ -s $pgn.pzstd.zst ]] || pzstd -q -3 -f "$pgn" -o "$pgn.pzstd.zst"
+
+tavrik=$build/app/tavrik
+[[ -x $tavrik ]] || tavrik=$build/tavrik
+
+# measure LABEL CMD...: one line with games/s, wall, user+sys CPU and peak RSS.
+measure() {
+  local label=$1; shift
+  local t=$work/time.txt
+  /usr/bin/time -f "%e %U %S %M" -o "$t" "$@" >/dev/null 2>"$work/stderr.txt" || {
+    echo "$label: failed: $(tail -1 "$work/stderr.txt")"; return; }
+  read -r wall user sys rss < "$t"
+  awk -v l="$label" -v g="$games" -v w="$wall" -v u="$user" -v s="$sys" -v r="$rss" 'BEGIN {
+    gps = (w > 0) ? g / w : 0;
+    printf "%-34s %12.0f games/s  wall %7.2f s  cpu %7.2f s  rss %7.1f MiB\n", l, gps, w, u + s, r / 1024 }'
+}
+
+echo "corpus: $games games, $(du -h "$pgn" | cut -f1) plain, $(du -h "$pgn.zstd.zst" | cut -f1) zstd, $(du -h "$pgn.pzstd.zst" | cut -f1) pzstd; $cpus CPUs"
+for kind in plain zstd pzstd; do
+  case $kind in
+    plain) input=$pgn ;;
+    zstd) input=$pgn.zstd.zst ;;
+    pzstd) input=$pgn.pzstd.zst ;;
+  esac
+  for t in 1 2 4 "$cpus"; do
+    measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
+  done
+  # Without --limit the sketch is 2 GiB, and a corpus this size touches all of it; with
+  # --limit set to the corpus size it is sized for the games (same book).
+  measure "tavrik $kind --threads $cpus --limit" "$tavrik" make-book --input "$input" --output "$work/book-l.bin" \
+    --threads "$cpus" --limit "$games"
+done
+measure "tavrik plain all CPUs, no floors" "$tavrik" make-book --input "$pgn" --output "$work/book-all.bin" \
+  --threads "$cpus" --min-elo 0 --min-base-seconds 0
+if [[ -x /usr/games/polyglot ]] || command -v polyglot >/dev/null; then
+  poly=$(command -v polyglot || echo /usr/games/polyglot)
+  measure "polyglot make-book" "$poly" make-book -pgn "$pgn" -bin "$work/polyglot.bin" -max-ply 20 -min-game 8
+else
+  echo "polyglot make-book: not installed (apt-get install polyglot)"
+fi
+measure "pzstd -d (pzstd file)" pzstd -q -d -c "$pgn.pzstd.zst"
+measure "zstd -d (zstd file)" zstd -q -d -c "$pgn.zstd.zst"

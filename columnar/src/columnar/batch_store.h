@@ -1,0 +1,46 @@
+// Storing batch after batch in `games` and `annotations`. The games of a batch are stored
+// first, on the database's own connection; its annotations follow on a second connection,
+// on a helper thread, while the games of the next batch are stored. So each table keeps the
+// batches' order, the games of a batch are stored before its annotations, and the two
+// tables' appends overlap instead of adding up.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "columnar/duck_database.h"
+#include "columnar/table_writer.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+class BatchStore {
+ public:
+  // `db` must stay open while this object lives.
+  explicit BatchStore(const DuckDatabase& db);
+  BatchStore(const BatchStore&) = delete;
+  BatchStore& operator=(const BatchStore&) = delete;
+  ~BatchStore();  // waits for the annotations still being stored
+
+  // Stores `games` now (when not empty) and starts storing `annotations`, which it takes
+  // over. nullopt on success; else the failure message of this batch's games or of the
+  // previous batch's annotations (nothing further is started then).
+  std::optional<std::string> store(const std::vector<GameRow>& games,
+                                   std::vector<AnnotationRow> annotations);
+
+  // Waits for the annotations still being stored; their failure, if any.
+  std::optional<std::string> finish();
+
+ private:
+  const DuckDatabase& db_;
+  std::optional<DuckConnection> second_;
+  GamesTableWriter games_;
+  AnnotationsTableWriter notes_;
+  std::thread pending_;
+  std::vector<AnnotationRow> pending_rows_;
+  std::optional<std::string> pending_failure_;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,237 @@
+#include "book/book_build.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "book/book_chunk_reader.h"
+#include "book/book_pass.h"
+#include "book/book_select.h"
+#include "book/book_tree.h"
+#include "book_corpus.h"
+#include "book_test_util.h"
+
+namespace tavrik {
+namespace {
+
+using book_test::TempDir;
+
+BookTree exact_tree(const std::string& path, std::optional<uint64_t> limit, uint32_t max_ply = 20) {
+  auto in = book_test::open_or_null(path, 1);
+  BookTree tree = new_book_tree(1800, 180, max_ply);
+  read_pgn_stream(*in, tree, limit);
+  return tree;
+}
+
+BookCounts parallel(const std::string& path, size_t threads, uint32_t bits, size_t chunk, uint32_t min_count,
+                    std::optional<uint64_t> limit = std::nullopt, uint32_t max_ply = 20) {
+  BookSettings s;
+  s.limit = limit;
+  s.threads = threads;
+  s.chunk_size = chunk;
+  s.max_ply = max_ply;
+  s.min_count = min_count;
+  s.sketch_bits = bits;
+  auto r = build_book_parallel(path, threads, s);
+  EXPECT_TRUE(std::holds_alternative<BookCounts>(r)) << std::get<IoError>(r).message;
+  return std::move(std::get<BookCounts>(r));
+}
+
+class BookBuildCorpus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir("book-build");
+    const std::string pgn = book_test::make_corpus(3000, 11);
+    book_test::write_file(dir_->file("c.pgn"), pgn);
+    book_test::write_file(dir_->file("c.pgn.zst"), book_test::zstd_frame(pgn));
+    // pzstd frames cut at arbitrary bytes, not at game boundaries.
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < pgn.size(); at += 50001) parts.push_back(pgn.substr(at, 50001));
+    book_test::write_file(dir_->file("p.pgn.zst"), book_test::pzstd_file(parts));
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  static TempDir* dir_;
+};
+TempDir* BookBuildCorpus::dir_ = nullptr;
+
+TEST_F(BookBuildCorpus, ParallelTwoPassEqualsExactCounting) {
+  const std::string plain = dir_->file("c.pgn");
+  const BookTree tree = exact_tree(plain, std::nullopt);
+  ASSERT_GT(tree.accepted_games, 1000u);
+  for (uint32_t min_count : {1u, 8u, 40u}) {
+    const auto want = select_book_entries(tree.move_counts, min_count, 0.02);
+    ASSERT_FALSE(want.empty());
+    for (const char* file : {"c.pgn", "c.pgn.zst", "p.pgn.zst"}) {
+      for (size_t threads : {1, 2, 3, 8}) {
+        // 2 bits: four counters a row, so nearly every position collides.
+        for (uint32_t bits : {2u, 16u}) {
+          for (size_t chunk : {size_t{4096}, size_t{1} << 24}) {
+            const BookCounts got = parallel(dir_->file(file), threads, bits, chunk, min_count);
+            SCOPED_TRACE(std::string(file) + " threads " + std::to_string(threads) + " bits " +
+                         std::to_string(bits) + " chunk " + std::to_string(chunk) + " min_count " +
+                         std::to_string(min_count));
+            EXPECT_EQ(got.accepted_games, tree.accepted_games);
+            EXPECT_EQ(select_book_entries(got.move_counts, min_count, 0.02), want);
+            EXPECT_EQ(select_book_entries(got.move_counts, min_count, 0.0),
+                      select_book_entries(tree.move_counts, min_count, 0.0));
+            // Whatever is counted is counted exactly, with the key the move leads to.
+            got.move_counts.for_each([&](uint64_t key, uint16_t move, uint64_t n) {
+              const uint64_t* exact = tree.move_counts.find(key, move);
+              ASSERT_TRUE(exact);
+              EXPECT_EQ(n, *exact);
+              EXPECT_TRUE(got.child_index.find(key, move));
+            });
+            EXPECT_EQ(got.child_index.size(), got.move_counts.size());
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BookBuildCorpus, LimitsCutBothPassesAtTheSameGame) {
+  const std::string plain = dir_->file("c.pgn");
+  for (uint64_t limit : {0ull, 1ull, 5ull, 777ull, 100000ull}) {
+    const BookTree tree = exact_tree(plain, limit);
+    for (size_t threads : {1, 4}) {
+      for (size_t chunk : {size_t{64}, size_t{100000}}) {
+        const BookCounts got = parallel(plain, threads, 16, chunk, 1, limit);
+        EXPECT_EQ(got.accepted_games, tree.accepted_games) << limit << " " << chunk;
+        EXPECT_EQ(select_book_entries(got.move_counts, 1, 0.0), select_book_entries(tree.move_counts, 1, 0.0))
+            << limit << " " << chunk;
+      }
+    }
+  }
+}
+
+TEST_F(BookBuildCorpus, ChildKeysAreThePositionsAfterTheMove) {
+  const BookCounts got = parallel(dir_->file("c.pgn"), 4, 16, 1 << 20, 8);
+  // 1. e4 from the start position.
+  const uint64_t* child = got.child_index.find(0x463b96181691fc9cULL, 796);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(*child, 0x823c9b50fd114196ULL);
+}
+
+TEST(BookBuild, InputErrorsAreReturned) {
+  TempDir dir("book-build");
+  BookSettings s;
+  s.sketch_bits = 16;
+  auto missing = build_book_parallel(dir.file("none.pgn"), 2, s);
+  ASSERT_TRUE(std::holds_alternative<IoError>(missing));
+  EXPECT_EQ(std::get<IoError>(missing).message, "No such file or directory");
+
+  const std::string games = book_test::make_corpus(50, 3);
+  book_test::write_file(dir.file("t.pgn.zst"), book_test::pzstd_file({games}) + "\x50\x2A\x4D\x18\x04");
+  auto cut = build_book_parallel(dir.file("t.pgn.zst"), 4, s);
+  ASSERT_TRUE(std::holds_alternative<IoError>(cut));
+  EXPECT_EQ(std::get<IoError>(cut).message, "truncated pzstd frame header");
+}
+
+struct Chunks {
+  std::vector<std::string> chunks;
+  std::optional<IoError> error;
+};
+
+Chunks read_chunks(const std::string& text, ChunkReaderConfig config, size_t accept = SIZE_MAX) {
+  TempDir dir("chunks");
+  book_test::write_file(dir.file("x.pgn"), text);
+  auto in = book_test::open_or_null(dir.file("x.pgn"), 1);
+  Chunks out;
+  out.error = read_game_chunks(*in, config, [&](GameChunk&& c) {
+    if (out.chunks.size() >= accept) return false;
+    out.chunks.emplace_back(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    return true;
+  });
+  return out;
+}
+
+TEST(GameChunkReader, ChunksHoldWholeGames) {
+  const std::string game = "[Event \"Rated\"]\n[Site \"x\"]\n\n1. e4 e5 *\n\n";
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += game;
+  for (size_t chunk : {size_t{1}, size_t{10}, size_t{60}, size_t{1000}}) {
+    ChunkReaderConfig config;
+    config.chunk_size = chunk;
+    const Chunks r = read_chunks(text, config);
+    EXPECT_FALSE(r.error);
+    std::string joined;
+    for (const auto& c : r.chunks) {
+      EXPECT_EQ(c.size() % game.size(), 0u) << chunk;
+      joined += c;
+    }
+    EXPECT_EQ(joined, text) << chunk;
+  }
+  // The limit ends the chunk right before the next game's first line.
+  ChunkReaderConfig limited;
+  limited.limit = 5;
+  const Chunks five = read_chunks(text, limited);
+  ASSERT_EQ(five.chunks.size(), 1u);
+  EXPECT_EQ(five.chunks[0], text.substr(0, 5 * game.size()));
+  limited.limit = 0;
+  EXPECT_TRUE(read_chunks(text, limited).chunks.empty());
+  // A reader whose consumers are gone ends quietly.
+  ChunkReaderConfig small;
+  small.chunk_size = 10;
+  const Chunks one = read_chunks(text, small, 1);
+  EXPECT_FALSE(one.error);
+  EXPECT_EQ(one.chunks.size(), 1u);
+}
+
+TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {
+  std::string huge = "[Event \"Rated\"]\n\n";
+  for (int i = 0; i < 500; ++i) huge += "1. e4 { a long comment line } e5\n";
+  huge += "*\n\n";
+  std::string text = huge;
+  for (int i = 0; i < 5000; ++i) text += "[Event \"Next\"]\n\n1. d4 *\n\n";
+  ChunkReaderConfig config;
+  config.chunk_size = 64;
+  const Chunks r = read_chunks(text, config);
+  EXPECT_FALSE(r.error);
+  ASSERT_GE(r.chunks.size(), 2u);
+  EXPECT_EQ(r.chunks[0].substr(0, huge.size()), huge);
+  std::string joined;
+  for (const auto& c : r.chunks) joined += c;
+  EXPECT_EQ(joined, text);
+
+  config.max_buffer = 4096;  // stands in for the 1 GiB cap
+  const Chunks capped = read_chunks(text, config);
+  ASSERT_TRUE(capped.error);
+  EXPECT_EQ(capped.error->message, "game larger than 1 GiB");
+}
+
+class ThrowingInput final : public BookInput {
+ public:
+  std::optional<IoError> fill_buf(std::span<const uint8_t>&) override { throw std::runtime_error("boom"); }
+  void consume(size_t) override {}
+};
+
+TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        run_book_pass<int>(std::make_unique<ThrowingInput>(), 2, ChunkReaderConfig{}, BookFilterSettings{},
+                           [](const BookGame&, int&) {});
+      },
+      ::testing::ExitedWithCode(101), "reader thread panicked");
+
+  TempDir dir("book-pass");
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "[Event \"Rated\"]\n\n1. e4 *\n\n";
+  book_test::write_file(dir.file("x.pgn"), text);
+  const std::string path = dir.file("x.pgn");
+  EXPECT_EXIT(
+      {
+        ChunkReaderConfig config;
+        config.chunk_size = 100;
+        run_book_pass<int>(book_test::open_or_null(path, 1), 3, config, BookFilterSettings{},
+                           [](const BookGame&, int& seen) {
+                             if (++seen == 10) throw std::runtime_error("worker failure");
+                           });
+      },
+      ::testing::ExitedWithCode(101), "worker thread panicked");
+}
+
+}  // namespace
+}  // namespace tavrik

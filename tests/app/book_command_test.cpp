@@ -1,0 +1,199 @@
+#include "book/make_book_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "book/book_file.h"
+#include "book/book_select.h"
+#include "book/book_tree.h"
+#include "book_corpus.h"
+#include "book_test_util.h"
+
+namespace tavrik {
+namespace {
+
+using book_test::TempDir;
+
+struct CommandRun {
+  int status;
+  std::string err;
+};
+
+CommandRun run(const MakeBookOptions& o) {
+  testing::internal::CaptureStderr();
+  const int status = run_make_book(o);
+  return {status, testing::internal::GetCapturedStderr()};
+}
+
+MakeBookOptions options(const std::string& in, const std::string& out) {
+  MakeBookOptions o;
+  o.input = in;
+  o.output = out;
+  o.threads = 3;
+  return o;
+}
+
+class MakeBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pgn_ = book_test::make_corpus(1500, 5);
+    book_test::write_file(dir_.file("c.pgn"), pgn_);
+  }
+  TempDir dir_{"make-book"};
+  std::string pgn_;
+};
+
+TEST_F(MakeBook, WritesTheSelectedEntriesAsAPolyglotBook) {
+  // The reference: exact counting and the same selection, written by the same writer.
+  auto in = book_test::open_or_null(dir_.file("c.pgn"), 1);
+  BookTree tree = new_book_tree(1800, 180, 20);
+  read_pgn_stream(*in, tree, std::nullopt);
+  const auto entries = select_book_entries(tree.move_counts, 8, 0.02);
+  ASSERT_FALSE(try_write_polyglot_book(dir_.file("want.bin"), entries));
+
+  book_test::write_file(dir_.file("c.pgn.zst"), book_test::zstd_frame(pgn_));
+  book_test::write_file(dir_.file("p.pgn.zst"), book_test::pzstd_file({pgn_.substr(0, 40000), pgn_.substr(40000)}));
+  for (const char* input : {"c.pgn", "c.pgn.zst", "p.pgn.zst"}) {
+    const CommandRun r = run(options(dir_.file(input), dir_.file("book.bin")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "{\"accepted_games\":" + std::to_string(tree.accepted_games) + ",\"entries\":" +
+                         std::to_string(entries.size()) + ",\"bytes\":" + std::to_string(16 * entries.size()) +
+                         "}\n");
+    EXPECT_EQ(book_test::read_file(dir_.file("book.bin")), book_test::read_file(dir_.file("want.bin"))) << input;
+  }
+  // Sorted by key, then move.
+  const std::string bytes = book_test::read_file(dir_.file("book.bin"));
+  ASSERT_EQ(bytes.size() % 16, 0u);
+  for (size_t at = 16; at < bytes.size(); at += 16) EXPECT_LT(bytes.substr(at - 16, 10), bytes.substr(at, 10));
+}
+
+TEST_F(MakeBook, NoAcceptedGameGivesAnEmptyBook) {
+  MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("empty.bin"));
+  o.min_elo = 4000;
+  book_test::write_file(dir_.file("empty.bin"), "old");
+  const CommandRun r = run(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "{\"accepted_games\":0,\"entries\":0,\"bytes\":0}\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("empty.bin")));
+  EXPECT_EQ(std::filesystem::file_size(dir_.file("empty.bin")), 0u);
+}
+
+TEST_F(MakeBook, RefusesToWriteOverItsInput) {
+  ASSERT_EQ(::link(dir_.file("c.pgn").c_str(), dir_.file("hard.bin").c_str()), 0);
+  std::filesystem::create_symlink(dir_.file("c.pgn"), dir_.file("soft.bin"));
+  for (const char* out : {"c.pgn", "hard.bin", "soft.bin"}) {
+    const CommandRun r = run(options(dir_.file("c.pgn"), dir_.file(out)));
+    EXPECT_EQ(r.status, 2) << out;
+    EXPECT_NE(r.err.find("is the --input file"), std::string::npos) << r.err;
+    EXPECT_EQ(book_test::read_file(dir_.file("c.pgn")), pgn_);
+  }
+}
+
+TEST_F(MakeBook, InputAndModeFailures) {
+  const std::string out = dir_.file("o.bin");
+  struct Case {
+    const char* what;
+    MakeBookOptions o;
+    int status;
+    std::string err;
+  };
+  MakeBookOptions missing = options(dir_.file("none.pgn"), out);
+  MakeBookOptions evals = options(dir_.file("c.pgn"), out);
+  evals.evals = dir_.file("no-evals.jsonl.zst");
+  MakeBookOptions evals_stats = evals;
+  evals_stats.stats = true;
+  MakeBookOptions stats = options(dir_.file("c.pgn"), out);
+  stats.stats = true;
+  MakeBookOptions converge = stats;
+  converge.converge = 100;
+  book_test::write_file(dir_.file("e.jsonl"), "{}\n");
+  MakeBookOptions with_evals = options(dir_.file("c.pgn"), out);
+  with_evals.evals = dir_.file("e.jsonl");
+  book_test::write_file(dir_.file("bad.pgn.zst"), book_test::pzstd_file({pgn_}) + "\x50\x2A\x4D");
+
+  const std::vector<Case> cases = {
+      {"missing input", missing, 1, "Error reading " + dir_.file("none.pgn") + ": No such file or directory\n"},
+      {"missing evals", evals, 1, "Cannot read --evals file " + evals.evals.value() + ": No such file or directory\n"},
+      {"missing evals with --stats", evals_stats, 1,
+       "Cannot read --evals file " + evals.evals.value() + ": No such file or directory\n"},
+      {"--stats", stats, 1, "make-book --stats is not available in this build\n"},
+      {"--converge wins", converge, 1, "make-book --converge is not available in this build\n"},
+      {"--evals", with_evals, 1, "make-book --evals is not available in this build\n"},
+      {"broken pzstd", options(dir_.file("bad.pgn.zst"), out), 1,
+       "Error reading " + dir_.file("bad.pgn.zst") + ": truncated pzstd frame header\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun r = run(c.o);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+}
+
+TEST_F(MakeBook, AnUnwritableBookIsAnInternalFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("no/such/dir/b.bin"));
+  EXPECT_EXIT(run_make_book(o), ::testing::ExitedWithCode(101), "write book: No such file or directory");
+}
+
+TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {
+  EXPECT_EQ(book_worker_count(3), 3u);
+  const long cpus = ::sysconf(_SC_NPROCESSORS_CONF);
+  EXPECT_EQ(book_worker_count(0), static_cast<size_t>(cpus > 1 ? cpus : 1));
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+struct BinaryRun {
+  int status;
+  std::string err;
+};
+
+BinaryRun run_binary(const std::string& args, const book_test::TempDir& dir) {
+  const std::string err_file = dir.file("stderr.txt");
+  const std::string cmd = std::string(TAVRIK_BIN) + " make-book " + args + " >/dev/null 2>" + err_file;
+  const int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, book_test::read_file(err_file)};
+}
+
+TEST(MakeBookBinary, EndToEnd) {
+  book_test::TempDir dir("make-book-bin");
+  const std::string pgn = book_test::make_corpus(800, 9);
+  book_test::write_file(dir.file("g.pgn"), pgn);
+  book_test::write_file(dir.file("g.pgn.zst"), book_test::pzstd_file({pgn.substr(0, 1000), pgn.substr(1000)}));
+
+  const BinaryRun plain = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("a.bin") + " --threads 2", dir);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err.rfind("{\"accepted_games\":", 0), 0u) << plain.err;
+  const BinaryRun framed =
+      run_binary("--input " + dir.file("g.pgn.zst") + " --output " + dir.file("b.bin") + " --threads 0", dir);
+  EXPECT_EQ(framed.status, 0) << framed.err;
+  EXPECT_EQ(framed.err, plain.err);
+  const std::string book = book_test::read_file(dir.file("a.bin"));
+  EXPECT_GT(book.size(), 0u);
+  EXPECT_EQ(book, book_test::read_file(dir.file("b.bin")));
+
+  const BinaryRun same = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("g.pgn"), dir);
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(book_test::read_file(dir.file("g.pgn")), pgn);
+
+  const BinaryRun unwritable =
+      run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("missing/b.bin"), dir);
+  EXPECT_EQ(unwritable.status, 101);
+  EXPECT_NE(unwritable.err.find("write book: No such file or directory"), std::string::npos) << unwritable.err;
+
+  const BinaryRun stats = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("s.bin") + " --stats", dir);
+  EXPECT_EQ(stats.status, 1);
+  EXPECT_EQ(stats.err, "make-book --stats is not available in this build\n");
+}
+
+}  // namespace
+}  // namespace tavrik

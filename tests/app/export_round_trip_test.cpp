@@ -1,0 +1,93 @@
+// Import, export, import again: both databases hold the same games and annotations rows
+// (the timestamps aside). Also pgn-extract reads the exported corpus without a complaint.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "duckdb.h"
+#include "export_test_db.h"
+
+namespace tavrik {
+namespace {
+
+// Rows of `table` in one database that the other lacks (as multisets), both ways.
+int64_t differing_rows(const std::string& a, const std::string& b, const std::string& table,
+                       const std::string& columns) {
+  duckdb_database db;
+  duckdb_connection con;
+  EXPECT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
+  EXPECT_EQ(duckdb_connect(db, &con), DuckDBSuccess);
+  const std::string sql =
+      "ATTACH '" + a + "' AS a (READ_ONLY); ATTACH '" + b + "' AS b (READ_ONLY); " +
+      "SELECT (SELECT count(*) FROM (SELECT " + columns + " FROM a." + table + " EXCEPT ALL SELECT " + columns +
+      " FROM b." + table + ")) + (SELECT count(*) FROM (SELECT " + columns + " FROM b." + table +
+      " EXCEPT ALL SELECT " + columns + " FROM a." + table + "))";
+  duckdb_result result;
+  int64_t n = -1;
+  if (duckdb_query(con, sql.c_str(), &result) == DuckDBSuccess) {
+    n = duckdb_value_int64(&result, 0, 0);
+  } else {
+    ADD_FAILURE() << duckdb_result_error(&result);
+  }
+  duckdb_destroy_result(&result);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+  return n;
+}
+
+int64_t row_count(const std::string& path, const std::string& table) {
+  duckdb_database db;
+  duckdb_connection con;
+  duckdb_config config;
+  duckdb_create_config(&config);
+  duckdb_set_config(config, "access_mode", "READ_ONLY");
+  EXPECT_EQ(duckdb_open_ext(path.c_str(), &db, config, nullptr), DuckDBSuccess);
+  duckdb_destroy_config(&config);
+  duckdb_connect(db, &con);
+  duckdb_result result;
+  duckdb_query(con, ("SELECT count(*) FROM " + table).c_str(), &result);
+  const int64_t n = duckdb_value_int64(&result, 0, 0);
+  duckdb_destroy_result(&result);
+  duckdb_disconnect(&con);
+  duckdb_close(&db);
+  return n;
+}
+
+constexpr const char* kGameColumns =
+    "game_id, event, site, date, round, white, black, result, white_elo, black_elo, eco, annotator, "
+    "time_control, move_count, tags, move_tree, starting_fen, min_wp, min_wn, min_wb, min_wr, min_wq, min_bp, "
+    "min_bn, min_bb, min_br, min_bq, has_promo_w, has_promo_b, map_entries(headers)";
+constexpr const char* kAnnotationColumns = "game_id, move_id, comment, starting_comment, nags";
+
+void round_trip(const std::string& pgn) {
+  test::TempDir dir;
+  const auto first = test::run_program({TAVRIK_BIN, pgn, "--output", dir.file("a")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto exported = test::run_program({TAVRIK_BIN, "export", dir.file("a/database.db"), "-o", dir.file("out.pgn")});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  const auto second = test::run_program({TAVRIK_BIN, dir.file("out.pgn"), "--output", dir.file("b")});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string a = dir.file("a/database.db"), b = dir.file("b/database.db");
+  EXPECT_GT(row_count(a, "games"), 0);
+  EXPECT_EQ(row_count(a, "games"), row_count(b, "games"));
+  EXPECT_EQ(row_count(a, "annotations"), row_count(b, "annotations"));
+  EXPECT_EQ(differing_rows(a, b, "games", kGameColumns), 0) << pgn;
+  EXPECT_EQ(differing_rows(a, b, "annotations", kAnnotationColumns), 0) << pgn;
+
+  const char* tool = "/usr/games/pgn-extract";
+  if (std::filesystem::exists(tool)) {
+    const auto pe = test::run_program({tool, "-s", "-o", dir.file("pe.pgn"), dir.file("out.pgn")});
+    EXPECT_EQ(pe.status, 0);
+    EXPECT_EQ(pe.err.find("Failed"), std::string::npos) << pe.err;
+  }
+}
+
+TEST(ExportRoundTrip, SampleCollection) { round_trip(std::string(TAVRIK_SOURCE_DIR) + "/samples/classics.pgn"); }
+
+TEST(ExportRoundTrip, PolyglotFixtureGames) {
+  round_trip(std::string(TAVRIK_SOURCE_DIR) + "/tests/data/polyglot/random_games.pgn");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,77 @@
+// The bounded batch queue: order, capacity two, and the close in both directions.
+#include "native/batch_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tavrik {
+namespace {
+
+GameBatch batch_with(int32_t id) {
+  GameBatch batch;
+  batch.game_rows.emplace_back().game_id = id;
+  return batch;
+}
+
+TEST(BatchQueue, KeepsOrderAndEndsWithTheMarkerOrTheClose) {
+  auto [sender, receiver] = make_batch_queue();
+  ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
+  auto first = receiver.receive();
+  ASSERT_EQ(first.kind, BatchReceiver::Kind::kBatch);
+  EXPECT_EQ(first.batch.game_rows[0].game_id, 1);
+  ASSERT_TRUE(sender.send_end());
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 2);
+  EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kEnd);
+  sender.release();
+  EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
+  EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
+}
+
+TEST(BatchQueue, AThirdSendWaitsForRoom) {
+  auto [sender, receiver] = make_batch_queue();
+  ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
+  std::atomic<bool> sent{false};
+  std::thread reader([&, &sender = sender] {
+    EXPECT_TRUE(sender.send(batch_with(3)));
+    sent = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(sent.load());
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 1);
+  reader.join();
+  EXPECT_TRUE(sent.load());
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 2);
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 3);
+}
+
+TEST(BatchQueue, ASendToAGoneReceiverFailsAlsoWhileWaiting) {
+  auto [sender, receiver] = make_batch_queue();
+  ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
+  std::atomic<int> result{-1};
+  std::thread reader([&, &sender = sender] { result = sender.send(batch_with(3)) ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  receiver.release();  // the writer stops while the reader waits for room
+  reader.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_FALSE(sender.send(batch_with(4)));
+  EXPECT_FALSE(sender.send_end());
+}
+
+TEST(BatchQueue, AReceiverWaitingOnAGoneSenderSeesTheClose) {
+  auto [sender, receiver] = make_batch_queue();
+  std::thread writer([&, &receiver = receiver] {
+    EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  sender.release();
+  writer.join();
+}
+
+}  // namespace
+}  // namespace tavrik

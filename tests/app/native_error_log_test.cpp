@@ -1,0 +1,140 @@
+// The capped JSON-lines error log and its summary.
+#include "native/error_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "columnar/test_duck_support.h"
+
+namespace tavrik {
+namespace {
+
+using testing_support::ScratchDir;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Issue issue(std::string issue_class, uint32_t detail, std::string message = "Nf9") {
+  Issue i;
+  i.message = std::move(message);
+  i.desc = "A vs B (E, 2024.01.01)";
+  i.issue_class = std::move(issue_class);
+  i.action = "dropped";
+  i.game = 3;
+  i.detail = detail;
+  i.ply = 5;
+  return i;
+}
+
+TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
+  ScratchDir dir;
+  const auto path = dir.path() / "new/folders/errors.jsonl";
+  ErrorLog log = open_error_log(path.string(), 2);
+  std::vector<Issue> issues = {issue("illegal_move", 0), issue("bad_san", 0),
+                               issue("bad_san", 0), issue("text-format", 7),
+                               issue("text-format", 2)};
+  log_issues(log, issues);
+  EXPECT_TRUE(issues.empty());
+  EXPECT_EQ(log.issues, 5u);
+  EXPECT_EQ(log.logged, 2u);
+  ::testing::internal::CaptureStderr();
+  write_issue_summary(log, 997, 5, 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error log capped at 2 lines (5 issues total); raise --error-log-limit to see the "
+            "rest\n");
+  EXPECT_EQ(read_file(path),
+            "{\"action\":\"dropped\",\"class\":\"illegal_move\",\"desc\":\"A vs B (E, "
+            "2024.01.01)\",\"detail\":0,\"game\":3,\"message\":\"Nf9\",\"offset\":0,\"ply\":5}\n"
+            "{\"action\":\"dropped\",\"class\":\"bad_san\",\"desc\":\"A vs B (E, "
+            "2024.01.01)\",\"detail\":0,\"game\":3,\"message\":\"Nf9\",\"offset\":0,\"ply\":5}\n"
+            "{\"breakdown\":[{\"class\":\"bad_san\",\"count\":2,\"key\":0},"
+            "{\"class\":\"illegal_move\",\"count\":1,\"key\":0},"
+            "{\"class\":\"text-format\",\"count\":1,\"key\":2},"
+            "{\"class\":\"text-format\",\"count\":1,\"key\":7}],"
+            "\"errors\":5,\"games\":997,\"issues\":5,\"logged\":2,\"truncated\":1,"
+            "\"type\":\"summary\"}\n");
+  // The file is closed for good: a second summary writes nothing.
+  write_issue_summary(log, 1, 1, 1);
+  const std::string after = read_file(path);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 3);
+}
+
+TEST(ErrorLog, ZeroLimitAndNoIssues) {
+  ScratchDir dir;
+  const auto path = dir.path() / "e.jsonl";
+  std::ofstream(path) << "old content that must go\n";
+  {
+    ErrorLog log = open_error_log(path.string(), 0);
+    std::vector<Issue> none;
+    log_issues(log, none);
+    ::testing::internal::CaptureStderr();
+    write_issue_summary(log, 12, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(read_file(path),
+            "{\"breakdown\":[],\"errors\":0,\"games\":12,\"issues\":0,\"logged\":0,"
+            "\"truncated\":0,\"type\":\"summary\"}\n");
+
+  ErrorLog capped = open_error_log(path.string(), 0);
+  std::vector<Issue> one = {issue("bad_fen", 0)};
+  log_issues(capped, one);
+  ::testing::internal::CaptureStderr();
+  write_issue_summary(capped, 0, 1, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error log capped at 0 lines (1 issues total); raise --error-log-limit to see the "
+            "rest\n");
+}
+
+TEST(ErrorLog, WithoutAFileItOnlyCounts) {
+  ErrorLog log = open_error_log(std::nullopt, 10);
+  std::vector<Issue> issues = {issue("bad_san", 0), issue("bad_san", 0)};
+  log_issues(log, issues);
+  EXPECT_EQ(log.issues, 2u);
+  EXPECT_EQ(log.logged, 2u);
+  ::testing::internal::CaptureStderr();
+  write_issue_summary(log, 1, 2, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  ScratchDir dir;
+  ::testing::internal::CaptureStderr();
+  ErrorLog failed = open_error_log(dir.str(), 10);  // a folder cannot be opened as a file
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("Cannot write error log " + dir.str() + ": ", 0), 0u);
+  EXPECT_FALSE(failed.file);
+}
+
+TEST(ErrorLog, OddTextNeverThrows) {
+  ScratchDir dir;
+  const auto path = dir.path() / "e.jsonl";
+  ErrorLog log = open_error_log(path.string(), 10);
+  std::vector<Issue> issues = {issue("bad_san", 0, std::string("\xFF\xC3 \"q\" \\ \x01 K\xC3\xB6nig", 17))};
+  EXPECT_NO_THROW(log_issues(log, issues));
+  EXPECT_NO_THROW(write_capped_line(log, nlohmann::json{{"z", "\xE2\x28"}, {"a", 1}}));
+  write_issue_summary(log, 0, 1, 0);
+  const std::string text = read_file(path);
+  EXPECT_NE(text.find("\"message\":\"\xEF\xBF\xBD\xEF\xBF\xBD \\\"q\\\" \\\\ \\u0001 K\xC3\xB6nig\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{\"a\":1,\"z\":\"\xEF\xBF\xBD(\"}\n"), std::string::npos) << text;
+}
+
+TEST(ErrorLog, CappedLinesCountWithoutBreakdown) {
+  ScratchDir dir;
+  const auto path = dir.path() / "debug.jsonl";
+  ErrorLog log = open_error_log(path.string(), 2);
+  for (int i = 0; i < 4; ++i) write_capped_line(log, nlohmann::json{{"n", i}});
+  EXPECT_EQ(log.issues, 4u);
+  EXPECT_EQ(log.logged, 2u);
+  EXPECT_TRUE(log.breakdown.empty());
+  log.file.reset();
+  EXPECT_EQ(read_file(path), "{\"n\":0}\n{\"n\":1}\n");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,90 @@
+// Batch after batch through BatchStore: order within each table, and failures of the
+// overlapped annotations reported at the next step.
+#include "columnar/batch_store.h"
+
+#include <gtest/gtest.h>
+
+#include "columnar/table_schema.h"
+#include "columnar/test_duck_support.h"
+
+namespace tavrik {
+namespace {
+
+using testing_support::query_one;
+using testing_support::query_rows;
+using testing_support::ScratchDir;
+
+DuckDatabase open_db(const std::string& path) {
+  std::string error;
+  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  if (!db) ADD_FAILURE() << error;
+  return std::move(*db);
+}
+
+void make(int32_t first, int n, std::vector<GameRow>& games, std::vector<AnnotationRow>& notes) {
+  games.clear();
+  notes.clear();
+  for (int i = 0; i < n; ++i) {
+    games.emplace_back().game_id = first + i;
+    AnnotationRow& a = notes.emplace_back();
+    a.game_id = first + i;
+    a.comment = "long enough comment text " + std::to_string(first + i);
+  }
+}
+
+TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
+  ScratchDir dir;
+  DuckDatabase db = open_db(dir.str() + "/d.db");
+  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);
+  ASSERT_EQ(db.execute(annotations_table_statement()), std::nullopt);
+  {
+    BatchStore store(db);
+    std::vector<GameRow> games;
+    std::vector<AnnotationRow> notes;
+    int32_t next = 1;
+    for (int b = 0; b < 6; ++b) {
+      make(next, 2500 + b * 100, games, notes);
+      next += static_cast<int32_t>(games.size());
+      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+    }
+    games.clear();  // a batch without games still stores its annotations
+    notes.clear();
+    notes.emplace_back().nags = std::vector<uint8_t>{};
+    notes.back().game_id = next;
+    ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+    ASSERT_EQ(store.finish(), std::nullopt);
+  }
+  const auto games = query_rows(db.connection(), "SELECT game_id FROM games");
+  const auto notes = query_rows(db.connection(), "SELECT game_id, comment FROM annotations");
+  ASSERT_EQ(games.size(), 16500u);
+  ASSERT_EQ(notes.size(), 16501u);
+  for (size_t i = 0; i < games.size(); ++i) {
+    ASSERT_EQ(games[i][0], std::to_string(i + 1));
+    ASSERT_EQ(notes[i][1], "long enough comment text " + std::to_string(i + 1));
+  }
+  EXPECT_EQ(notes.back()[1], std::nullopt);
+}
+
+TEST(BatchStore, AnAnnotationsFailureStopsTheNextBatch) {
+  ScratchDir dir;
+  DuckDatabase db = open_db(dir.str() + "/d.db");
+  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);  // no annotations table
+  BatchStore store(db);
+  std::vector<GameRow> games;
+  std::vector<AnnotationRow> notes;
+  make(1, 10, games, notes);
+  ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+  make(11, 10, games, notes);
+  auto failure = store.store(games, std::move(notes));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
+  EXPECT_EQ(store.finish(), failure);
+  // The second batch's games were stored before the earlier failure was seen.
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
+  make(21, 10, games, notes);
+  EXPECT_EQ(store.store(games, std::move(notes)), failure);  // nothing further starts
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
+}
+
+}  // namespace
+}  // namespace tavrik
