@@ -11,6 +11,7 @@
 #include "game/game_builder.h"
 #include "import/pgn_input.h"
 #include "import/pgn_tag_values.h"
+#include "native/batch_budget.h"
 #include "native/error_log.h"
 #include "native/game_batch.h"
 #include "native/game_ids.h"
@@ -220,8 +221,10 @@ class PgnImporter {
     row.has_promo_w = built.has_promo_w;
     row.has_promo_b = built.has_promo_b;
 
+    batch_bytes_ += batch_bytes(row);
     for (AnnotationRow& a : built.annotations) {
       a.game_id = game_id;
+      batch_bytes_ += batch_bytes(a);
       batch_.annotation_rows.push_back(std::move(a));
     }
     keep_storage(built);
@@ -278,9 +281,11 @@ class PgnImporter {
       write_stderr(std::string_view(line, static_cast<size_t>(n)));
       last_progress_ = counters_.games;
     }
-    if (batch_.game_rows.size() >= config_.batch_size) {
+    if (batch_.game_rows.size() >= config_.batch_size ||
+        (batch_bytes_ >= kBatchByteBudget && !batch_.game_rows.empty())) {
       hand_off_batch(writer_, std::move(batch_));
-      batch_ = GameBatch::with_default_room();
+      batch_ = take_spare_batch(writer_);
+      batch_bytes_ = 0;
     }
   }
 
@@ -297,6 +302,7 @@ class PgnImporter {
   std::string scratch_;
   std::vector<MoveCode> spare_moves_;
   std::vector<AnnotationRow> spare_rows_;
+  size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
   uint64_t skipped_ = 0;
   uint64_t last_progress_ = 0;
   bool game_failed_ = false;
