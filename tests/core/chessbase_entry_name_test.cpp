@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chessbase/entry_name.h"
-#include "text/utf8_check.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "pgn/pgn_text.h"
-#include "pgn/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 namespace {

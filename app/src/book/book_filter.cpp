@@ -2,21 +2,10 @@
 
 #include <optional>
 
+#include "text/decimal.h"
+
 namespace tavrik {
 namespace {
-
-// An optional "+", then decimal digits only, within 32 bits.
-std::optional<uint32_t> parse_u32(std::string_view s, bool allow_plus) {
-  if (allow_plus && !s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(v);
-}
 
 bool contains_rated(std::string_view s) {
   for (size_t i = 0; i + 5 <= s.size(); ++i) {
@@ -65,12 +54,12 @@ bool BookFilterTags::passes(uint32_t min_elo, uint32_t min_base_seconds) const {
   if (has_fen_) return false;
   if (!has_event_ || !contains_rated(event_)) return false;
   if (!has_white_elo_ || !has_black_elo_) return false;
-  const auto white = parse_u32(white_elo_, true);
-  const auto black = parse_u32(black_elo_, true);
+  const auto white = parse_decimal_u32(white_elo_, true);
+  const auto black = parse_decimal_u32(black_elo_, true);
   if (!white || !black || *white < min_elo || *black < min_elo) return false;
   if (!has_time_control_ || time_control_ == "-") return false;
   const std::string_view tc = time_control_;
-  const auto base = parse_u32(tc.substr(0, tc.find('+')), false);
+  const auto base = parse_decimal_u32(tc.substr(0, tc.find('+')), false);
   return base && *base >= min_base_seconds;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "text/utf8_check.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 

@@ -14,7 +14,7 @@
 #include "import/scid_entry.h"
 #include "action_drivers.h"
 #include "process_exit.h"
-#include "text/utf8_check.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 

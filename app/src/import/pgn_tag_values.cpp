@@ -1,23 +1,13 @@
 #include "import/pgn_tag_values.h"
 
+#include "text/decimal.h"
 #include "text/white_space.h"
 
 namespace tavrik {
 
 namespace {
 
-// An optional '+', one or more ASCII digits, no overflow of 32 bits.
-std::optional<uint32_t> read_u32(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(v);
-}
+std::optional<uint32_t> read_u32(std::string_view s) { return parse_decimal_u32(s, true); }
 
 }  // namespace
 

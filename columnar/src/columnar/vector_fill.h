@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "columnar/utf8.h"
+#include "text/utf8.h"
 #include "duckdb.h"
 
 namespace tavrik::columnar_detail {

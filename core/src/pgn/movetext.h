@@ -9,7 +9,7 @@
 
 #include "pgn/find_byte.h"
 #include "pgn/movetext_token.h"
-#include "pgn/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 #include "pgn/movetext_token.h"
 
 #include "pgn/glyphs.h"
-#include "pgn/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 

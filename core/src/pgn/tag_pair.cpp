@@ -2,7 +2,7 @@
 
 #include "pgn/find_byte.h"
 #include "pgn/pgn_text.h"
-#include "pgn/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 

@@ -1,4 +1,4 @@
-// UTF-8 validity checks over raw PGN bytes (the hot path is pure ASCII, checked a word at a time).
+// UTF-8 validity checks over raw bytes (the hot path is pure ASCII, checked a word at a time).
 #pragma once
 
 #include <cstddef>
