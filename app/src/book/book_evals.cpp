@@ -1,0 +1,395 @@
+#include "book/book_evals.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include <simdjson.h>
+
+#include "book/eval_dump.h"
+#include "book/eval_score.h"
+#include "fs/same_file.h"
+#include "line_output.h"
+#include "native/stderr_write.h"
+#include "polyglot/polyglot.h"
+
+namespace tavrik {
+
+namespace {
+
+const char* source_name(PriceSource s) {
+  switch (s) {
+    case PriceSource::kPv: return "pv";
+    case PriceSource::kChild: return "child";
+    case PriceSource::kNone: break;
+  }
+  return "none";
+}
+
+void append_optional(std::string& out, const std::optional<int64_t>& v) {
+  out += v ? std::to_string(*v) : "null";
+}
+
+void append_hex(std::string& out, uint64_t v, int digits) {
+  char buf[17];
+  for (int i = digits - 1; i >= 0; --i) {
+    buf[i] = "0123456789abcdef"[v & 15];
+    v >>= 4;
+  }
+  out.append(buf, static_cast<size_t>(digits));
+}
+
+// write_capped_line for a line built by hand (the gap record carries a float whose text
+// is ours, not the JSON library's): the same counting, the same budget.
+void write_capped_text(ErrorLog& log, const std::string& line) {
+  ++log.issues;
+  if (log.logged < log.limit && log.file) {
+    ++log.logged;
+    std::fwrite(line.data(), 1, line.size(), log.file.get());
+    std::fputc('\n', log.file.get());
+  }
+}
+
+std::string summary_line(const EvalFilterStats& s) {
+  std::string out = "{\"children_indexed\":" + std::to_string(s.children_indexed);
+  out += ",\"cut\":" + std::to_string(s.cut);
+  out += ",\"debug_records\":" + std::to_string(s.debug_records);
+  out += ",\"dump_lines\":" + std::to_string(s.dump_lines);
+  out += ",\"kept\":" + std::to_string(s.kept);
+  out += ",\"matched_lines\":" + std::to_string(s.matched_lines);
+  out += ",\"parse_fail\":" + std::to_string(s.parse_fail);
+  out += ",\"positions_emptied\":" + std::to_string(s.positions_emptied);
+  out += ",\"positions_indexed\":" + std::to_string(s.positions_indexed);
+  out += ",\"priced\":" + std::to_string(s.priced);
+  out += ",\"type\":\"filter_summary\"";
+  out += ",\"unpriced\":" + std::to_string(s.unpriced);
+  out += "}";
+  return out;
+}
+
+// Rows of one position's book moves (`group` in entry order).
+void price_group(std::span<const BookEntry> group, const EvalMap& evals, int64_t min_gap,
+                 int64_t max_after_cp, std::vector<GapRow>& rows) {
+  uint64_t weight_sum = 0;
+  for (const BookEntry& e : group) weight_sum += e.weight;
+  const size_t first_row = rows.size();
+  for (const BookEntry& e : group) {
+    GapRow row;
+    row.key = e.key;
+    row.move = e.move;
+    row.weight = e.weight;
+    row.n_book = group.size();
+    row.share = weight_sum == 0 ? 0.0 : static_cast<double>(e.weight) / static_cast<double>(weight_sum);
+    rows.push_back(row);
+  }
+  const auto found = evals.find(group.front().key);
+  if (found == evals.end()) return;
+  const EvalRecord& p = found->second;
+  const int sign = p.board.side_to_move() == chess::kWhite ? 1 : -1;
+
+  chess::MoveList legal;
+  p.board.legal_moves(legal);
+
+  std::vector<std::optional<int64_t>> scores(group.size());
+  for (size_t i = 0; i < group.size(); ++i) {
+    GapRow& row = rows[first_row + i];
+    row.pdepth = p.depth;
+    if (const int64_t* s = p.score_of(row.move)) {
+      row.src = PriceSource::kPv;
+      scores[i] = *s;
+      continue;
+    }
+    for (const chess::Move m : legal) {
+      if (polyglot_move(m) != row.move) continue;
+      chess::Board child = p.board;
+      child.play(m);
+      const auto c = evals.find(polyglot_key(child));
+      if (c != evals.end()) {
+        row.src = PriceSource::kChild;
+        scores[i] = c->second.best;
+        row.cdepth = c->second.depth;
+      }
+      break;
+    }
+  }
+
+  int64_t best = p.best;
+  if (group.size() > 1) {
+    bool any = false;
+    for (const auto& s : scores) {
+      if (!s) continue;
+      if (!any || __int128{*s} * sign > __int128{best} * sign) best = *s;
+      any = true;
+    }
+  }
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (!scores[i]) continue;
+    GapRow& row = rows[first_row + i];
+    row.gap = score_gap(best, *scores[i], sign);
+    row.after_cp = mover_score(*scores[i], sign);
+    row.cut = *row.gap >= min_gap && *row.after_cp <= max_after_cp;
+  }
+}
+
+bool by_key_move(const BookEntry& a, const BookEntry& b) {
+  return a.key != b.key ? a.key < b.key : a.move < b.move;
+}
+
+// The last component of a path, as a file-name accessor would give it: trailing
+// separators and "." components are passed over; none for "/", "..", "".
+std::optional<std::string> last_component(const std::string& path) {
+  std::string_view p = path;
+  for (;;) {
+    while (!p.empty() && p.back() == '/') p.remove_suffix(1);
+    if (p == ".") return std::nullopt;
+    if (p.size() >= 2 && p.substr(p.size() - 2) == "/.") {
+      p.remove_suffix(2);
+      continue;
+    }
+    break;
+  }
+  if (p.empty()) return std::nullopt;
+  const size_t slash = p.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
+  if (name.empty() || name == "..") return std::nullopt;
+  return std::string(name);
+}
+
+}  // namespace
+
+std::string format_json_double(double v) {
+  if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+  std::string out;
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  int exp = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exp);
+  const int length = static_cast<int>(digits.size());
+  const int kk = exp + 1;  // where the decimal point goes, counted from the first digit
+  const int k = kk - length;
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out += digits.substr(0, static_cast<size_t>(kk));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+std::string gap_record_line(const GapRow& row) {
+  std::string out = "{\"after_cp\":";
+  append_optional(out, row.after_cp);
+  out += ",\"cdepth\":";
+  append_optional(out, row.cdepth);
+  out += ",\"gap\":";
+  append_optional(out, row.gap);
+  out += ",\"key\":\"";
+  append_hex(out, row.key, 16);
+  out += "\",\"move\":\"";
+  append_hex(out, row.move, 4);
+  out += "\",\"n_book\":" + std::to_string(row.n_book);
+  out += ",\"pdepth\":" + std::to_string(row.pdepth);
+  out += ",\"share\":" + format_json_double(row.share);
+  out += ",\"src\":\"";
+  out += source_name(row.src);
+  out += "\",\"type\":\"gap\",\"verdict\":\"";
+  out += row.cut ? "cut" : "keep";
+  out += "\",\"weight\":" + std::to_string(row.weight) + "}";
+  return out;
+}
+
+std::variant<EvalFilterResult, IoError> filter_book_by_evals(
+    const std::vector<BookEntry>& entries_in, const ChildIndex& child_index, BookInput& dump,
+    int64_t min_gap, int64_t max_after_cp, size_t worker_count, ErrorLog& debug_log,
+    std::atomic<uint64_t>& dump_lines) {
+  std::vector<BookEntry> entries = entries_in;
+  std::stable_sort(entries.begin(), entries.end(), by_key_move);
+
+  // Book positions, and the positions one book move later.
+  WantedKeys book_positions;
+  for (const BookEntry& e : entries) book_positions.insert(e.key);
+  WantedKeys wanted = book_positions;
+  for (const BookEntry& e : entries)
+    if (const uint64_t* child = child_index.find(e.key, e.move)) wanted.insert(*child);
+
+  auto loaded = load_eval_map(dump, wanted, worker_count, dump_lines);
+  if (auto* err = std::get_if<IoError>(&loaded)) return *err;
+  EvalLoad& load = std::get<EvalLoad>(loaded);
+  const EvalMap& evals = load.map;
+
+  EvalFilterResult result;
+  EvalFilterStats& st = result.stats;
+  st.dump_lines = load.dump_lines;
+  st.matched_lines = load.matched_lines;
+  st.parse_fail = load.parse_fail;
+  WantedKeys indexed;
+  for (uint64_t key : book_positions)
+    if (evals.contains(key)) indexed.insert(key);
+  st.positions_indexed = indexed.size();
+  if (!entries.empty() && st.positions_indexed > 0) {
+    WantedKeys children;
+    for (const BookEntry& e : entries) {
+      if (!indexed.contains(e.key)) continue;
+      const uint64_t* child = child_index.find(e.key, e.move);
+      if (child == nullptr || indexed.contains(*child)) continue;
+      if (evals.contains(*child)) children.insert(*child);
+    }
+    st.children_indexed = children.size();
+  }
+
+  std::vector<GapRow> rows;
+  rows.reserve(entries.size());
+  for (size_t at = 0; at < entries.size();) {
+    size_t end = at + 1;
+    while (end < entries.size() && entries[end].key == entries[at].key) ++end;
+    price_group(std::span<const BookEntry>(entries.data() + at, end - at), evals, min_gap,
+                max_after_cp, rows);
+    at = end;
+  }
+  // Rows follow the sorted entries, so they are in key, move order already.
+  if (debug_log.file) {
+    for (const GapRow& row : rows) write_capped_text(debug_log, gap_record_line(row));
+  }
+
+  std::vector<BookEntry>& kept = result.entries;
+  for (size_t at = 0; at < rows.size();) {
+    size_t end = at + 1;
+    while (end < rows.size() && rows[end].key == rows[at].key) ++end;
+    const size_t first_kept = kept.size();
+    uint16_t top = 0;
+    for (size_t i = at; i < end; ++i) {
+      if (rows[i].gap) ++st.priced;
+      if (rows[i].cut) continue;
+      kept.push_back(entries[i]);
+      top = std::max(top, entries[i].weight);
+    }
+    if (kept.size() == first_kept) ++st.positions_emptied;
+    for (size_t i = first_kept; i < kept.size(); ++i) {
+      const double w = top == 0 ? 0.0 : std::round(kept[i].weight * 65535.0 / top);
+      kept[i].weight = static_cast<uint16_t>(std::clamp(w, 1.0, 65535.0));
+    }
+    at = end;
+  }
+  std::sort(kept.begin(), kept.end(), by_key_move);
+
+  st.unpriced = rows.size() - st.priced;
+  st.cut = entries.size() - kept.size();
+  st.kept = kept.size();
+  st.debug_records = debug_log.issues;
+  result.cut = st.cut;
+  result.unpriced = st.unpriced;
+
+  if (debug_log.file) {
+    const std::string line = summary_line(st) + "\n";
+    std::fwrite(line.data(), 1, line.size(), debug_log.file.get());
+    std::fflush(debug_log.file.get());
+    debug_log.file.reset();
+  }
+  return result;
+}
+
+ErrorLog open_debug_log(const std::optional<std::string>& path, uint64_t limit) {
+  ErrorLog log;
+  log.limit = limit;
+  if (!path) return log;
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    write_stderr_or_fail("Cannot write debug log " + *path + ": " + std::strerror(error) + "\n");
+    return log;
+  }
+  std::setvbuf(file, nullptr, _IOFBF, 8192);
+  log.file.reset(file);
+  return log;
+}
+
+void write_evals_source(ErrorLog& log, const std::string& evals_path) {
+  struct stat st;
+  if (::stat(evals_path.c_str(), &st) != 0) return;
+  const std::optional<std::string> name = last_component(evals_path);
+  nlohmann::json record = {
+      {"type", "evals_source"},
+      {"path", name && simdjson::validate_utf8(name->data(), name->size()) ? *name : evals_path},
+      {"bytes", static_cast<uint64_t>(st.st_size)},
+      {"mtime", nullptr},
+  };
+  if (st.st_mtim.tv_sec >= 0) record["mtime"] = static_cast<int64_t>(st.st_mtim.tv_sec);
+  write_capped_line(log, record);
+}
+
+int refuse_debug_log_over_inputs(const MakeBookOptions& o) {
+  // The log is opened only by a normal build with --evals.
+  if (!o.debug_log || !o.evals || o.converge || o.stats) return 0;
+  const char* what = same_file(*o.debug_log, *o.evals) ? "--evals"
+                     : same_file(*o.debug_log, o.input) ? "--input"
+                                                        : nullptr;
+  if (what == nullptr) return 0;
+  print_stderr_line("make-book: --debug-log " + *o.debug_log + " is the " + what +
+                    " file; refusing to overwrite it");
+  return 2;
+}
+
+int apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const ChildIndex& child_index,
+                       std::vector<BookEntry>& entries) {
+  ErrorLog log = open_debug_log(o.debug_log, o.debug_log_limit);
+  write_evals_source(log, *o.evals);
+  auto opened = open_book_input(*o.evals, worker_count);
+  if (auto* err = std::get_if<IoError>(&opened)) {
+    print_stderr_line("Error scanning --evals dump " + *o.evals + ": " + err->message);
+    return 1;
+  }
+  BookInput& dump = *std::get<std::unique_ptr<BookInput>>(opened);
+  std::atomic<uint64_t> dump_lines{0};
+  auto filtered = filter_book_by_evals(entries, child_index, dump, o.min_gap, o.max_after_cp,
+                                       worker_count, log, dump_lines);
+  if (auto* err = std::get_if<IoError>(&filtered)) {
+    print_stderr_line("Error scanning --evals dump " + *o.evals + ": " + err->message);
+    return 1;
+  }
+  EvalFilterResult& r = std::get<EvalFilterResult>(filtered);
+  print_stderr_line("{\"filtered\":true,\"cut\":" + std::to_string(r.cut) +
+                    ",\"kept\":" + std::to_string(r.entries.size()) +
+                    ",\"unpriced\":" + std::to_string(r.unpriced) + "}");
+  entries = std::move(r.entries);
+  return 0;
+}
+
+}  // namespace tavrik
