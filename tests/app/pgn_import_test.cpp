@@ -369,3 +369,23 @@ TEST(PgnImport, EcoBookFillsAndReplaces) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(ImportEntry, ScidIndexGoesToTheScidImportAndItsFilesAreNeverOverwritten) {
+  ScratchDir dir;
+  const std::string index = std::string(TAVRIK_SOURCE_DIR) + "/tests/data/scid/games.si4";
+  const auto out = dir.path() / "db";
+  auto r = run_tavrik({index, "-o", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(one(out / "database.db", "SELECT count(*) FROM games"), "8");
+  const std::string game_file = std::string(TAVRIK_SOURCE_DIR) + "/tests/data/scid/games.sg4";
+  const std::string before = read_file(game_file);
+  r = run_tavrik({index, "--error-log", game_file});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(read_file(game_file), before);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "eco/build_eco_index.h"
 #include "eco/openings_json.h"
 #include "fs/same_file.h"
 #include "import/path_case.h"
 #include "import/pgn_import.h"
-#include "import/scid_entry.h"
+#include "import/scid_import.h"
 #include "action_drivers.h"
 #include "process_exit.h"
 #include "text/utf8.h"
@@ -40,10 +41,20 @@ EcoIndex load_eco_book(const std::string& path) {
 }
 
 // An error log written over the input or over the database being filled would destroy it.
-void refuse_error_log_over_inputs(const ImportConfig& config, const std::optional<std::string>& input) {
+void refuse_error_log_over_inputs(const ImportConfig& config, const std::optional<std::string>& input,
+                                  ImportReader reader) {
   if (!config.error_log) return;
   const std::string& log = *config.error_log;
-  if (input && same_file(log, *input)) fail(2, "error: --error-log must not name the input file " + *input);
+  std::vector<std::string> inputs;
+  if (input) inputs.push_back(*input);
+  if (reader == ImportReader::kScid4 || reader == ImportReader::kScid5) {
+    const bool v4 = reader == ImportReader::kScid4;
+    inputs.push_back(scid_companion_path(*input, v4 ? "sn4" : "sn5"));
+    inputs.push_back(scid_companion_path(*input, v4 ? "sg4" : "sg5"));
+  }
+  for (const std::string& in : inputs) {
+    if (same_file(log, in)) fail(2, "error: --error-log must not name the input file " + in);
+  }
   if (config.output_dir) {
     namespace fs = std::filesystem;
     const std::string db = (fs::path(*config.output_dir) / "database.db").string();
@@ -105,14 +116,14 @@ int run_import_cli(const Cli& cli) {
     fail(1, "Unsupported file format: ." + refused_extension(*cli.input) +
                 "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
   }
-  refuse_error_log_over_inputs(config, cli.input);
+  refuse_error_log_over_inputs(config, cli.input, reader);
   switch (reader) {
     case ImportReader::kPgn:
       run_pgn_import(cli.input, std::move(config));
       return 0;
     case ImportReader::kScid4:
     case ImportReader::kScid5:
-      run_scid_entry(*cli.input, reader == ImportReader::kScid4, std::move(config));
+      run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
       return 0;
     case ImportReader::kChessbase:
       fail(1, "ChessBase import is not available in this build");

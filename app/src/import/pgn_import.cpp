@@ -1,6 +1,8 @@
 #include "import/pgn_import.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "game/game_builder.h"
 #include "import/pgn_input.h"
 #include "import/pgn_tag_values.h"
+#include "native/batch_budget.h"
 #include "native/error_log.h"
 #include "native/game_batch.h"
 #include "native/game_ids.h"
@@ -35,14 +38,32 @@ enum Slot : int {
   kAnnotator, kTimeControl, kSlotCount
 };
 
-constexpr std::string_view kSlotNames[kSlotCount] = {
-    "Event", "Site", "Date", "Round", "White", "Black", "Result", "WhiteElo", "BlackElo", "ECO",
-    "Annotator", "TimeControl"};
+// Byte-for-byte equality with a literal, its length known at compile time.
+template <size_t N>
+bool is(std::string_view name, const char (&lit)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), lit, N - 1) == 0;
+}
 
+// The slot of a tag name, or -1; a switch on the length keeps it to one or two compares.
 int slot_of(std::string_view name) {
-  for (int i = 0; i < kSlotCount; ++i)
-    if (kSlotNames[i] == name) return i;
-  return -1;
+  switch (name.size()) {
+    case 3: return is(name, "ECO") ? kEco : -1;
+    case 4: return is(name, "Site") ? kSite : is(name, "Date") ? kDate : -1;
+    case 5:
+      if (is(name, "Event")) return kEvent;
+      if (is(name, "White")) return kWhite;
+      if (is(name, "Black")) return kBlack;
+      return is(name, "Round") ? kRound : -1;
+    case 6: return is(name, "Result") ? kResult : -1;
+    case 8: return is(name, "WhiteElo") ? kWhiteElo : is(name, "BlackElo") ? kBlackElo : -1;
+    case 9: return is(name, "Annotator") ? kAnnotator : -1;
+    case 11: return is(name, "TimeControl") ? kTimeControl : -1;
+    default: return -1;
+  }
+}
+
+bool is_ignored_tag(std::string_view name) {
+  return is(name, "SetUp") || is(name, "Setup") || is(name, "PlyCount");
 }
 
 // Feeds the movetext events of one game into its builder; remembers why a game failed.
@@ -75,7 +96,7 @@ struct BuildHandler : MovetextHandler {
     const auto move = san_to_move(builder->board(), san);
     if (!move) {
       failure = "bad_san";
-    } else if (builder->play_move(*move)) {
+    } else if (builder->play_legal_move(*move)) {
       failure = "illegal_move";
     } else {
       return true;
@@ -113,33 +134,33 @@ class PgnImporter {
 
  private:
   void import_game(const PgnGameText& game) {
+    // The slots and the header list point into `game`, which outlives this call.
     for (auto& s : slots_) s.reset();
     headers_.clear();
     std::optional<LenientFen> start;
     std::optional<std::string_view> bad_fen;
 
     for (const TagPair& tag : game.tags) {
-      const int slot = slot_of(tag.name);
+      const std::string_view name = tag.name;
+      const int slot = slot_of(name);
       if (slot >= 0) {
         slots_[slot] = tag.value;
-      } else if (tag.name == "FEN") {
+      } else if (is(name, "FEN")) {
         if (trim_white_space(tag.value).empty()) continue;
         if (auto fen = parse_fen_lenient(tag.value)) {
           start = std::move(fen);
         } else if (!bad_fen) {
           bad_fen = tag.value;
         }
-      } else if (tag.name == "SetUp" || tag.name == "Setup" || tag.name == "PlyCount") {
-        continue;
-      } else {
+      } else if (!is_ignored_tag(name)) {
         bool seen = false;
-        for (const auto& h : headers_) {
-          if (h.first == tag.name) {
+        for (const TagPair* h : headers_) {
+          if (h->name == name) {
             seen = true;
             break;
           }
         }
-        if (!seen) headers_.emplace_back(tag.name, tag.value);
+        if (!seen) headers_.push_back(&tag);
       }
     }
 
@@ -148,21 +169,25 @@ class PgnImporter {
       return;
     }
 
-    GameBuilder builder(start ? start->board : chess::Board::startpos());
+    GameBuilder builder(start ? start->board : chess::Board::startpos(), std::move(spare_moves_),
+                        std::move(spare_rows_));
     BuildHandler handler;
     handler.builder = &builder;
     walk_movetext(game.movetext, handler, scratch_);
+    // A failed game is finished too, only to get its lists back for the next game.
+    BuiltGame built = std::move(builder).finish();
     if (handler.failure) {
       record_issue(handler.failure, handler.failed_san, handler.ply);
+      keep_storage(built);
       return;
     }
 
-    BuiltGame built = std::move(builder).finish();
-    GameRow row;
-    row.game_id = ids_.take();
+    const int32_t game_id = ids_.take();
     ++counters_.games;
     counters_.moves += built.total_moves;
 
+    GameRow& row = batch_.game_rows.emplace_back();
+    row.game_id = game_id;
     row.event = header_text(slots_[kEvent]);
     row.site = header_text(slots_[kSite]);
     row.round = header_text(slots_[kRound]);
@@ -170,15 +195,19 @@ class PgnImporter {
     row.black = header_text(slots_[kBlack]);
     row.annotator = header_text(slots_[kAnnotator]);
     row.time_control = header_text(slots_[kTimeControl]);
-    row.eco = slots_[kEco];
+    if (slots_[kEco]) row.eco.emplace(*slots_[kEco]);
     if (slots_[kDate]) row.date = parse_pgn_date(*slots_[kDate]);
     row.result = pgn_result_code(slots_[kResult], built.last_status);
     if (slots_[kWhiteElo]) row.white_elo = parse_pgn_elo(*slots_[kWhiteElo]);
     if (slots_[kBlackElo]) row.black_elo = parse_pgn_elo(*slots_[kBlackElo]);
     row.move_count = static_cast<int16_t>(std::min<uint64_t>(built.main_line_plies, 32767));
-    row.move_tree = std::move(built.moves);
+    row.move_tree.assign(built.moves.begin(), built.moves.end());  // sized to fit
     if (start) row.starting_fen = std::move(start->text);
-    if (!headers_.empty()) row.headers = headers_;
+    if (!headers_.empty()) {
+      auto& pairs = row.headers.emplace();
+      pairs.reserve(headers_.size());
+      for (const TagPair* h : headers_) pairs.emplace_back(h->name, h->value);
+    }
     row.min_wp = built.min_wp;
     row.min_wn = built.min_wn;
     row.min_wb = built.min_wb;
@@ -192,11 +221,19 @@ class PgnImporter {
     row.has_promo_w = built.has_promo_w;
     row.has_promo_b = built.has_promo_b;
 
+    batch_bytes_ += batch_bytes(row);
     for (AnnotationRow& a : built.annotations) {
-      a.game_id = row.game_id;
+      a.game_id = game_id;
+      batch_bytes_ += batch_bytes(a);
       batch_.annotation_rows.push_back(std::move(a));
     }
-    batch_.game_rows.push_back(std::move(row));
+    keep_storage(built);
+  }
+
+  // The builder's lists go to the next game's builder.
+  void keep_storage(BuiltGame& built) {
+    spare_moves_ = std::move(built.moves);
+    spare_rows_ = std::move(built.annotations);
   }
 
   void record_issue(const char* issue_class, std::string_view text, uint32_t ply) {
@@ -205,7 +242,7 @@ class PgnImporter {
     Issue issue;
     issue.message.assign(text);
     const auto raw = [&](int slot) -> std::string_view {
-      return slots_[slot] ? std::string_view(*slots_[slot]) : std::string_view();
+      return slots_[slot].value_or(std::string_view());
     };
     issue.desc.reserve(64);
     issue.desc.append(raw(kWhite)).append(" vs ").append(raw(kBlack)).append(" (").append(raw(kEvent));
@@ -244,9 +281,11 @@ class PgnImporter {
       write_stderr(std::string_view(line, static_cast<size_t>(n)));
       last_progress_ = counters_.games;
     }
-    if (batch_.game_rows.size() >= config_.batch_size) {
+    if (batch_.game_rows.size() >= config_.batch_size ||
+        (batch_bytes_ >= kBatchByteBudget && !batch_.game_rows.empty())) {
       hand_off_batch(writer_, std::move(batch_));
-      batch_ = GameBatch::with_default_room();
+      batch_ = take_spare_batch(writer_);
+      batch_bytes_ = 0;
     }
   }
 
@@ -258,9 +297,12 @@ class PgnImporter {
   GameBatch batch_;
   ImportCounters counters_;
   std::vector<Issue> pending_;
-  std::optional<std::string> slots_[kSlotCount];
-  std::vector<std::pair<std::string, std::string>> headers_;
+  std::optional<std::string_view> slots_[kSlotCount];
+  std::vector<const TagPair*> headers_;  // the tags bound for the headers map, first of each name
   std::string scratch_;
+  std::vector<MoveCode> spare_moves_;
+  std::vector<AnnotationRow> spare_rows_;
+  size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
   uint64_t skipped_ = 0;
   uint64_t last_progress_ = 0;
   bool game_failed_ = false;

@@ -38,7 +38,7 @@ std::optional<uint16_t> parse_pgn_elo(std::string_view value) {
   return static_cast<uint16_t>(*v);
 }
 
-GameResult pgn_result_code(const std::optional<std::string>& value, MoveStatus last_status) {
+GameResult pgn_result_code(std::optional<std::string_view> value, MoveStatus last_status) {
   if (!value) return GameResult::kAbsent;
   if (*value == "1-0") return last_status == MoveStatus::kMate ? GameResult::kWhiteMates : GameResult::kWhiteWins;
   if (*value == "0-1") return last_status == MoveStatus::kMate ? GameResult::kBlackMates : GameResult::kBlackWins;
@@ -46,11 +46,11 @@ GameResult pgn_result_code(const std::optional<std::string>& value, MoveStatus l
   return GameResult::kOther;
 }
 
-std::optional<std::string> header_text(const std::optional<std::string>& value) {
+std::optional<std::string> header_text(std::optional<std::string_view> value) {
   if (!value) return std::nullopt;
   const std::string_view t = trim_white_space(*value);
   if (t.empty() || t == "?" || t == "-") return std::nullopt;
-  return value;
+  return std::string(*value);
 }
 
 }  // namespace tavrik

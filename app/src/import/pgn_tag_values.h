@@ -18,9 +18,9 @@ std::optional<uint32_t> parse_pgn_date(std::string_view value);
 std::optional<uint16_t> parse_pgn_elo(std::string_view value);
 
 // "Result" compared exactly, refined by the last main-line status (mate, stalemate).
-GameResult pgn_result_code(const std::optional<std::string>& value, MoveStatus last_status);
+GameResult pgn_result_code(std::optional<std::string_view> value, MoveStatus last_status);
 
 // A header text as stored: absent when missing, or when trimmed it is empty, "?" or "-".
-std::optional<std::string> header_text(const std::optional<std::string>& value);
+std::optional<std::string> header_text(std::optional<std::string_view> value);
 
 }  // namespace tavrik

@@ -15,19 +15,25 @@ namespace tavrik {
 namespace {
 
 std::optional<std::string> write_loop(BatchReceiver& receiver,
-                                      std::optional<WriterSetup>& setup) {
+                                      std::optional<WriterSetup>& setup, BatchPool* spares) {
   std::optional<BatchStore> store;
   if (setup) store.emplace(setup->connection);
   for (;;) {
     BatchReceiver::Message message = receiver.receive();
     if (message.kind != BatchReceiver::Kind::kBatch) break;  // end marker, or no sender left
-    if (!setup) continue;  // no output: the batch is discarded unread
     GameBatch& batch = message.batch;
-    assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
-    if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
-    if (auto failure = store->store(batch.game_rows, std::move(batch.annotation_rows))) {
-      return failure;
+    // Without output the batch is discarded unread.
+    if (setup) {
+      assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
+      if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
+      if (auto failure = store->store(batch.game_rows, std::move(batch.annotation_rows))) {
+        return failure;
+      }
+      // The store keeps this batch's annotations until they are written; the list it
+      // gives back is the previous batch's.
+      batch.annotation_rows = store->take_spare_rows();
     }
+    if (spares) spares->give(std::move(batch));
   }
   if (setup) {
     if (auto failure = store->finish()) return failure;
@@ -42,10 +48,11 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
 
 }  // namespace
 
-WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup) {
+WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
+                        BatchPool* spares) {
   std::optional<std::string> failure;
   try {
-    failure = write_loop(receiver, setup);
+    failure = write_loop(receiver, setup, spares);
   } catch (const std::exception& e) {
     failure = std::string("Writer thread failed: ") + e.what();
   } catch (...) {
@@ -69,11 +76,12 @@ WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
   WriterHandle handle;
   handle.sender = std::move(sender);
   handle.result = std::make_shared<WriterResult>();
+  handle.spares = std::make_shared<BatchPool>();
   try {
     handle.writer_thread =
         std::thread([receiver = std::move(receiver), setup = std::move(setup),
-                     out = handle.result]() mutable {
-          *out = run_writer(std::move(receiver), std::move(setup));
+                     out = handle.result, spares = handle.spares]() mutable {
+          *out = run_writer(std::move(receiver), std::move(setup), spares.get());
         });
   } catch (const std::system_error& e) {
     fail(101, std::string("failed to spawn thread: ") + e.what());
@@ -85,6 +93,13 @@ void hand_off_batch(WriterHandle& handle, GameBatch batch) {
   if (!handle.sender.send(std::move(batch))) {
     fail(101, "Failed to send batch to the writer thread: the writer has stopped");
   }
+}
+
+GameBatch take_spare_batch(WriterHandle& handle) {
+  if (handle.spares) {
+    if (std::optional<GameBatch> batch = handle.spares->take()) return std::move(*batch);
+  }
+  return GameBatch::with_default_room();
 }
 
 std::optional<WriterSetup> join_writer(WriterHandle handle) {

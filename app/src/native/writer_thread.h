@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "native/batch_pool.h"
 #include "native/batch_queue.h"
 #include "native/game_batch.h"
 #include "native/writer_setup.h"
@@ -25,6 +26,7 @@ struct WriterHandle {
   BatchSender sender;
   std::thread writer_thread;
   std::shared_ptr<WriterResult> result;  // written by the thread before it ends
+  std::shared_ptr<BatchPool> spares;     // batches the writer is done with, for reuse
 
   WriterHandle() = default;
   WriterHandle(WriterHandle&&) noexcept = default;
@@ -41,6 +43,10 @@ WriterHandle spawn_writer(std::optional<WriterSetup> setup);
 // the process ends at once with status 101.
 void hand_off_batch(WriterHandle& handle, GameBatch batch);
 
+// A batch to fill next: one the writer has emptied (its lists keep their room) or, when none
+// is spare, a fresh one with the default room.
+GameBatch take_spare_batch(WriterHandle& handle);
+
 // Sends the end marker, waits for the thread and returns its setup. A writer that stopped
 // on a failure ends the process with status 101 ("Writer thread panicked").
 std::optional<WriterSetup> join_writer(WriterHandle handle);
@@ -50,7 +56,9 @@ std::optional<WriterSetup> join_writer(WriterHandle handle);
 // stored on a second connection while the next batch's games are; see BatchStore). After the end marker the
 // database is checkpointed, so a failing final write is seen instead of being lost in the
 // close. On a failure the message goes to standard error, the database is closed, the
-// receiving end released (so the reader's next send fails) and `failed` is set.
-WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup);
+// receiving end released (so the reader's next send fails) and `failed` is set. Batches it is
+// done with go to `spares` when given.
+WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
+                        BatchPool* spares = nullptr);
 
 }  // namespace tavrik

@@ -29,6 +29,8 @@ std::optional<std::string> BatchStore::store(const std::vector<GameRow>& games,
     second_ = db_.connect_again();
     if (!second_) return "Failed to create annotations appender: cannot open a second connection";
   }
+  spare_rows_ = std::move(pending_rows_);  // stored and emptied by finish()
+  spare_rows_.clear();
   pending_rows_ = std::move(annotations);
   try {
     pending_ = std::thread([this] {

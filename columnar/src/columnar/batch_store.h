@@ -33,6 +33,10 @@ class BatchStore {
   // Waits for the annotations still being stored; their failure, if any.
   std::optional<std::string> finish();
 
+  // The emptied list of annotations stored before the ones now being stored (its room is
+  // kept, for the caller's next batch); empty when there is none.
+  std::vector<AnnotationRow> take_spare_rows() { return std::move(spare_rows_); }
+
  private:
   const DuckDatabase& db_;
   std::optional<DuckConnection> second_;
@@ -40,6 +44,7 @@ class BatchStore {
   AnnotationsTableWriter notes_;
   std::thread pending_;
   std::vector<AnnotationRow> pending_rows_;
+  std::vector<AnnotationRow> spare_rows_;
   std::optional<std::string> pending_failure_;
 };
 

@@ -37,7 +37,7 @@ void join_text(std::optional<std::string>& slot, std::string_view text) {
 }
 
 uint8_t count(const Board& b, chess::Color c, chess::PieceKind k) {
-  return static_cast<uint8_t>(__builtin_popcountll(b.pieces(c, k)));
+  return static_cast<uint8_t>(chess::attacks::popcount(b.pieces(c, k)));
 }
 
 void lower(uint8_t& minimum, uint8_t value) {
@@ -46,8 +46,16 @@ void lower(uint8_t& minimum, uint8_t value) {
 
 }  // namespace
 
-GameBuilder::GameBuilder(const Board& start) : board_(start) {
+GameBuilder::GameBuilder(const Board& start) : GameBuilder(start, {}, {}) {}
+
+GameBuilder::GameBuilder(const Board& start, std::vector<MoveCode> moves,
+                         std::vector<AnnotationRow> rows)
+    : board_(start) {
+  game_.moves = std::move(moves);
+  game_.moves.clear();
   game_.moves.reserve(128);
+  game_.annotations = std::move(rows);
+  game_.annotations.clear();
   using namespace chess;
   game_.min_wp = count(start, kWhite, kPawn);
   game_.min_wn = count(start, kWhite, kKnight);
@@ -101,7 +109,11 @@ int32_t GameBuilder::take_move_id() {
   return id;
 }
 
-std::optional<std::string> GameBuilder::play_move(Move move) {
+std::optional<std::string> GameBuilder::play_move(Move move) { return play(move, false); }
+
+std::optional<std::string> GameBuilder::play_legal_move(Move move) { return play(move, true); }
+
+std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
   flush_pending();
 
   if (move.from >= 64 || board_.piece_at(move.from).empty()) {
@@ -138,7 +150,7 @@ std::optional<std::string> GameBuilder::play_move(Move move) {
     }
   }
 
-  if (move.to >= 64 || !board_.is_legal(move)) {
+  if (move.to >= 64 || (!known_legal && !board_.is_legal(move))) {
     std::string error = "illegal move ";
     append_square(error, move.from);
     append_square(error, move.to);

@@ -43,7 +43,17 @@ uint32_t first_code_point(std::string_view text, size_t at, size_t& len) {
 std::string_view comment_text_general(std::string_view bytes, std::string& scratch) {
   std::string_view text = decode_pgn_text(bytes, scratch);
   size_t begin = 0, end = text.size(), len = 0;
+  // ASCII ends (the usual case) need no decoding.
+  auto ascii_space = [](unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  while (begin < end && static_cast<unsigned char>(text[begin]) < 0x80) {
+    if (!ascii_space(static_cast<unsigned char>(text[begin]))) break;
+    ++begin;
+  }
   while (begin < end && is_unicode_space(first_code_point(text, begin, len))) begin += len;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) < 0x80) {
+    if (!ascii_space(static_cast<unsigned char>(text[end - 1]))) break;
+    --end;
+  }
   while (end > begin && is_unicode_space(last_code_point(text, end, len))) end -= len;
   return text.substr(begin, end - begin);
 }

@@ -1,0 +1,177 @@
+#include "import/scid_import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "fs/file_access.h"
+#include "native/error_log.h"
+#include "native/game_batch.h"
+#include "native/game_ids.h"
+#include "native/manifest.h"
+#include "native/native_database.h"
+#include "native/results_summary.h"
+#include "native/stderr_write.h"
+#include "native/writer_thread.h"
+#include "process_exit.h"
+#include "scid/process_scid_game.h"
+#include "scid/scid4_index.h"
+#include "scid/scid4_name_base.h"
+#include "scid/scid5_index.h"
+#include "scid/scid5_name_base.h"
+
+namespace tavrik {
+
+namespace {
+
+// The whole file, or the system's reason why it cannot be read.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return true;
+}
+
+std::vector<uint8_t> read_or_exit(const std::string& path, const char* what) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_whole_file(path, bytes, error)) fail(1, std::string("Cannot read ") + what + " file: " + error);
+  return bytes;
+}
+
+void require_file(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) fail(1, "Required file not found: " + path);
+}
+
+void send_rows(WriterHandle& writer, ScidImportState& state) {
+  GameBatch batch;
+  batch.game_rows = std::move(state.game_rows);
+  batch.annotation_rows = std::move(state.annotation_rows);
+  state.start_batch();
+  hand_off_batch(writer, std::move(batch));
+}
+
+}  // namespace
+
+std::string scid_companion_path(const std::string& index_path, const char* extension) {
+  const size_t keep = index_path.size() >= 3 ? index_path.size() - 3 : 0;
+  return index_path.substr(0, keep) + extension;
+}
+
+ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<uint64_t> limit) {
+  ScidSelection s;
+  s.start = std::min(skip, entries);
+  s.end = entries;
+  if (limit) {
+    const uint64_t stop =
+        *limit > std::numeric_limits<uint64_t>::max() - s.start ? std::numeric_limits<uint64_t>::max() : s.start + *limit;
+    s.end = std::min(entries, stop);
+  }
+  return s;
+}
+
+std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t index_length,
+                               uint64_t end) {
+  const unsigned __int128 share = end == 0 ? 0 : static_cast<unsigned __int128>(index_length) * games / end;
+  return "{\"type\":\"progress\",\"games\":" + std::to_string(games) + ",\"moves\":" + std::to_string(moves) +
+         ",\"errors\":" + std::to_string(errors) + ",\"bytes_read\":" + std::to_string(static_cast<uint64_t>(share)) +
+         "}\n";
+}
+
+void run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {
+  std::optional<WriterSetup> setup = open_native_database(config);
+  WriterHandle writer = spawn_writer(std::move(setup));
+  const auto start_time = std::chrono::steady_clock::now();
+
+  const std::string names_path = scid_companion_path(input, is_scid4 ? "sn4" : "sn5");
+  const std::string games_path = scid_companion_path(input, is_scid4 ? "sg4" : "sg5");
+  require_file(input);
+  require_file(names_path);
+  require_file(games_path);
+
+  std::vector<ScidIndexEntry> entries;
+  {
+    const std::vector<uint8_t> index = read_or_exit(input, is_scid4 ? ".si4" : ".si5");
+    entries = is_scid4 ? read_si4(index) : read_si5(index);
+  }
+
+  ScidNameBase names;
+  {
+    const std::vector<uint8_t> bytes = read_or_exit(names_path, is_scid4 ? ".sn4" : ".sn5");
+    if (is_scid4) {
+      Sn4Result read = read_sn4(bytes);
+      if (read.error) {
+        fail(1, read.damaged ? "Damaged .sn4 file " + names_path + ": " + *read.error : *read.error);
+      }
+      names = std::move(read.names);
+    } else {
+      names = read_sn5(bytes);
+    }
+  }
+
+  FileMapping game_file = mmap_or_exit(games_path);
+  advise_sequential(game_file);
+
+  const ScidSelection selection = select_scid_games(entries.size(), config.skip, config.limit);
+  ScidImportState state(config.game_id_offset, is_scid4);
+  const uint64_t index_length = file_len(input);
+  const std::span<const uint8_t> game_bytes = game_file.bytes();
+
+  for (uint64_t i = selection.start; i < selection.end; ++i) {
+    const uint64_t errors_before = state.counters.errors;
+    process_scid_game(state, entries[i], names, game_bytes);
+    if (state.ids_exhausted) {
+      // The first id beyond the largest: GameIds reports it with its usual message.
+      GameIds beyond(std::numeric_limits<int32_t>::max());
+      beyond.take();
+    }
+    if (config.exit_on_error && state.counters.errors > errors_before) exit_process(1);
+    if (config.progress && config.batch_size > 0 && (i + 1) % config.batch_size == 0) {
+      write_stderr(scid_progress_line(i + 1, state.counters.moves, state.counters.errors, index_length,
+                                      selection.end));
+    }
+    if (state.game_rows.size() >= config.batch_size) send_rows(writer, state);
+  }
+
+  const uint64_t bytes_total = file_len(input) + file_len(names_path) + file_len(games_path);
+
+  {
+    ErrorLog log = open_error_log(config.error_log, config.error_log_limit);
+    write_issue_summary(log, state.counters.games, state.counters.errors, 0);
+  }
+
+  const std::optional<std::string> title = file_stem_title(input);
+  if (!state.game_rows.empty()) send_rows(writer, state);
+  join_writer(std::move(writer));  // the returned setup is dropped here, closing the database
+  if (config.output_dir) write_manifest(*config.output_dir, false, title);
+  print_results(state.counters.games, state.counters.moves, state.counters.errors, 0, bytes_total,
+                config.output_dir, start_time, config.progress);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,35 @@
+// The import of a SCID database (.si4 with .sn4 and .sg4, or .si5 with .sn5 and .sg5)
+// into the native database.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "native/import_config.h"
+
+namespace tavrik {
+
+// Runs the whole import and returns when it is done; every failure ends the process:
+// a missing companion file, an unreadable or damaged index or name base, an unmappable
+// game file (status 1), --exit-on-error after a failed game (status 1), output-side and
+// internal failures (101).
+void run_scid_import(const std::string& input, bool is_scid4, ImportConfig config);
+
+// The companion of an index path: its last three characters ("si4" / "si5") replaced by
+// `extension` (so even an index named only ".si4" has companions ".sn4" and ".sg4").
+std::string scid_companion_path(const std::string& index_path, const char* extension);
+
+// First index position and one past the last handled: start = min(skip, n), end =
+// min(n, start + limit) without wrapping.
+struct ScidSelection {
+  uint64_t start = 0;
+  uint64_t end = 0;
+};
+ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<uint64_t> limit);
+
+// The progress line after index position `games` (skipped entries counted).
+std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t index_length,
+                               uint64_t end);
+
+}  // namespace tavrik

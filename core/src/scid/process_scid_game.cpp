@@ -1,0 +1,126 @@
+#include "scid/process_scid_game.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "game/game_builder.h"
+#include "notation/fen_lenient.h"
+#include "scid/scid_extra_tags.h"
+#include "scid/scid_game_row.h"
+#include "scid/scid_move_walk.h"
+
+namespace tavrik {
+
+namespace {
+
+std::optional<std::string> name_field(const std::vector<std::string>& list, uint32_t id) {
+  if (id >= list.size()) return std::nullopt;
+  return scid_text_field(list[id]);
+}
+
+std::optional<std::string> tag_field(const std::vector<ScidTag>& tags, std::string_view name) {
+  const std::string* value = find_extra_tag(tags, name);
+  if (value == nullptr) return std::nullopt;
+  return scid_text_field(*value);
+}
+
+}  // namespace
+
+void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, const ScidNameBase& names,
+                       std::span<const uint8_t> game_file) {
+  const uint64_t file_length = game_file.size();
+  if (entry.game_offset > file_length || entry.game_length > file_length - entry.game_offset) {
+    ++state.counters.errors;
+    return;
+  }
+  const std::span<const uint8_t> record = game_file.subspan(entry.game_offset, entry.game_length);
+  ScidDecodeScratch& scratch = state.scratch;
+
+  size_t pos = read_scid_extra_tags(record, state.is_scid4, scratch.tags);
+
+  chess::Board start = chess::Board::startpos();
+  std::optional<std::string> starting_fen;
+  PieceLists lists;
+  size_t moves_begin = record.size();
+  bool from_fen = false;
+  if (pos < record.size()) {
+    const uint8_t flags = record[pos++];
+    moves_begin = pos;
+    if (flags & 1) {
+      size_t end = pos;
+      while (end < record.size() && record[end] != 0) ++end;
+      const std::string_view fen(reinterpret_cast<const char*>(record.data() + pos), end - pos);
+      std::optional<LenientFen> parsed = parse_fen_lenient(fen);
+      if (!parsed) {
+        ++state.counters.errors;
+        return;
+      }
+      start = parsed->board;
+      starting_fen = std::move(parsed->text);
+      from_fen = true;
+      moves_begin = end < record.size() ? end + 1 : end;
+    }
+  }
+  if (from_fen) {
+    lists.side[chess::kWhite] = build_piece_list(start, chess::kWhite);
+    lists.side[chess::kBlack] = build_piece_list(start, chess::kBlack);
+  } else {
+    lists.side[chess::kWhite] = start_piece_list(chess::kWhite);
+    lists.side[chess::kBlack] = start_piece_list(chess::kBlack);
+  }
+
+  if (state.next_game_id > std::numeric_limits<int32_t>::max()) {
+    state.ids_exhausted = true;
+    return;
+  }
+  const int32_t game_id = static_cast<int32_t>(state.next_game_id++);
+
+  GameBuilder builder(start);
+  const std::span<const uint8_t> moves = record.subspan(moves_begin);
+  find_scid_comments(moves, scratch);
+  if (!walk_scid_moves(moves, lists, builder, scratch, state.counters.moves)) {
+    ++state.counters.errors;
+    return;
+  }
+  BuiltGame built = std::move(builder).finish();
+
+  GameRow& row = state.game_rows.emplace_back();
+  row.game_id = game_id;
+  row.white = name_field(names.players, entry.white);
+  row.black = name_field(names.players, entry.black);
+  row.event = name_field(names.events, entry.event);
+  row.site = name_field(names.sites, entry.site);
+  row.round = name_field(names.rounds, entry.round);
+  row.date = scid_date(entry.date);
+  if (entry.white_elo != 0) row.white_elo = entry.white_elo;
+  if (entry.black_elo != 0) row.black_elo = entry.black_elo;
+  row.eco = scid_eco_text(entry.eco);
+  row.result = scid_result(entry.result, built.last_status);
+  row.annotator = tag_field(scratch.tags, "Annotator");
+  row.time_control = tag_field(scratch.tags, "TimeControl");
+  row.move_count = static_cast<int16_t>(std::min<uint64_t>(built.main_line_plies, 32767));
+  row.starting_fen = std::move(starting_fen);
+  row.move_tree = std::move(built.moves);
+  row.min_wp = built.min_wp;
+  row.min_wn = built.min_wn;
+  row.min_wb = built.min_wb;
+  row.min_wr = built.min_wr;
+  row.min_wq = built.min_wq;
+  row.min_bp = built.min_bp;
+  row.min_bn = built.min_bn;
+  row.min_bb = built.min_bb;
+  row.min_br = built.min_br;
+  row.min_bq = built.min_bq;
+  row.has_promo_w = built.has_promo_w;
+  row.has_promo_b = built.has_promo_b;
+  row.headers = scid_headers(entry, state.is_scid4, scratch.tags);
+
+  for (AnnotationRow& a : built.annotations) {
+    a.game_id = game_id;
+    state.annotation_rows.push_back(std::move(a));
+  }
+  ++state.counters.games;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,63 @@
+// Damaged SCID files: seeded random mutations of the real fixture must never crash, hang
+// or lose count (a deeper search lives in fuzz/scid_fuzz.cpp).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/scid_test_support.h"
+#include "scid/process_scid_game.h"
+#include "scid/scid4_index.h"
+#include "scid/scid4_name_base.h"
+#include "scid/scid5_name_base.h"
+
+namespace tavrik {
+namespace {
+
+using namespace scid_test;
+
+Bytes mutate(Bytes bytes, std::mt19937& rng) {
+  const int edits = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < edits && !bytes.empty(); ++i) {
+    const size_t at = rng() % bytes.size();
+    switch (rng() % 4) {
+      case 0: bytes[at] = static_cast<uint8_t>(rng()); break;
+      case 1: bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+      case 2: bytes.resize(at); break;
+      default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng())); break;
+    }
+  }
+  return bytes;
+}
+
+TEST(ScidMutation, GameRecordsCountEveryCall) {
+  const std::vector<ScidIndexEntry> index = read_si4(read_file(fixture("games.si4")));
+  const Bytes games = read_file(fixture("games.sg4"));
+  const ScidNameBase names = read_sn4(read_file(fixture("games.sn4"))).names;
+  std::mt19937 rng(20240229);
+  for (int round = 0; round < 3000; ++round) {
+    const Bytes damaged = mutate(games, rng);
+    ScidImportState state(0, round % 2 == 0);
+    for (const ScidIndexEntry& e : index) process_scid_game(state, e, names, damaged);
+    EXPECT_EQ(state.counters.games + state.counters.errors, index.size());
+    EXPECT_EQ(state.game_rows.size(), state.counters.games);
+    for (const GameRow& row : state.game_rows) EXPECT_LE(row.move_tree.size(), damaged.size());
+  }
+}
+
+TEST(ScidMutation, NameBasesNeverCrash) {
+  const Bytes sn4 = read_file(fixture("games.sn4"));
+  Bytes sn5;
+  for (const std::string& name : read_sn4(sn4).names.players) put_sn5(sn5, 0, name);
+  std::mt19937 rng(7);
+  for (int round = 0; round < 5000; ++round) {
+    const Sn4Result r = read_sn4(mutate(sn4, rng));
+    if (!r.error) {
+      EXPECT_LE(r.names.players.size(), sn4.size());
+    }
+    const ScidNameBase n = read_sn5(mutate(sn5, rng));
+    EXPECT_LE(n.players.size() + n.events.size() + n.sites.size() + n.rounds.size(), sn5.size() + 4);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
