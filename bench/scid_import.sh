@@ -3,10 +3,10 @@
 # SCID's own interpreter, then imported by us from the .si4 and, when the program's PGN
 # import is available, from the .pgn, each without and with a database written.
 #
-#   bench/scid_import.sh [GAMES] [BUILD_DIR]      (defaults: 200000, build)
+#   bench/scid_import.sh [GAMES] [BUILD_DIR]      (defaults: 100000, build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-games=${1:-200000}
+games=${1:-100000}
 build=${2:-$here/build}
 work=$(mktemp -d /tmp/tavrik-scid-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -106,13 +106,6 @@ TEST_F(MakeBook, InputAndModeFailures) {
   evals.evals = dir_.file("no-evals.jsonl.zst");
   MakeBookOptions evals_stats = evals;
   evals_stats.stats = true;
-  MakeBookOptions stats = options(dir_.file("c.pgn"), out);
-  stats.stats = true;
-  MakeBookOptions converge = stats;
-  converge.converge = 100;
-  book_test::write_file(dir_.file("e.jsonl"), "{}\n");
-  MakeBookOptions with_evals = options(dir_.file("c.pgn"), out);
-  with_evals.evals = dir_.file("e.jsonl");
   book_test::write_file(dir_.file("bad.pgn.zst"), book_test::pzstd_file({pgn_}) + "\x50\x2A\x4D");
 
   const std::vector<Case> cases = {
@@ -120,9 +113,6 @@ TEST_F(MakeBook, InputAndModeFailures) {
       {"missing evals", evals, 1, "Cannot read --evals file " + evals.evals.value() + ": No such file or directory\n"},
       {"missing evals with --stats", evals_stats, 1,
        "Cannot read --evals file " + evals.evals.value() + ": No such file or directory\n"},
-      {"--stats", stats, 1, "make-book --stats is not available in this build\n"},
-      {"--converge wins", converge, 1, "make-book --converge is not available in this build\n"},
-      {"--evals", with_evals, 1, "make-book --evals is not available in this build\n"},
       {"broken pzstd", options(dir_.file("bad.pgn.zst"), out), 1,
        "Error reading " + dir_.file("bad.pgn.zst") + ": truncated pzstd frame header\n"},
   };
@@ -191,8 +181,9 @@ TEST(MakeBookBinary, EndToEnd) {
   EXPECT_NE(unwritable.err.find("write book: No such file or directory"), std::string::npos) << unwritable.err;
 
   const BinaryRun stats = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("s.bin") + " --stats", dir);
-  EXPECT_EQ(stats.status, 1);
-  EXPECT_EQ(stats.err, "make-book --stats is not available in this build\n");
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_EQ(stats.err.rfind("{\"accepted_games\":", 0), 0u) << stats.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("s.bin")));
 }
 
 }  // namespace

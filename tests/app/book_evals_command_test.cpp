@@ -61,10 +61,6 @@ class MakeBookEvals : public ::testing::Test {
   void SetUp() override {
     book_test::write_file(input_, corpus());
     book_test::write_file(dump_, kDump);
-    // Until make-book dispatches these modes its stub refuses them.
-    if (run({"--stats"}).err.find("not available in this build") != std::string::npos) {
-      GTEST_SKIP() << "make-book does not dispatch --stats/--converge/--evals yet";
-    }
   }
   test::RunResult run(std::vector<std::string> extra) {
     std::vector<std::string> args = {"make-book", "--input", input_, "--output", book_, "--threads", "2"};

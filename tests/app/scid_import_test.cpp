@@ -56,7 +56,9 @@ void write_small_scid4(const std::string& stem, size_t n, const Bytes& record = 
     entries[i].game_length = static_cast<uint32_t>(game.size());
     entries[i].white = static_cast<uint32_t>(i);
     entries[i].black = static_cast<uint32_t>(n);  // beyond the list: no name
-    players.push_back({static_cast<uint32_t>(i), "P" + std::to_string(i), i == 0 ? 0u : 1u});
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'P');
+    players.push_back({static_cast<uint32_t>(i), name, i == 0 ? 0u : 1u});
   }
   write_file(stem + ".si4", si4_file(entries));
   write_file(stem + ".sn4", sn4_file({players}));

@@ -32,6 +32,12 @@ TEST(ScidNameBase, Sn4FrontCodingSharesRawBytesOfLatin1Names) {
   ASSERT_FALSE(r.error) << *r.error;
   EXPECT_EQ(r.names.players, (Names{"Müller, A", "Müller, B", "Müllerova"}));
   EXPECT_EQ(r.names.events, (Names{"Café"}));
+
+  // A shared count that ends inside a UTF-8 character still gives text (the cut byte is
+  // read as Windows-1252).
+  const Sn4Result cut = read_sn4(sn4_file({{{0, "M\xc3\xbcller", 0}, {1, "M\xc3x", 2}}}));
+  ASSERT_FALSE(cut.error);
+  EXPECT_EQ(cut.names.players, (Names{"Müller", "MÃx"}));
 }
 
 TEST(ScidNameBase, Sn4SmithPairSharesSeven) {

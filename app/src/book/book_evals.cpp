@@ -47,17 +47,6 @@ void append_hex(std::string& out, uint64_t v, int digits) {
   out.append(buf, static_cast<size_t>(digits));
 }
 
-// write_capped_line for a line built by hand (the gap record carries a float whose text
-// is ours, not the JSON library's): the same counting, the same budget.
-void write_capped_text(ErrorLog& log, const std::string& line) {
-  ++log.issues;
-  if (log.logged < log.limit && log.file) {
-    ++log.logged;
-    std::fwrite(line.data(), 1, line.size(), log.file.get());
-    std::fputc('\n', log.file.get());
-  }
-}
-
 std::string summary_line(const EvalFilterStats& s) {
   std::string out = "{\"children_indexed\":" + std::to_string(s.children_indexed);
   out += ",\"cut\":" + std::to_string(s.cut);
@@ -281,7 +270,7 @@ std::variant<EvalFilterResult, IoError> filter_book_by_evals(
   }
   // Rows follow the sorted entries, so they are in key, move order already.
   if (debug_log.file) {
-    for (const GapRow& row : rows) write_capped_text(debug_log, gap_record_line(row));
+    for (const GapRow& row : rows) write_capped_text_line(debug_log, gap_record_line(row));
   }
 
   std::vector<BookEntry>& kept = result.entries;

@@ -11,9 +11,11 @@
 #include <variant>
 
 #include "book/book_build.h"
+#include "book/book_evals.h"
 #include "book/book_file.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
+#include "book/book_stats.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -52,6 +54,7 @@ int run_make_book(const MakeBookOptions& o) {
     print_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
     return 2;
   }
+  if (const int refused = refuse_debug_log_over_inputs(o)) return refused;
 
   if (o.evals) {
     const int fd = ::open(o.evals->c_str(), O_RDONLY | O_CLOEXEC);
@@ -62,11 +65,9 @@ int run_make_book(const MakeBookOptions& o) {
     ::close(fd);
   }
 
-  const char* missing = o.converge ? "--converge" : o.stats ? "--stats" : o.evals ? "--evals" : nullptr;
-  if (missing) {
-    print_line(std::string("make-book ") + missing + " is not available in this build");
-    return 1;
-  }
+  const BookStudySettings study{o.min_elo, o.min_base_seconds, o.max_ply, o.min_count, o.min_share};
+  if (o.converge) return run_convergence_study(o.input, *o.converge, workers, study, o.evals.has_value());
+  if (o.stats) return run_book_stats(o.input, workers, o.limit, study, o.evals.has_value());
 
   BookSettings settings;
   settings.limit = o.limit;
@@ -84,10 +85,13 @@ int run_make_book(const MakeBookOptions& o) {
     return 1;
   }
   const BookCounts& counts = std::get<BookCounts>(built);
-  const auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
+  auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
   print_line("{\"accepted_games\":" + std::to_string(counts.accepted_games) +
              ",\"entries\":" + std::to_string(entries.size()) +
              ",\"bytes\":" + std::to_string(16 * static_cast<uint64_t>(entries.size())) + "}");
+  if (o.evals) {
+    if (const int status = apply_evals_filter(o, workers, counts.child_index, entries)) return status;
+  }
   write_polyglot_book(o.output, entries);
   return 0;
 }

@@ -97,4 +97,12 @@ void write_capped_line(ErrorLog& log, const nlohmann::json& value) {
   }
 }
 
+void write_capped_text_line(ErrorLog& log, const std::string& line) {
+  ++log.issues;
+  if (log.logged < log.limit && log.file) {
+    ++log.logged;
+    write_line(log, line);
+  }
+}
+
 }  // namespace tavrik

@@ -57,6 +57,10 @@ void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_
 // budget lasts and a file is open. Never fails, whatever the text inside.
 void write_capped_line(ErrorLog& log, const nlohmann::json& value);
 
+// The same for a line already written out (for numbers whose text is not the JSON
+// library's); the caller keeps its keys sorted.
+void write_capped_text_line(ErrorLog& log, const std::string& line);
+
 // The line of one issue (without the line feed), keys in sorted order.
 std::string issue_line(const Issue& issue);
 

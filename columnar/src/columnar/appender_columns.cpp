@@ -57,12 +57,12 @@ std::optional<std::string> check_appender_columns(duckdb_appender appender,
            " columns, expected " + std::to_string(schema.columns.size());
   }
   for (idx_t i = 0; i < count; ++i) {
-    const ColumnSpec& spec = schema.columns[i];
+    const ColumnSpec& wanted = schema.columns[i];
     TypeHandle type(duckdb_appender_column_type(appender, i));
-    if (type.type == nullptr || !matches(type, spec.type)) {
+    if (type.type == nullptr || !matches(type, wanted.type)) {
       return "column " + std::to_string(i + 1) + " of table " + std::string(schema.table) +
-             " does not have the type " + std::string(column_type_name(spec.type)) + " of " +
-             std::string(spec.name);
+             " does not have the type " + std::string(column_type_name(wanted.type)) + " of " +
+             std::string(wanted.name);
     }
   }
   return std::nullopt;
