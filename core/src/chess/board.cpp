@@ -203,30 +203,78 @@ Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
   return out;
 }
 
+Board::Context Board::context_for(Square from) const {
+  Context ctx;
+  ctx.king = king_square(side_);
+  ctx.pinned = 0;
+  ctx.occ = occupied();
+  if (ctx.king == kNoSquare) {
+    ctx.checkers = 0;
+    ctx.check_mask = ~Bitboard{0};
+    ctx.targets = ~by_color_[side_];
+    return ctx;
+  }
+  const Color them = ~side_;
+  ctx.checkers = attackers_to(ctx.king, ctx.occ, them);
+  if (!ctx.checkers) {
+    ctx.check_mask = ~Bitboard{0};
+  } else if (!more_than_one(ctx.checkers)) {
+    ctx.check_mask = between(ctx.king, lsb(ctx.checkers)) | ctx.checkers;
+  } else {
+    ctx.check_mask = 0;
+  }
+  ctx.targets = ctx.check_mask & ~by_color_[side_];
+  // Only a piece on a line through the king can be pinned, and only by a slider on that line.
+  const Bitboard ray = line(ctx.king, from);
+  if (!ray || (between(ctx.king, from) & ctx.occ)) return ctx;
+  const Bitboard their = by_color_[them];
+  const Bitboard occ_without = ctx.occ ^ bit(from);
+  const bool orthogonal = rank_of(from) == rank_of(ctx.king) || file_of(from) == file_of(ctx.king);
+  const Bitboard snipers =
+      orthogonal ? rook(ctx.king, occ_without) & (by_kind_[kRook] | by_kind_[kQueen]) & their
+                 : bishop(ctx.king, occ_without) & (by_kind_[kBishop] | by_kind_[kQueen]) & their;
+  // Of the (at most two) on the line, the one behind the piece pins it.
+  for (Bitboard s = snipers & ray; s; s &= s - 1) {
+    if (between(ctx.king, lsb(s)) & bit(from)) ctx.pinned = bit(from);
+  }
+  return ctx;
+}
+
 bool Board::is_legal(Move m) const {
   if (m.from >= 64 || m.to >= 64) return false;
   const Piece p = mailbox_[m.from];
   if (p.empty() || p.color != side_) return false;
-  const Context ctx = context();
+  // Only the moving piece's pin matters (the king's own moves need none).
+  const Context ctx = context_for(m.from);
   if (!(legal_destinations(ctx, m.from) & bit(m.to))) return false;
   const bool promotes = p.kind == kPawn && (rank_of(m.to) == 0 || rank_of(m.to) == 7);
   if (promotes) return m.promo >= kKnight && m.promo <= kQueen;
   return m.promo == kNoKind;
 }
 
-bool Board::has_legal_move() const {
-  // Most positions settle without the pin scan: out of check, a knight or a pawn that stands
-  // on no line through the king cannot be pinned, so any move it has is legal.
+bool Board::has_legal_move() const { return has_legal_move(checkers()); }
+
+bool Board::has_legal_move(Bitboard checkers) const {
+  // Most positions settle without the pin scan: out of check, a piece that stands on no line
+  // through the king cannot be pinned, so any move it has is legal.
   const Square k = king_square(side_);
-  if (k != kNoSquare && !attackers_to(k, occupied(), ~side_)) {
+  if (k != kNoSquare && !checkers) {
     const Bitboard unpinnable = ~(rook(k, 0) | bishop(k, 0) | bit(k));
     const Bitboard free = ~by_color_[side_];
     for (Bitboard n = pieces(side_, kKnight) & unpinnable; n; n &= n - 1) {
       if (kKnightAttacks[lsb(n)] & free) return true;
     }
+    const Bitboard occ = occupied();
     const Bitboard pawns = pieces(side_, kPawn) & unpinnable;
-    const Bitboard empty = ~occupied();
-    if ((side_ == kWhite ? pawns << 8 : pawns >> 8) & empty) return true;
+    if ((side_ == kWhite ? pawns << 8 : pawns >> 8) & ~occ) return true;
+    const Bitboard diag = (by_kind_[kBishop] | by_kind_[kQueen]) & by_color_[side_] & unpinnable;
+    for (Bitboard b = diag; b; b &= b - 1) {
+      if (bishop(lsb(b), occ) & free) return true;
+    }
+    const Bitboard orth = (by_kind_[kRook] | by_kind_[kQueen]) & by_color_[side_] & unpinnable;
+    for (Bitboard r = orth; r; r &= r - 1) {
+      if (rook(lsb(r), occ) & free) return true;
+    }
   }
   bool found = false;
   for_each_move_group([&](PieceKind, Square, Bitboard) {

@@ -88,6 +88,8 @@ class Board {
   // name its piece, a non-promotion must not).
   bool is_legal(Move m) const;
   bool has_legal_move() const;
+  // The same for a caller that already holds checkers() of this position.
+  bool has_legal_move(Bitboard checkers) const;
 
   // --- Making moves --------------------------------------------------------------------
   // Plays a legal move (the caller checked legality; anything else is undefined).
@@ -125,6 +127,8 @@ class Board {
     Bitboard targets;  // check_mask without the own pieces
   };
   Context context() const;
+  // The same, with `pinned` told right for the piece on `from` only (it may hold no other).
+  Context context_for(Square from) const;
   // Legal destinations of the piece on `from` (any kind).
   Bitboard legal_destinations(const Context& ctx, Square from) const;
   // Destinations of a non-king piece of kind K, before the pin restriction.

@@ -41,8 +41,9 @@ std::optional<Move> decode_move_code(const Board& board, MoveCode code) {
 }
 
 MoveStatus status_of_position(const Board& after) {
-  const bool check = after.in_check();
-  if (!after.has_legal_move()) return check ? MoveStatus::kMate : MoveStatus::kStalemate;
+  const chess::Bitboard checkers = after.checkers();
+  const bool check = checkers != 0;
+  if (!after.has_legal_move(checkers)) return check ? MoveStatus::kMate : MoveStatus::kStalemate;
   return check ? MoveStatus::kCheck : MoveStatus::kNone;
 }
 
