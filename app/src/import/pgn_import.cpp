@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <cstdio>
 #include <limits>
@@ -169,8 +170,9 @@ class PgnImporter {
       return;
     }
 
+    // The rows go straight into the batch; a failed game's are taken out again.
     GameBuilder builder(start ? start->board : chess::Board::startpos(), std::move(spare_moves_),
-                        std::move(spare_rows_));
+                        std::move(batch_.annotation_rows));
     BuildHandler handler;
     handler.builder = &builder;
     walk_movetext(game.movetext, handler, scratch_);
@@ -178,6 +180,8 @@ class PgnImporter {
     BuiltGame built = std::move(builder).finish();
     if (handler.failure) {
       record_issue(handler.failure, handler.failed_san, handler.ply);
+      built.annotations.erase(built.annotations.begin() + static_cast<std::ptrdiff_t>(built.first_annotation),
+                              built.annotations.end());
       keep_storage(built);
       return;
     }
@@ -222,18 +226,18 @@ class PgnImporter {
     row.has_promo_b = built.has_promo_b;
 
     batch_bytes_ += batch_bytes(row);
-    for (AnnotationRow& a : built.annotations) {
+    for (size_t i = built.first_annotation; i < built.annotations.size(); ++i) {
+      AnnotationRow& a = built.annotations[i];
       a.game_id = game_id;
       batch_bytes_ += batch_bytes(a);
-      batch_.annotation_rows.push_back(std::move(a));
     }
     keep_storage(built);
   }
 
-  // The builder's lists go to the next game's builder.
+  // The move list goes to the next game's builder, the rows back to the batch.
   void keep_storage(BuiltGame& built) {
     spare_moves_ = std::move(built.moves);
-    spare_rows_ = std::move(built.annotations);
+    batch_.annotation_rows = std::move(built.annotations);
   }
 
   void record_issue(const char* issue_class, std::string_view text, uint32_t ply) {
@@ -301,7 +305,6 @@ class PgnImporter {
   std::vector<const TagPair*> headers_;  // the tags bound for the headers map, first of each name
   std::string scratch_;
   std::vector<MoveCode> spare_moves_;
-  std::vector<AnnotationRow> spare_rows_;
   size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
   uint64_t skipped_ = 0;
   uint64_t last_progress_ = 0;

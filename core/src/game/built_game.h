@@ -2,6 +2,7 @@
 // rows and the summary values a GameRow takes from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,10 @@
 namespace tavrik {
 
 struct BuiltGame {
-  std::vector<AnnotationRow> annotations;  // increasing move_id, at most one row per id
+  // From first_annotation on: this game's rows, increasing move_id, at most one row per id.
+  // Rows before it were handed to the builder by its caller and are left as they were.
+  std::vector<AnnotationRow> annotations;
+  size_t first_annotation = 0;
   std::vector<MoveCode> moves;
   uint64_t total_moves = 0;                    // moves at every depth, null moves excluded
   uint64_t main_line_plies = 0;                // main-line moves, null moves excluded

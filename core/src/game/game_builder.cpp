@@ -55,7 +55,8 @@ GameBuilder::GameBuilder(const Board& start, std::vector<MoveCode> moves,
   game_.moves.clear();
   game_.moves.reserve(128);
   game_.annotations = std::move(rows);
-  game_.annotations.clear();
+  rows_base_ = game_.annotations.size();
+  game_.first_annotation = rows_base_;
   using namespace chess;
   game_.min_wp = count(start, kWhite, kPawn);
   game_.min_wn = count(start, kWhite, kKnight);
@@ -86,7 +87,7 @@ void GameBuilder::update_minima() {
 AnnotationRow& GameBuilder::row_for(int32_t move_id) {
   // Ids only grow, so the target's row, when there is one, is the last.
   std::vector<AnnotationRow>& rows = game_.annotations;
-  if (rows.empty() || rows.back().move_id != move_id) {
+  if (rows.size() == rows_base_ || rows.back().move_id != move_id) {
     rows.emplace_back();
     rows.back().move_id = move_id;
   }

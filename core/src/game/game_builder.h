@@ -26,8 +26,9 @@ struct VariationFrame {
 class GameBuilder {
  public:
   explicit GameBuilder(const chess::Board& start);
-  // The same, reusing the storage of an earlier game's move list and rows (emptied here),
-  // so that reading game after game need not grow fresh lists.
+  // The same, reusing the storage of an earlier game's move list (emptied here), so that
+  // reading game after game need not grow fresh lists. This game's rows are appended to
+  // `rows`, whose rows are kept: a reader can collect the rows of many games in one list.
   GameBuilder(const chess::Board& start, std::vector<MoveCode> moves,
               std::vector<AnnotationRow> rows);
 
@@ -74,6 +75,7 @@ class GameBuilder {
   std::optional<std::string> pending_starting_comment_;
   std::optional<std::vector<uint8_t>> pending_nags_;
   std::optional<int32_t> target_;
+  size_t rows_base_ = 0;  // rows before it are not this game's
   int32_t next_id_ = 0;
   int32_t depth_ = 0;
 };

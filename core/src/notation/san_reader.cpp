@@ -107,15 +107,25 @@ Bitboard pseudo_candidates(const Board& board, const SanQuery& q) {
   return c;
 }
 
-// One candidate (the usual case) needs one legality test; several go through the ordered
-// search, which alone knows which of them are pinned.
+// One candidate (the usual case) needs one legality test, and so does each of several.
+// When more than one passes, the ordered search decides which the text means (the first in
+// group order); with one or none passing it would find the same as the tests.
 std::optional<Move> resolve(const Board& board, const SanQuery& q) {
   const Bitboard c = pseudo_candidates(board, q);
   if (!c) return std::nullopt;
-  if (chess::attacks::more_than_one(c)) return search(board, q);
-  const Move m{chess::attacks::lsb(c), q.to, q.promo};
   const bool promoting = q.kind == chess::kPawn && is_last_rank(board.side_to_move(), q.to);
   if (promoting != (q.promo != chess::kNoKind)) return std::nullopt;
+  if (chess::attacks::more_than_one(c)) [[unlikely]] {
+    std::optional<Move> found;
+    for (Bitboard rest = c; rest; rest &= rest - 1) {
+      const Move m{chess::attacks::lsb(rest), q.to, q.promo};
+      if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m)) continue;
+      if (found) return search(board, q);
+      found = m;
+    }
+    return found;
+  }
+  const Move m{chess::attacks::lsb(c), q.to, q.promo};
   if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m)) return std::nullopt;
   return m;
 }
