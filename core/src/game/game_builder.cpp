@@ -96,12 +96,14 @@ AnnotationRow& GameBuilder::row_for(int32_t move_id) {
 
 void GameBuilder::flush_pending() {
   if (!pending_comment_ && !pending_nags_) return;
-  std::optional<std::string> comment = take(pending_comment_);
-  std::optional<std::vector<uint8_t>> nags = take(pending_nags_);
-  if (!target_) return;  // nothing to attach to yet: dropped
-  AnnotationRow& row = row_for(*target_);
-  if (comment) row.comment = std::move(comment);
-  if (nags) row.nags = std::move(nags);
+  // Moved straight into the row; without a node to attach to yet, dropped.
+  if (target_) {
+    AnnotationRow& row = row_for(*target_);
+    if (pending_comment_) row.comment = std::move(pending_comment_);
+    if (pending_nags_) row.nags = std::move(pending_nags_);
+  }
+  pending_comment_.reset();
+  pending_nags_.reset();
 }
 
 int32_t GameBuilder::take_move_id() {
