@@ -45,6 +45,8 @@ BuiltGame build(const std::string& script, const Board& start = Board::startpos(
       const std::optional<std::string> error = b.play_move(raw_move(t));
       EXPECT_EQ(error, std::nullopt) << t << " in " << script;
     }
+    // The kept checkers must follow every change of the board.
+    EXPECT_EQ(b.checkers(), b.board().checkers()) << "after " << t << " in " << script;
   }
   return std::move(b).finish();
 }
@@ -233,6 +235,13 @@ TEST(GameBuilder, StatusOfEveryMoveAtEveryDepth) {
   BuiltGame mate_in_var = build("e1e2 ( e1e8 )", m);
   EXPECT_EQ(mate_in_var.moves, (Codes{code("e1e2"), S, code("e1e8", MoveStatus::kMate), E}));
   EXPECT_EQ(mate_in_var.last_status, MoveStatus::kNone);
+}
+
+TEST(GameBuilder, CheckersFollowTheBoardThroughVariationsAndNullMoves) {
+  // Into check, a variation from the position before it, back into check, a refused and a
+  // played null move.
+  BuiltGame g = build("e2e4 f7f6 d1h5 ( d1e2 -- ) -- g7g6 -- ( h5g6 )");
+  EXPECT_EQ(g.moves[2], code("d1h5", MoveStatus::kCheck));
 }
 
 TEST(GameBuilder, ErrorsNameTheSquareOrTheMove) {

@@ -94,7 +94,7 @@ struct BuildHandler : MovetextHandler {
   }
   bool on_move(std::string_view san, uint32_t depth) {
     if (depth == 0) ++ply;
-    const auto move = san_to_move(builder->board(), san);
+    const auto move = san_to_move(builder->board(), san, builder->checkers());
     if (!move) {
       failure = "bad_san";
     } else if (builder->play_legal_move(*move)) {

@@ -203,7 +203,7 @@ Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
   return out;
 }
 
-Board::Context Board::context_for(Square from) const {
+Board::Context Board::context_for(Square from, Bitboard checkers) const {
   Context ctx;
   ctx.king = king_square(side_);
   ctx.pinned = 0;
@@ -215,7 +215,7 @@ Board::Context Board::context_for(Square from) const {
     return ctx;
   }
   const Color them = ~side_;
-  ctx.checkers = attackers_to(ctx.king, ctx.occ, them);
+  ctx.checkers = checkers;
   if (!ctx.checkers) {
     ctx.check_mask = ~Bitboard{0};
   } else if (!more_than_one(ctx.checkers)) {
@@ -240,12 +240,14 @@ Board::Context Board::context_for(Square from) const {
   return ctx;
 }
 
-bool Board::is_legal(Move m) const {
+bool Board::is_legal(Move m) const { return is_legal(m, checkers()); }
+
+bool Board::is_legal(Move m, Bitboard checkers) const {
   if (m.from >= 64 || m.to >= 64) return false;
   const Piece p = mailbox_[m.from];
   if (p.empty() || p.color != side_) return false;
   // Only the moving piece's pin matters (the king's own moves need none).
-  const Context ctx = context_for(m.from);
+  const Context ctx = context_for(m.from, checkers);
   if (!(legal_destinations(ctx, m.from) & bit(m.to))) return false;
   const bool promotes = p.kind == kPawn && (rank_of(m.to) == 0 || rank_of(m.to) == 7);
   if (promotes) return m.promo >= kKnight && m.promo <= kQueen;

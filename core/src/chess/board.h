@@ -87,6 +87,8 @@ class Board {
   // Whether the move is legal here (castling in king-takes-rook form; a promotion must
   // name its piece, a non-promotion must not).
   bool is_legal(Move m) const;
+  // The same for a caller that already holds checkers() of this position.
+  bool is_legal(Move m, Bitboard checkers) const;
   bool has_legal_move() const;
   // The same for a caller that already holds checkers() of this position.
   bool has_legal_move(Bitboard checkers) const;
@@ -128,7 +130,7 @@ class Board {
   };
   Context context() const;
   // The same, with `pinned` told right for the piece on `from` only (it may hold no other).
-  Context context_for(Square from) const;
+  Context context_for(Square from, Bitboard checkers) const;
   // Legal destinations of the piece on `from` (any kind).
   Bitboard legal_destinations(const Context& ctx, Square from) const;
   // Destinations of a non-king piece of kind K, before the pin restriction.

@@ -50,7 +50,7 @@ GameBuilder::GameBuilder(const Board& start) : GameBuilder(start, {}, {}) {}
 
 GameBuilder::GameBuilder(const Board& start, std::vector<MoveCode> moves,
                          std::vector<AnnotationRow> rows)
-    : board_(start) {
+    : board_(start), checkers_(start.checkers()) {
   game_.moves = std::move(moves);
   game_.moves.clear();
   game_.moves.reserve(128);
@@ -170,7 +170,8 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
        (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to)));
   previous_ = board_;
   board_.play(move);
-  const MoveStatus status = status_of_position(board_);
+  checkers_ = board_.checkers();
+  const MoveStatus status = status_of_position(board_, checkers_);
   game_.moves.push_back(make_move_code(move.from, code_to, promo_field, status));
 
   if (depth_ == 0) {
@@ -190,6 +191,7 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
 void GameBuilder::play_null_move() {
   Board before = board_;
   if (!board_.play_null()) return;  // refused in check: nothing changes, pending texts stay
+  checkers_ = board_.checkers();
   flush_pending();
   game_.moves.push_back(NULL_MOVE_CODE);
   previous_ = std::move(before);
@@ -204,6 +206,7 @@ void GameBuilder::begin_variation() {
   frames_.push_back(VariationFrame{take(pending_starting_comment_), board_, previous_});
   if (previous_) {
     board_ = *previous_;
+    checkers_ = board_.checkers();
     previous_.reset();
   }
 }
@@ -219,6 +222,7 @@ void GameBuilder::end_variation() {
 
   VariationFrame& frame = frames_.back();
   board_ = frame.board;
+  checkers_ = board_.checkers();
   previous_ = frame.previous;
   pending_starting_comment_ = std::move(frame.pending_starting_comment);
   frames_.pop_back();

@@ -57,6 +57,8 @@ class GameBuilder {
   std::optional<std::vector<uint8_t>>& pending_nags() { return pending_nags_; }
 
   const chess::Board& board() const { return board_; }
+  // board().checkers(), kept from the status of the last move.
+  chess::Bitboard checkers() const { return checkers_; }
 
   BuiltGame finish() &&;
 
@@ -68,6 +70,7 @@ class GameBuilder {
   void update_minima();
 
   chess::Board board_;
+  chess::Bitboard checkers_ = 0;  // of board_
   std::optional<chess::Board> previous_;
   std::vector<VariationFrame> frames_;
   BuiltGame game_;  // moves, rows and summary values as they grow

@@ -40,8 +40,9 @@ std::optional<Move> decode_move_code(const Board& board, MoveCode code) {
   return move;
 }
 
-MoveStatus status_of_position(const Board& after) {
-  const chess::Bitboard checkers = after.checkers();
+MoveStatus status_of_position(const Board& after) { return status_of_position(after, after.checkers()); }
+
+MoveStatus status_of_position(const Board& after, chess::Bitboard checkers) {
   const bool check = checkers != 0;
   if (!after.has_legal_move(checkers)) return check ? MoveStatus::kMate : MoveStatus::kStalemate;
   return check ? MoveStatus::kCheck : MoveStatus::kNone;

@@ -54,5 +54,7 @@ std::optional<chess::Move> decode_move_code(const chess::Board& board, MoveCode 
 
 // The status after a move, from the position it leads to.
 MoveStatus status_of_position(const chess::Board& after);
+// The same for a caller that already holds after.checkers().
+MoveStatus status_of_position(const chess::Board& after, chess::Bitboard checkers);
 
 }  // namespace tavrik

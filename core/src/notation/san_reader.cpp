@@ -110,7 +110,7 @@ Bitboard pseudo_candidates(const Board& board, const SanQuery& q) {
 // One candidate (the usual case) needs one legality test, and so does each of several.
 // When more than one passes, the ordered search decides which the text means (the first in
 // group order); with one or none passing it would find the same as the tests.
-std::optional<Move> resolve(const Board& board, const SanQuery& q) {
+std::optional<Move> resolve(const Board& board, const SanQuery& q, Bitboard checkers) {
   const Bitboard c = pseudo_candidates(board, q);
   if (!c) return std::nullopt;
   const bool promoting = q.kind == chess::kPawn && is_last_rank(board.side_to_move(), q.to);
@@ -119,14 +119,14 @@ std::optional<Move> resolve(const Board& board, const SanQuery& q) {
     std::optional<Move> found;
     for (Bitboard rest = c; rest; rest &= rest - 1) {
       const Move m{chess::attacks::lsb(rest), q.to, q.promo};
-      if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m)) continue;
+      if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m, checkers)) continue;
       if (found) return search(board, q);
       found = m;
     }
     return found;
   }
   const Move m{chess::attacks::lsb(c), q.to, q.promo};
-  if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m)) return std::nullopt;
+  if (!match_san_candidate(q, q.kind, m) || !board.is_legal(m, checkers)) return std::nullopt;
   return m;
 }
 
@@ -142,21 +142,29 @@ bool match_san_candidate(const SanQuery& q, PieceKind kind, Move m) {
 }
 
 std::optional<Move> san_castle_move(const Board& board, chess::Wing wing) {
+  return san_castle_move(board, wing, board.checkers());
+}
+
+std::optional<Move> san_castle_move(const Board& board, chess::Wing wing, Bitboard checkers) {
   const chess::Color side = board.side_to_move();
   const uint8_t file = board.castle_file(side, wing);
   if (file == chess::kNoFile) return std::nullopt;
   const Move m{board.king_square(side), chess::make_square(file, side == chess::kWhite ? 0 : 7),
                chess::kNoKind};
-  if (!board.is_legal(m)) return std::nullopt;
+  if (!board.is_legal(m, checkers)) return std::nullopt;
   return m;
 }
 
 std::optional<Move> san_to_move(const Board& board, std::string_view s) {
+  return san_to_move(board, s, board.checkers());
+}
+
+std::optional<Move> san_to_move(const Board& board, std::string_view s, Bitboard checkers) {
   while (!s.empty() && (s.back() == '+' || s.back() == '#')) s.remove_suffix(1);
   if (s.size() < 2) return std::nullopt;
 
-  if (s == "O-O" || s == "0-0") return san_castle_move(board, chess::Wing::kH);
-  if (s == "O-O-O" || s == "0-0-0") return san_castle_move(board, chess::Wing::kA);
+  if (s == "O-O" || s == "0-0") return san_castle_move(board, chess::Wing::kH, checkers);
+  if (s == "O-O-O" || s == "0-0-0") return san_castle_move(board, chess::Wing::kA, checkers);
 
   SanQuery q;
   q.promo = promo_kind(s.back());
@@ -230,13 +238,13 @@ std::optional<Move> san_to_move(const Board& board, std::string_view s) {
     }
   }
   if (searchable) {
-    if (auto m = resolve(board, search_query)) return m;
+    if (auto m = resolve(board, search_query, checkers)) return m;
   }
 
   if ((q.kind == chess::kKing || origin == king) &&
       chess::rank_of(q.to) == chess::rank_of(king)) {
-    if (chess::file_of(q.to) == 6) return san_castle_move(board, chess::Wing::kH);
-    if (chess::file_of(q.to) == 2) return san_castle_move(board, chess::Wing::kA);
+    if (chess::file_of(q.to) == 6) return san_castle_move(board, chess::Wing::kH, checkers);
+    if (chess::file_of(q.to) == 2) return san_castle_move(board, chess::Wing::kA, checkers);
   }
   return std::nullopt;
 }

@@ -29,10 +29,16 @@ bool match_san_candidate(const SanQuery& query, chess::PieceKind kind, chess::Mo
 // The castling move (king onto its rook) of the side to move on that wing, when it has the
 // right and the move is legal.
 std::optional<chess::Move> san_castle_move(const chess::Board& board, chess::Wing wing);
+// The same for a caller that already holds board.checkers().
+std::optional<chess::Move> san_castle_move(const chess::Board& board, chess::Wing wing,
+                                           chess::Bitboard checkers);
 
 // The legal move the token names, or nothing. The token comes without move number, glyphs
 // and en-passant marks. An ambiguous token resolves to the first candidate in the move
 // generator's group order (unpinned pieces before pinned, then ascending origin).
 std::optional<chess::Move> san_to_move(const chess::Board& board, std::string_view token);
+// The same for a caller that already holds board.checkers() (a reader replaying a game).
+std::optional<chess::Move> san_to_move(const chess::Board& board, std::string_view token,
+                                       chess::Bitboard checkers);
 
 }  // namespace tavrik
