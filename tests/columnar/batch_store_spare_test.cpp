@@ -1,6 +1,8 @@
 // BatchStore hands back the emptied annotation list of the batch before the one in flight.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "columnar/batch_store.h"
 #include "columnar/table_schema.h"
 #include "columnar/test_duck_support.h"
@@ -29,6 +31,52 @@ TEST(BatchStoreSpare, GivesBackThePreviousAnnotationListEmptied) {
   EXPECT_GE(spare.capacity(), 300u);
   ASSERT_EQ(store.finish(), std::nullopt);
   EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
+  testing_support::ScratchDir dir;
+  std::string error;
+  auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
+  ASSERT_TRUE(db) << error;
+  ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
+  ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
+  const size_t n = BatchStore::kSplitRows + 7;
+  {
+    BatchStore store(*db);
+    for (int batch = 0; batch < 2; ++batch) {
+      std::vector<GameRow> games(1);
+      games[0].game_id = batch + 1;
+      std::vector<AnnotationRow> notes(n);
+      for (size_t i = 0; i < n; ++i) {
+        notes[i].game_id = batch + 1;
+        notes[i].move_id = static_cast<int32_t>(i);
+        if (i % 3 == 0) {
+          char text[32];
+          std::snprintf(text, sizeof text, "[%%clk 0:00:%02zu]", i % 60);
+          notes[i].comment.emplace(text);
+        }
+        if (i % 3 == 1) notes[i].nags = std::vector<uint8_t>{1};
+        if (i % 3 == 2) notes[i].starting_comment.emplace(1, 's');
+      }
+      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+    }
+    ASSERT_EQ(store.finish(), std::nullopt);
+  }
+  EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"),
+            std::to_string(2 * n));
+  // Stored order is the rows' order: each (game_id, move_id) follows the one before.
+  EXPECT_EQ(testing_support::query_one(
+                db->connection(),
+                "SELECT count(*) FROM (SELECT game_id * 10000000 + move_id - "
+                "lag(game_id * 10000000 + move_id) OVER () AS step FROM annotations) "
+                "WHERE step <= 0"),
+            "0");
 }
 
 }  // namespace

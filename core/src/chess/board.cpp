@@ -215,6 +215,19 @@ bool Board::is_legal(Move m) const {
 }
 
 bool Board::has_legal_move() const {
+  // Most positions settle without the pin scan: out of check, a knight or a pawn that stands
+  // on no line through the king cannot be pinned, so any move it has is legal.
+  const Square k = king_square(side_);
+  if (k != kNoSquare && !attackers_to(k, occupied(), ~side_)) {
+    const Bitboard unpinnable = ~(rook(k, 0) | bishop(k, 0) | bit(k));
+    const Bitboard free = ~by_color_[side_];
+    for (Bitboard n = pieces(side_, kKnight) & unpinnable; n; n &= n - 1) {
+      if (kKnightAttacks[lsb(n)] & free) return true;
+    }
+    const Bitboard pawns = pieces(side_, kPawn) & unpinnable;
+    const Bitboard empty = ~occupied();
+    if ((side_ == kWhite ? pawns << 8 : pawns >> 8) & empty) return true;
+  }
   bool found = false;
   for_each_move_group([&](PieceKind, Square, Bitboard) {
     found = true;
