@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -231,6 +232,24 @@ TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
                            });
       },
       ::testing::ExitedWithCode(101), "worker thread panicked");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(BookBuild, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir("book-build");
+  book_test::write_file(dir.file("g.pgn"), book_test::make_corpus(5, 1));
+  BookSettings s;
+  s.sketch_bits = 16;
+  for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {
+    EXPECT_EXIT(build_book_parallel(dir.file("g.pgn"), workers, s), ::testing::ExitedWithCode(101),
+                "^failed to spawn thread\n$");
+  }
 }
 
 }  // namespace

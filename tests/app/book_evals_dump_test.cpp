@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "book/eval_dump.h"
@@ -296,6 +297,22 @@ TEST(EvalDumpLoad, HandMadeDumpSameInEveryChunking) {
     EXPECT_EQ(load.map.at(key_of(kS0)).depth, 30);
     EXPECT_EQ(*load.map.at(key_of(kS0)).score_of(code_of("e2e4")), 30);
     EXPECT_EQ(load.map.at(key_of(kE4)).best, 20);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(EvalDumpLoad, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {
+    StringInput in("", 4);
+    std::atomic<uint64_t> counter{0};
+    EXPECT_EXIT(load_eval_map(in, want({}), workers, counter, 16), ::testing::ExitedWithCode(101),
+                "^failed to spawn thread\n$");
   }
 }
 

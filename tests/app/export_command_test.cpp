@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli_run_binary.h"
 #include "export_test_db.h"
 
 namespace tavrik {
@@ -225,6 +226,17 @@ TEST(ExportCommand, UnwritableOutput) {
   const auto r = tavrik_export({dir.file("database.db"), "-o", dir.file("missing/out.pgn")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Export failed: No such file or directory\n");
+}
+
+TEST(ExportCommand, ClosingLineIntoAClosedPipeIsAnInternalFailure) {
+  TempDir dir;
+  make_database(dir.file("database.db"), {std::string("INSERT INTO games (game_id, move_tree) VALUES (1, ") + kE4E5 + ")"});
+  const auto r = test::run_tavrik({"export", dir.file("database.db"), "-o", dir.file("out.pgn")},
+                                  test::StdoutMode::kClosedPipe);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.err, "failed printing to stdout: Broken pipe\n");
+  // The games themselves were written before the closing line.
+  EXPECT_TRUE(file_exists(dir.file("out.pgn")));
 }
 
 }  // namespace

@@ -311,23 +311,7 @@ std::variant<EvalFilterResult, IoError> filter_book_by_evals(
 }
 
 ErrorLog open_debug_log(const std::optional<std::string>& path, uint64_t limit) {
-  ErrorLog log;
-  log.limit = limit;
-  if (!path) return log;
-  std::error_code ec;
-  const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-  if (file == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    write_stderr_or_fail("Cannot write debug log " + *path + ": " + std::strerror(error) + "\n");
-    return log;
-  }
-  std::setvbuf(file, nullptr, _IOFBF, 8192);
-  log.file.reset(file);
-  return log;
+  return open_capped_log(path, limit, "debug log");
 }
 
 void write_evals_source(ErrorLog& log, const std::string& evals_path) {

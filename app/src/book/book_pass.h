@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -38,6 +40,20 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
                                                         const ChunkReaderConfig& config, const BookFilterSettings& filter,
                                                         Visit&& visit) {
   workers = workers == 0 ? 1 : workers;
+  // The per-worker slots come first: a count too large for them cannot be started either,
+  // and nothing runs yet when that is found.
+  std::vector<State> states;
+  std::vector<char> panicked;
+  std::vector<std::thread> threads;
+  try {
+    states.resize(workers);
+    panicked.resize(workers, 0);
+    threads.reserve(workers);
+  } catch (const std::length_error&) {
+    fail(101, "failed to spawn thread");
+  } catch (const std::bad_alloc&) {
+    fail(101, "failed to spawn thread");
+  }
   auto [tx, rx] = make_channel<GameChunk>(2 * workers);
 
   struct ReaderOutcome {
@@ -61,10 +77,6 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
     }
   });
 
-  std::vector<State> states(workers);
-  std::vector<char> panicked(workers, 0);
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
   for (size_t i = 0; i < workers; ++i) {
     threads.push_back(spawn_book_thread([&states, &panicked, &visit, &filter, i, rx = rx]() mutable {
       try {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -365,7 +367,6 @@ std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys&
                                               std::atomic<uint64_t>& dump_lines,
                                               size_t chunk_size) {
   const size_t workers = std::max<size_t>(worker_count, 1);
-  auto [tx, rx] = make_channel<EvalChunk>(2 * workers);
 
   // Each thread reports through its own slot, read only after it has been joined.
   struct ReaderSlot {
@@ -376,11 +377,20 @@ std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys&
     std::vector<EvalChunkResult> results;
     bool failed = false;
   };
-  std::vector<WorkerSlot> worker_slots(workers);
+  // A count too large for the slots cannot be started either; nothing runs yet.
+  std::vector<WorkerSlot> worker_slots;
+  std::vector<std::thread> pool;
+  try {
+    worker_slots.resize(workers);
+    pool.reserve(workers);
+  } catch (const std::length_error&) {
+    fail(101, "failed to spawn thread");
+  } catch (const std::bad_alloc&) {
+    fail(101, "failed to spawn thread");
+  }
+  auto [tx, rx] = make_channel<EvalChunk>(2 * workers);
 
   std::thread reader;
-  std::vector<std::thread> pool;
-  pool.reserve(workers);
   try {
     reader = std::thread([&dump, &reader_slot, chunk_size, tx = std::move(tx)]() mutable {
       try {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "export/pgn_sink.h"
 #include "export/chunk_path.h"
 #include "export/same_file.h"
+#include "line_output.h"
 #include "pgn_writer/pgn_game_writer.h"
 #include "process_exit.h"
 
@@ -156,12 +158,10 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
                  static_cast<unsigned long long>(written), static_cast<unsigned long long>(total),
                  static_cast<unsigned long long>(skipped));
   } else if (skipped > 0) {
-    std::printf("Exported %llu games, %llu skipped\n", static_cast<unsigned long long>(written),
-                static_cast<unsigned long long>(skipped));
+    print_stdout_line("Exported " + std::to_string(written) + " games, " + std::to_string(skipped) + " skipped");
   } else {
-    std::printf("Exported %llu games\n", static_cast<unsigned long long>(written));
+    print_stdout_line("Exported " + std::to_string(written) + " games");
   }
-  std::fflush(stdout);
   return 0;
 }
 

@@ -27,6 +27,10 @@ void write_line(ErrorLog& log, const std::string& line) {
 }  // namespace
 
 ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit) {
+  return open_capped_log(path, limit, "error log");
+}
+
+ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit, std::string_view what) {
   ErrorLog log;
   log.limit = limit;
   if (!path) return log;
@@ -39,7 +43,9 @@ ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit) 
   if (file == nullptr) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    write_stderr_or_fail("Cannot write error log " + *path + ": " + std::strerror(error) + "\n");
+    std::string message = "Cannot write ";
+    message.append(what).append(" ").append(*path).append(": ").append(std::strerror(error)).append("\n");
+    write_stderr_or_fail(message);
     return log;
   }
   std::setvbuf(file, nullptr, _IOFBF, 8192);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct ErrorLog {
 // prints "Cannot write error log {path}: {reason}" and returns a log without file.
 // A plain opener: refusing paths that must not be overwritten is the caller's job.
 ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit);
+
+// The same opener for another capped JSON-lines log; `what` names it in the message
+// ("Cannot write {what} {path}: {reason}").
+ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit, std::string_view what);
 
 // Counts every issue (and its breakdown group) and writes its line while the budget lasts;
 // empties `issues`. Write errors are ignored.
