@@ -90,9 +90,78 @@ extern Bitboard g_between[65][65];
 // The whole line through two aligned squares (empty when not aligned).
 extern Bitboard g_line[65][65];
 
-inline Bitboard rook(Square s, Bitboard occ) { return g_rook[s].table[g_rook[s].index_of(occ)]; }
+namespace detail {
+
+// Slider lines of each square without the square itself: file, diagonal, anti-diagonal.
+struct LineMasks {
+  Bitboard file, diag, anti;
+};
+
+constexpr std::array<LineMasks, 64> line_mask_table() {
+  std::array<LineMasks, 64> t{};
+  for (int s = 0; s < 64; ++s) {
+    const int f = s & 7, r = s >> 3;
+    for (int o = 0; o < 64; ++o) {
+      if (o == s) continue;
+      const int of = o & 7, orank = o >> 3;
+      if (of == f) t[s].file |= Bitboard{1} << o;
+      if (of - orank == f - r) t[s].diag |= Bitboard{1} << o;
+      if (of + orank == f + r) t[s].anti |= Bitboard{1} << o;
+    }
+  }
+  return t;
+}
+
+// Attacks along the first rank from each file, by the occupancy of files b..g.
+constexpr std::array<std::array<uint8_t, 8>, 64> first_rank_table() {
+  std::array<std::array<uint8_t, 8>, 64> t{};
+  for (int inner = 0; inner < 64; ++inner) {
+    const int occ = inner << 1;
+    for (int f = 0; f < 8; ++f) {
+      int a = 0;
+      for (int x = f + 1; x < 8; ++x) {
+        a |= 1 << x;
+        if (occ & (1 << x)) break;
+      }
+      for (int x = f - 1; x >= 0; --x) {
+        a |= 1 << x;
+        if (occ & (1 << x)) break;
+      }
+      t[inner][f] = static_cast<uint8_t>(a);
+    }
+  }
+  return t;
+}
+
+inline constexpr std::array<LineMasks, 64> kLineMasks = line_mask_table();
+inline constexpr std::array<std::array<uint8_t, 8>, 64> kFirstRank = first_rank_table();
+
+// Both directions of one line (file or diagonal) at once: the subtraction finds the first
+// blocker upwards, the same on the byte-swapped board downwards.
+inline Bitboard line_attacks(Square s, Bitboard occ, Bitboard mask) {
+  const Bitboard b = Bitboard{1} << s;
+  Bitboard forward = occ & mask;
+  Bitboard reverse = __builtin_bswap64(forward);
+  forward -= b;
+  reverse -= __builtin_bswap64(b);
+  return (forward ^ __builtin_bswap64(reverse)) & mask;
+}
+
+inline Bitboard rank_attacks(Square s, Bitboard occ) {
+  const unsigned shift = s & 56u;
+  return Bitboard{kFirstRank[(occ >> (shift + 1)) & 63][s & 7]} << shift;
+}
+
+}  // namespace detail
+
+// Computed from small tables rather than looked up in big ones: the import streams through
+// far more data than the cache holds, and a miss costs more than these few operations.
+inline Bitboard rook(Square s, Bitboard occ) {
+  return detail::line_attacks(s, occ, detail::kLineMasks[s].file) | detail::rank_attacks(s, occ);
+}
 inline Bitboard bishop(Square s, Bitboard occ) {
-  return g_bishop[s].table[g_bishop[s].index_of(occ)];
+  return detail::line_attacks(s, occ, detail::kLineMasks[s].diag) |
+         detail::line_attacks(s, occ, detail::kLineMasks[s].anti);
 }
 inline Bitboard queen(Square s, Bitboard occ) { return rook(s, occ) | bishop(s, occ); }
 inline Bitboard between(Square a, Square b) { return g_between[a][b]; }

@@ -224,18 +224,20 @@ Board::Context Board::context_for(Square from, Bitboard checkers) const {
     ctx.check_mask = 0;
   }
   ctx.targets = ctx.check_mask & ~by_color_[side_];
-  // Only a piece on a line through the king can be pinned, and only by a slider on that line.
-  const Bitboard ray = line(ctx.king, from);
-  if (!ray || (between(ctx.king, from) & ctx.occ)) return ctx;
+  // Only a piece the king sees along a line can be pinned, by the slider that comes into
+  // view behind it once it is lifted (the other lines stay as they are).
   const Bitboard their = by_color_[them];
-  const Bitboard occ_without = ctx.occ ^ bit(from);
-  const bool orthogonal = rank_of(from) == rank_of(ctx.king) || file_of(from) == file_of(ctx.king);
-  const Bitboard snipers =
-      orthogonal ? rook(ctx.king, occ_without) & (by_kind_[kRook] | by_kind_[kQueen]) & their
-                 : bishop(ctx.king, occ_without) & (by_kind_[kBishop] | by_kind_[kQueen]) & their;
-  // Of the (at most two) on the line, the one behind the piece pins it.
-  for (Bitboard s = snipers & ray; s; s &= s - 1) {
-    if (between(ctx.king, lsb(s)) & bit(from)) ctx.pinned = bit(from);
+  const Bitboard from_bit = bit(from);
+  const Bitboard orth_view = rook(ctx.king, ctx.occ);
+  if (orth_view & from_bit) {
+    const Bitboard behind = rook(ctx.king, ctx.occ ^ from_bit) & ~orth_view;
+    if (behind & (by_kind_[kRook] | by_kind_[kQueen]) & their) ctx.pinned = from_bit;
+    return ctx;
+  }
+  const Bitboard diag_view = bishop(ctx.king, ctx.occ);
+  if (diag_view & from_bit) {
+    const Bitboard behind = bishop(ctx.king, ctx.occ ^ from_bit) & ~diag_view;
+    if (behind & (by_kind_[kBishop] | by_kind_[kQueen]) & their) ctx.pinned = from_bit;
   }
   return ctx;
 }
