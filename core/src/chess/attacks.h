@@ -1,5 +1,5 @@
 // Attack tables of the move generator: leaper tables computed at compile time, slider
-// attacks through magic multiplication, and the between/line tables used for pins and checks.
+// attacks computed from small line tables, and the between/line tables used for pins and checks.
 // The run-time tables are filled once, before any other static object of the program starts.
 #pragma once
 
@@ -74,16 +74,6 @@ inline constexpr std::array<Bitboard, 64> kKingAttacks = detail::king_table();
 // kPawnAttacks[c][s]: squares a pawn of colour c on s attacks.
 inline constexpr std::array<std::array<Bitboard, 64>, 2> kPawnAttacks = detail::pawn_table();
 
-struct Magic {
-  Bitboard mask;
-  Bitboard magic;
-  const Bitboard* table;
-  unsigned shift;
-  Bitboard index_of(Bitboard occ) const { return ((occ & mask) * magic) >> shift; }
-};
-
-extern Magic g_rook[64];
-extern Magic g_bishop[64];
 // Squares strictly between two squares on one line (empty when not aligned); the extra
 // row and column for kNoSquare stay empty.
 extern Bitboard g_between[65][65];
