@@ -204,7 +204,7 @@ class PgnImporter {
     row.result = pgn_result_code(slots_[kResult], built.last_status);
     if (slots_[kWhiteElo]) row.white_elo = parse_pgn_elo(*slots_[kWhiteElo]);
     if (slots_[kBlackElo]) row.black_elo = parse_pgn_elo(*slots_[kBlackElo]);
-    row.move_count = static_cast<int16_t>(std::min<uint64_t>(built.main_line_plies, 32767));
+    copy_built_summary(built, row);
     row.move_tree.assign(built.moves.begin(), built.moves.end());  // sized to fit
     if (start) row.starting_fen = std::move(start->text);
     if (!headers_.empty()) {
@@ -212,18 +212,6 @@ class PgnImporter {
       pairs.reserve(headers_.size());
       for (const TagPair* h : headers_) pairs.emplace_back(h->name, h->value);
     }
-    row.min_wp = built.min_wp;
-    row.min_wn = built.min_wn;
-    row.min_wb = built.min_wb;
-    row.min_wr = built.min_wr;
-    row.min_wq = built.min_wq;
-    row.min_bp = built.min_bp;
-    row.min_bn = built.min_bn;
-    row.min_bb = built.min_bb;
-    row.min_br = built.min_br;
-    row.min_bq = built.min_bq;
-    row.has_promo_w = built.has_promo_w;
-    row.has_promo_b = built.has_promo_b;
 
     batch_bytes_ += batch_bytes(row);
     for (size_t i = built.first_annotation; i < built.annotations.size(); ++i) {

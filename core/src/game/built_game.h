@@ -26,4 +26,22 @@ struct BuiltGame {
   uint8_t min_bp = 0, min_bn = 0, min_bb = 0, min_br = 0, min_bq = 0;
 };
 
+// Copies what every reader takes from a built game into its row: the main-line ply count
+// (capped at 32767), the material minima and the promotion flags.
+inline void copy_built_summary(const BuiltGame& built, GameRow& row) {
+  row.move_count = static_cast<int16_t>(built.main_line_plies < 32767 ? built.main_line_plies : 32767);
+  row.min_wp = built.min_wp;
+  row.min_wn = built.min_wn;
+  row.min_wb = built.min_wb;
+  row.min_wr = built.min_wr;
+  row.min_wq = built.min_wq;
+  row.min_bp = built.min_bp;
+  row.min_bn = built.min_bn;
+  row.min_bb = built.min_bb;
+  row.min_br = built.min_br;
+  row.min_bq = built.min_bq;
+  row.has_promo_w = built.has_promo_w;
+  row.has_promo_b = built.has_promo_b;
+}
+
 }  // namespace tavrik

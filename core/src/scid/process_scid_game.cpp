@@ -99,21 +99,9 @@ void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, cons
   row.result = scid_result(entry.result, built.last_status);
   row.annotator = tag_field(scratch.tags, "Annotator");
   row.time_control = tag_field(scratch.tags, "TimeControl");
-  row.move_count = static_cast<int16_t>(std::min<uint64_t>(built.main_line_plies, 32767));
+  copy_built_summary(built, row);
   row.starting_fen = std::move(starting_fen);
   row.move_tree = std::move(built.moves);
-  row.min_wp = built.min_wp;
-  row.min_wn = built.min_wn;
-  row.min_wb = built.min_wb;
-  row.min_wr = built.min_wr;
-  row.min_wq = built.min_wq;
-  row.min_bp = built.min_bp;
-  row.min_bn = built.min_bn;
-  row.min_bb = built.min_bb;
-  row.min_br = built.min_br;
-  row.min_bq = built.min_bq;
-  row.has_promo_w = built.has_promo_w;
-  row.has_promo_b = built.has_promo_b;
   row.headers = scid_headers(entry, state.is_scid4, scratch.tags);
 
   for (AnnotationRow& a : built.annotations) {
