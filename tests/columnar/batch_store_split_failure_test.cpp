@@ -1,0 +1,44 @@
+// A failure in either half of a split annotations batch is reported, not taken for success.
+#include <gtest/gtest.h>
+
+#include "columnar/batch_store.h"
+#include "columnar/table_schema.h"
+#include "columnar/test_duck_support.h"
+
+namespace tavrik {
+namespace {
+
+TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
+  const size_t n = BatchStore::kSplitRows + 3;
+  for (const size_t bad : {size_t{0}, n - 1}) {  // first half, second half
+    testing_support::ScratchDir dir;
+    std::string error;
+    auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
+    ASSERT_TRUE(db) << error;
+    ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
+    ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
+    std::optional<std::string> failure;
+    {
+      BatchStore store(*db);
+      std::vector<GameRow> games(1);
+      games[0].game_id = 1;
+      std::vector<AnnotationRow> notes(n);
+      for (size_t i = 0; i < n; ++i) {
+        notes[i].game_id = 1;
+        notes[i].move_id = static_cast<int32_t>(i);
+        notes[i].comment.emplace("ok");
+      }
+      notes[bad].comment.emplace("\xff\xfe");  // DuckDB refuses it at the flush
+      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+      failure = store.finish();
+    }
+    ASSERT_TRUE(failure) << "bad row " << bad;
+    // A first-half failure commits nothing of the batch.
+    if (bad == 0) {
+      EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
