@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "columnar/table_schema.h"
 #include "columnar/test_duck_support.h"
 
@@ -83,6 +86,26 @@ TEST(BatchStore, AnAnnotationsFailureStopsTheNextBatch) {
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
   make(21, 10, games, notes);
   EXPECT_EQ(store.store(games, std::move(notes)), failure);  // nothing further starts
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
+}
+
+// The previous batch's annotations may fail while the next call runs or before it: either
+// way that call stores its games and then reports the failure (the running helper thread's
+// result is only read once it has been joined).
+TEST(BatchStore, AFailureAlreadyFinishedIsSeenAfterTheGamesToo) {
+  ScratchDir dir;
+  DuckDatabase db = open_db(dir.str() + "/d.db");
+  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);  // no annotations table
+  BatchStore store(db);
+  std::vector<GameRow> games;
+  std::vector<AnnotationRow> notes;
+  make(1, 10, games, notes);
+  ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper has failed by now
+  make(11, 10, games, notes);
+  auto failure = store.store(games, std::move(notes));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
 }
 

@@ -79,7 +79,8 @@ std::optional<std::string> BatchStore::finish() {
 
 std::optional<std::string> BatchStore::store(const std::vector<GameRow>& games,
                                              std::vector<AnnotationRow> annotations) {
-  if (pending_failure_) return pending_failure_;
+  // While the helper thread runs it may be writing pending_failure_: read it only once joined.
+  if (!pending_.joinable() && pending_failure_) return pending_failure_;
   if (!games.empty()) {
     if (auto failure = games_.append(db_.connection(), games)) {
       finish();  // let the previous batch's annotations land
