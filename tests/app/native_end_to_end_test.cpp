@@ -43,9 +43,9 @@ TEST(NativeEndToEnd, ImportIsReadableAndTheFolderCannotBeReused) {
     auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly, error);
     ASSERT_TRUE(db) << error;
     const auto c = db->connection();
-    EXPECT_EQ(query_one(c, "SELECT count(*) FROM games"), "18");
-    EXPECT_EQ(query_one(c, "SELECT count(*) FROM games WHERE tags::VARCHAR = '[club]'"), "18");
-    EXPECT_EQ(query_one(c, "SELECT min(game_id) || '-' || max(game_id) FROM games"), "1-18");
+    EXPECT_EQ(query_one(c, "SELECT count(*) FROM games"), "24");
+    EXPECT_EQ(query_one(c, "SELECT count(*) FROM games WHERE tags::VARCHAR = '[club]'"), "24");
+    EXPECT_EQ(query_one(c, "SELECT min(game_id) || '-' || max(game_id) FROM games"), "1-24");
     EXPECT_EQ(query_one(c, "SELECT count(*) FROM games WHERE move_tree IS NULL"), "0");
     EXPECT_EQ(query_one(c, "SELECT count(*) > 0 FROM annotations"), "true");
     EXPECT_EQ(query_one(c, "SELECT count(*) FROM annotations a LEFT JOIN games g USING (game_id) "

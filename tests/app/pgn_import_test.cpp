@@ -84,10 +84,10 @@ TEST(PgnImport, SampleGamesAreStoredWithTheirFields) {
   const auto out = dir.path() / "db";
   const auto r = run_tavrik({kSample, "-o", out.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Games:      18"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Games:      24"), std::string::npos) << r.err;
   const auto db = out / "database.db";
-  EXPECT_EQ(one(db, "SELECT count(*) FROM games"), "18");
-  EXPECT_EQ(one(db, "SELECT min(game_id) || '-' || max(game_id) FROM games"), "1-18");
+  EXPECT_EQ(one(db, "SELECT count(*) FROM games"), "24");
+  EXPECT_EQ(one(db, "SELECT min(game_id) || '-' || max(game_id) FROM games"), "1-24");
 
   // The Immortal Game: header slots, date, mate refining 1-0, the annotator slot.
   const Rows immortal = sql(db,

@@ -189,8 +189,8 @@ TEST(PgnMovetext, SampleCollection) {
     walks.push_back(r.events);
   });
   ASSERT_FALSE(err.has_value());
-  ASSERT_EQ(walks.size(), 18u);
-  EXPECT_EQ(with_result, 18u);
+  ASSERT_EQ(walks.size(), 24u);
+  EXPECT_EQ(with_result, 24u);
   EXPECT_EQ(walks[0], (Events{"^{Legall's mate: the pinned knight is not pinned at all.}", "e4@0", "e5@0", "Nf3@0",
                               "d6@0", "Bc4@0", "Bg4@0", "Nc3@0", "g6@0", "$2", "Nxe5@0", "$1", "Bxd1@0", "$4", "(",
                               "dxe5@1", "Qxg4@1", "{White is a pawn up.}", ")", "Bxf7+@0", "Ke7@0", "Nd5#@0"}));
