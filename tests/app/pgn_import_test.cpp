@@ -156,6 +156,30 @@ TEST(PgnImport, TagRulesAndDroppedGames) {
   EXPECT_NE(issues[3].find("\"games\":2"), std::string::npos) << issues[3];
 }
 
+// A game with many tags: past the first few, repeated names are found through a set; the
+// first value of each name stays and the order is the reading order.
+TEST(PgnImport, ManyTagsKeepTheFirstValueOfEachName) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "tags.pgn";
+  std::string text;
+  std::string expected = "{";
+  for (int i = 0; i < 40; ++i) {
+    text += "[T" + std::to_string(i) + " \"a" + std::to_string(i) + "\"]\n";
+    expected += (i ? ", T" : "T") + std::to_string(i) + "=a" + std::to_string(i);
+  }
+  text += "[T5 \"dup\"]\n[T39 \"dup\"]\n[T40 \"x\"]\n[T0 \"dup\"]\n[T40 \"dup\"]\n\n1. e4 *\n\n";
+  text += "[T1 \"b\"]\n[T1 \"c\"]\n\n1. d4 *\n";  // the next game starts afresh
+  expected += ", T40=x}";
+  write_file(pgn, text);
+  const auto out = dir.path() / "db";
+  const auto r = run_tavrik({pgn.string(), "-o", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Rows rows = sql(out / "database.db", "SELECT CAST(headers AS VARCHAR) FROM games ORDER BY game_id");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], expected);
+  EXPECT_EQ(rows[1][0], "{T1=b}");
+}
+
 TEST(PgnImport, LimitSkipProgressAndExitOnError) {
   ScratchDir dir;
   const auto pgn = dir.path() / "many.pgn";

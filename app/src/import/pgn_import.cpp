@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "game/game_builder.h"
@@ -138,6 +139,7 @@ class PgnImporter {
     // The slots and the header list point into `game`, which outlives this call.
     for (auto& s : slots_) s.reset();
     headers_.clear();
+    if (!header_names_.empty()) std::unordered_set<std::string_view>().swap(header_names_);
     std::optional<LenientFen> start;
     std::optional<std::string_view> bad_fen;
 
@@ -153,15 +155,8 @@ class PgnImporter {
         } else if (!bad_fen) {
           bad_fen = tag.value;
         }
-      } else if (!is_ignored_tag(name)) {
-        bool seen = false;
-        for (const TagPair* h : headers_) {
-          if (h->name == name) {
-            seen = true;
-            break;
-          }
-        }
-        if (!seen) headers_.push_back(&tag);
+      } else if (!is_ignored_tag(name) && !header_listed(name)) {
+        headers_.push_back(&tag);
       }
     }
 
@@ -220,6 +215,21 @@ class PgnImporter {
       batch_bytes_ += batch_bytes(a);
     }
     keep_storage(built);
+  }
+
+  // Whether a header of this name is listed already; a game with very many tags is looked
+  // up through a set, since scanning the list for each of them would take quadratic time.
+  bool header_listed(std::string_view name) {
+    if (headers_.size() < kHeaderScanLimit) {
+      for (const TagPair* h : headers_) {
+        if (h->name == name) return true;
+      }
+      return false;
+    }
+    if (header_names_.empty()) {
+      for (const TagPair* h : headers_) header_names_.insert(h->name);
+    }
+    return !header_names_.insert(name).second;
   }
 
   // The move list goes to the next game's builder, the rows back to the batch.
@@ -291,6 +301,8 @@ class PgnImporter {
   std::vector<Issue> pending_;
   std::optional<std::string_view> slots_[kSlotCount];
   std::vector<const TagPair*> headers_;  // the tags bound for the headers map, first of each name
+  static constexpr size_t kHeaderScanLimit = 32;
+  std::unordered_set<std::string_view> header_names_;  // names of headers_, once it is long
   std::string scratch_;
   std::vector<MoveCode> spare_moves_;
   size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
