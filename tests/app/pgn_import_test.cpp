@@ -413,3 +413,22 @@ TEST(ImportEntry, ScidIndexGoesToTheScidImportAndItsFilesAreNeverOverwritten) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(PgnImport, IssueLinesSurviveARunThatEndsAtOnce) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "ids.pgn";
+  write_file(pgn, "[Event \"bad\"]\n\n1. e5 *\n\n[Event \"good\"]\n\n1. e4 *\n");
+  const auto log = dir.path() / "errors.jsonl";
+  // The good game would take id 2147483648: the run ends at once with status 1.
+  const auto r = run_tavrik({pgn.string(), "--game-id-offset", "2147483647", "--error-log", log.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto lines = lines_of(read_file(log));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"class\":\"bad_san\""), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -71,6 +71,9 @@ void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
       if (log.file) write_line(log, issue_line(issue));
     }
   }
+  // Issues are rare next to games; flushing them keeps the written lines when the run
+  // later ends at once (an internal failure exits without running destructors).
+  if (log.file && !issues.empty()) std::fflush(log.file.get());
   issues.clear();
 }
 
