@@ -75,27 +75,28 @@ Bitboard Board::checkers() const {
   return attackers_to(k, occupied(), ~side_);
 }
 
-Board::Context Board::context() const {
+Board::Context Board::check_context(Square king, Bitboard checkers) const {
   Context ctx;
-  ctx.king = king_square(side_);
+  ctx.king = king;
   ctx.pinned = 0;
   ctx.occ = occupied();
-  if (ctx.king == kNoSquare) {
-    ctx.checkers = 0;
+  ctx.checkers = checkers;
+  if (!checkers) {
     ctx.check_mask = ~Bitboard{0};
-    ctx.targets = ~by_color_[side_];
-    return ctx;
-  }
-  const Color them = ~side_;
-  ctx.checkers = attackers_to(ctx.king, ctx.occ, them);
-  if (!ctx.checkers) {
-    ctx.check_mask = ~Bitboard{0};
-  } else if (!more_than_one(ctx.checkers)) {
-    ctx.check_mask = between(ctx.king, lsb(ctx.checkers)) | ctx.checkers;
+  } else if (!more_than_one(checkers)) {
+    ctx.check_mask = between(king, lsb(checkers)) | checkers;
   } else {
     ctx.check_mask = 0;
   }
   ctx.targets = ctx.check_mask & ~by_color_[side_];
+  return ctx;
+}
+
+Board::Context Board::context() const {
+  const Square king = king_square(side_);
+  if (king == kNoSquare) return check_context(king, 0);
+  const Color them = ~side_;
+  Context ctx = check_context(king, attackers_to(king, occupied(), them));
   const Bitboard their = by_color_[them];
   Bitboard snipers =
       (rook(ctx.king, their) & (by_kind_[kRook] | by_kind_[kQueen]) & their) |
@@ -204,26 +205,10 @@ Bitboard Board::legal_destinations(const Context& ctx, Square from) const {
 }
 
 Board::Context Board::context_for(Square from, Bitboard checkers) const {
-  Context ctx;
-  ctx.king = king_square(side_);
-  ctx.pinned = 0;
-  ctx.occ = occupied();
-  if (ctx.king == kNoSquare) {
-    ctx.checkers = 0;
-    ctx.check_mask = ~Bitboard{0};
-    ctx.targets = ~by_color_[side_];
-    return ctx;
-  }
+  const Square king = king_square(side_);
+  if (king == kNoSquare) return check_context(king, 0);
   const Color them = ~side_;
-  ctx.checkers = checkers;
-  if (!ctx.checkers) {
-    ctx.check_mask = ~Bitboard{0};
-  } else if (!more_than_one(ctx.checkers)) {
-    ctx.check_mask = between(ctx.king, lsb(ctx.checkers)) | ctx.checkers;
-  } else {
-    ctx.check_mask = 0;
-  }
-  ctx.targets = ctx.check_mask & ~by_color_[side_];
+  Context ctx = check_context(king, checkers);
   // Only a piece the king sees along a line can be pinned, by the slider that comes into
   // view behind it once it is lifted (the other lines stay as they are).
   const Bitboard their = by_color_[them];

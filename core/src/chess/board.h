@@ -131,6 +131,8 @@ class Board {
   Context context() const;
   // The same, with `pinned` told right for the piece on `from` only (it may hold no other).
   Context context_for(Square from, Bitboard checkers) const;
+  // King, occupancy and the squares a non-king move may reach, from the checkers; no pins.
+  Context check_context(Square king, Bitboard checkers) const;
   // Legal destinations of the piece on `from` (any kind).
   Bitboard legal_destinations(const Context& ctx, Square from) const;
   // Destinations of a non-king piece of kind K, before the pin restriction.
