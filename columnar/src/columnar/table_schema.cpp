@@ -81,6 +81,28 @@ std::string_view column_type_name(ColumnType type) {
 const TableSchema& games_schema() { return kGames; }
 const TableSchema& annotations_schema() { return kAnnotations; }
 
+namespace {
+
+// CREATE TABLE with one indented column definition per line and the closing parenthesis
+// on a line of its own.
+template <size_t N>
+std::string create_statement(std::string_view table, const std::string_view (&lines)[N]) {
+  std::string sql = "CREATE TABLE ";
+  sql += table;
+  sql += " (";
+  for (std::string_view line : lines) {
+    sql += '\n';
+    sql += kColumnIndent;
+    sql += line;
+  }
+  sql += '\n';
+  sql += kCloseIndent;
+  sql += ')';
+  return sql;
+}
+
+}  // namespace
+
 std::string games_table_statement() {
   static constexpr std::string_view kLines[] = {
       "game_id INTEGER NOT NULL,",
@@ -116,16 +138,7 @@ std::string games_table_statement() {
       "updated_at TIMESTAMPTZ",
       ",headers MAP(VARCHAR, VARCHAR)",
   };
-  std::string sql = "CREATE TABLE games (";
-  for (std::string_view line : kLines) {
-    sql += '\n';
-    sql += kColumnIndent;
-    sql += line;
-  }
-  sql += '\n';
-  sql += kCloseIndent;
-  sql += ')';
-  return sql;
+  return create_statement("games", kLines);
 }
 
 std::string annotations_table_statement() {
@@ -136,16 +149,7 @@ std::string annotations_table_statement() {
       "starting_comment VARCHAR,",
       "nags UTINYINT[]",
   };
-  std::string sql = "CREATE TABLE annotations (";
-  for (std::string_view line : kLines) {
-    sql += '\n';
-    sql += kColumnIndent;
-    sql += line;
-  }
-  sql += '\n';
-  sql += kCloseIndent;
-  sql += ')';
-  return sql;
+  return create_statement("annotations", kLines);
 }
 
 }  // namespace tavrik
