@@ -5,27 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "cli/cli.h"
+
 namespace tavrik {
 
-// The make-book options as given on the command line, with their defaults.
-struct MakeBookOptions {
-  std::string input;
-  std::string output;
-  uint32_t min_elo = 1800;
-  uint32_t min_base_seconds = 180;
-  uint32_t max_ply = 20;
-  uint32_t min_count = 8;
-  double min_share = 0.02;
-  std::optional<uint64_t> limit;
-  bool stats = false;
-  std::optional<uint64_t> converge;
-  uint64_t threads = 0;
-  std::optional<std::string> evals;
-  int64_t min_gap = 200;
-  int64_t max_after_cp = -50;
-  std::optional<std::string> debug_log;
-  uint64_t debug_log_limit = 1000000;
-};
+// The make-book options are the command line's own record, defaults included.
+using MakeBookOptions = command::MakeBook;
 
 // Runs the command; every line it prints goes to standard error. Returns the exit status
 // (internal failures end the process at once with status 101).
