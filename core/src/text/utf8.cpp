@@ -55,4 +55,40 @@ size_t valid_utf8_prefix(std::string_view bytes) {
   return bytes.size();
 }
 
+void append_utf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+char32_t next_utf8_char(std::string_view bytes, size_t& i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+  const unsigned c = p[0];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  const size_t n = multibyte_len(p, reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
+  if (n == 0) {
+    ++i;
+    return c;
+  }
+  char32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+  i += n;
+  return cp;
+}
+
 }  // namespace tavrik

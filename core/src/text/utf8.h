@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace tavrik {
@@ -41,5 +42,12 @@ inline bool is_valid_utf8(std::string_view bytes) {
   if (bytes.size() <= 16 && is_ascii(bytes)) return true;
   return valid_utf8_prefix(bytes) == bytes.size();
 }
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void append_utf8(char32_t cp, std::string& out);
+
+// The character starting at bytes[i] (i < size), advancing i past it. A byte that starts
+// no valid character is read as the code point of its own value, one byte long.
+char32_t next_utf8_char(std::string_view bytes, size_t& i);
 
 }  // namespace tavrik

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/utf8.h"
+
 namespace tavrik {
 
 namespace {
@@ -20,18 +22,7 @@ char32_t windows1252_code_point(uint8_t byte) {
 }
 
 void append_windows1252_byte(uint8_t byte, std::string& out) {
-  // Every code point of the page lies below U+10000: at most three bytes.
-  const char32_t cp = windows1252_code_point(byte);
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  append_utf8(windows1252_code_point(byte), out);
 }
 
 }  // namespace tavrik
