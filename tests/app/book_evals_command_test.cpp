@@ -109,6 +109,30 @@ TEST_F(MakeBookEvals, FiltersTheBookAndWritesTheDebugLog) {
   EXPECT_NE(capped[0].find("\"debug_records\":9,"), std::string::npos);
 }
 
+// zstd files whose decoded length is a whole number of 8 KiB output buffers, as
+// `head -c 1048576 games.pgn | zstd -c` writes them (no content size in the header).
+TEST_F(MakeBookEvals, ZstdInputsOfWholeOutputBuffersAreRead) {
+  const auto plain = run({"--evals", dump_});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::string games = corpus();
+  games.append((8192 - games.size() % 8192) % 8192, '\n');
+  std::string dump = kDump;
+  dump.pop_back();
+  dump.append((8192 - (dump.size() + 1) % 8192) % 8192, ' ');
+  dump.push_back('\n');
+  ASSERT_EQ(games.size() % 8192, 0u);
+  ASSERT_EQ(dump.size() % 8192, 0u);
+  const std::string games_zst = dir_.file("g.pgn.zst"), dump_zst = dir_.file("d.jsonl.zst");
+  book_test::write_file(games_zst, book_test::zstd_frame_without_size(games));
+  book_test::write_file(dump_zst, book_test::zstd_frame_without_size(dump));
+  for (const std::string& input : {input_, games_zst}) {
+    const auto r = test::run_tavrik(
+        {"make-book", "--input", input, "--output", book_, "--threads", "2", "--evals", dump_zst});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, plain.err) << input;
+  }
+}
+
 TEST_F(MakeBookEvals, DebugLogNeverOverwritesAnInput) {
   const std::string pgn = book_test::read_file(input_);
   auto r = run({"--evals", dump_, "--debug-log", dump_});

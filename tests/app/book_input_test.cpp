@@ -130,6 +130,62 @@ TEST(BookInput, BrokenZstdStreamsFailWithTheDecompressorsText) {
   }
 }
 
+// Decoded lengths of whole multiples of the 8 KiB output buffer, and frames so
+// compressible that a few bytes fill the decoder's output exactly: a frame that ends right
+// where an output buffer fills is complete, whichever kind of input reads it.
+TEST(BookInput, FramesEndingWhereTheOutputBufferFillsAreComplete) {
+  TempDir dir("book-input");
+  struct Text {
+    std::string name;
+    std::string text;
+  };
+  std::vector<Text> texts;
+  for (size_t k : {1, 2, 3, 8, 16, 128}) {
+    texts.push_back({"mixed" + std::to_string(k), sample_text(k * 8192, static_cast<char>(k))});
+    texts.push_back({"same" + std::to_string(k), std::string(k * 8192, 'a')});
+  }
+  texts.push_back({"same1MiB", std::string(size_t{1} << 20, 'e')});
+  texts.push_back({"same4MiB", std::string(size_t{4} << 20, '\n')});
+  for (const Text& t : texts) {
+    for (bool sized : {true, false}) {
+      const std::string frame = sized ? zstd_frame(t.text) : book_test::zstd_frame_without_size(t.text);
+      const std::string label = t.name + (sized ? " sized" : " unsized");
+      const std::string stream = dir.file("s.pgn.zst"), pz = dir.file("p.pgn.zst");
+      write_file(stream, frame);
+      write_file(pz, pzstd_pair(frame) + pzstd_pair(frame));
+      for (const auto& [path, want] : {std::pair{stream, t.text}, std::pair{pz, t.text + t.text}}) {
+        for (size_t step : {size_t{8192}, size_t{1000}}) {
+          auto in = open_or_null(path, 4);
+          ASSERT_TRUE(in) << label;
+          const auto r = read_all(*in, step);
+          EXPECT_FALSE(r.error) << label << " " << path << ": " << r.error->message;
+          EXPECT_TRUE(r.bytes == want) << label << " " << path << ": " << r.bytes.size() << " bytes";
+        }
+      }
+    }
+  }
+}
+
+// A highly compressible frame cut anywhere (also right after a whole block, or inside the
+// checksum) is still an incomplete frame.
+TEST(BookInput, CompressibleFramesCutAnywhereAreIncomplete) {
+  TempDir dir("book-input");
+  const std::string frame = book_test::zstd_frame_without_size(std::string(3 * 131072, 'a'));
+  ASSERT_GT(frame.size(), 8u);
+  for (size_t cut = 1; cut < frame.size(); ++cut) {
+    const std::string part = frame.substr(0, cut);
+    write_file(dir.file("s.pgn.zst"), part);
+    write_file(dir.file("p.pgn.zst"), pzstd_pair(zstd_frame("x")) + pzstd_pair(part));
+    for (const char* name : {"s.pgn.zst", "p.pgn.zst"}) {
+      auto in = open_or_null(dir.file(name), 2);
+      ASSERT_TRUE(in);
+      const auto r = read_all(*in, 8192);
+      ASSERT_TRUE(r.error) << name << " cut at " << cut;
+      EXPECT_EQ(r.error->message, "incomplete frame") << name << " cut at " << cut;
+    }
+  }
+}
+
 TEST(BookInput, DecoderCountFollowsTheWorkerCount) {
   const std::vector<std::pair<size_t, size_t>> table = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2},
                                                         {5, 2}, {6, 3}, {7, 3}, {8, 4}, {16, 4}};

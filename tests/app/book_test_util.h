@@ -48,6 +48,20 @@ inline std::string zstd_frame(const std::string& text, int level = 3) {
   return out;
 }
 
+// A frame as streaming compressors write it: no content size in its header, and a
+// checksum after the last block.
+inline std::string zstd_frame_without_size(const std::string& text, int level = 3) {
+  ZSTD_CCtx* ctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, level);
+  ZSTD_CCtx_setParameter(ctx, ZSTD_c_contentSizeFlag, 0);
+  ZSTD_CCtx_setParameter(ctx, ZSTD_c_checksumFlag, 1);
+  std::string out(ZSTD_compressBound(text.size()) + 64, '\0');
+  const size_t n = ZSTD_compress2(ctx, out.data(), out.size(), text.data(), text.size());
+  ZSTD_freeCCtx(ctx);
+  out.resize(ZSTD_isError(n) ? 0 : n);
+  return out;
+}
+
 inline std::string le32(uint32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));

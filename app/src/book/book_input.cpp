@@ -141,9 +141,16 @@ class ZstdStreamInput final : public BookInput {
         in_ = {in_buf_.data(), static_cast<size_t>(r), 0};
       }
       ZSTD_outBuffer out{out_buf_, sizeof out_buf_, 0};
+      const size_t in_before = in_.pos;
       const size_t ret = ZSTD_decompressStream(ctx_, &out, &in_);
       if (ZSTD_isError(ret)) return latch({IoErrorKind::kOther, ZSTD_getErrorName(ret)});
-      frame_open_ = ret != 0;
+      // Past a frame's end a call that moves nothing still returns the next header's size
+      // hint; only a call that made progress says whether a frame is open.
+      if (ret == 0) {
+        frame_open_ = false;
+      } else if (in_.pos != in_before || out.pos > 0) {
+        frame_open_ = true;
+      }
       pending_flush_ = out.pos == out.size;
       if (out.pos > 0) {
         pos_ = 0;

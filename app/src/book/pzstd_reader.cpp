@@ -190,7 +190,9 @@ std::optional<IoError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, ByteBu
     if (len > BookInput::kMaxRecordBytes) {
       return IoError{IoErrorKind::kInvalidData, "decoded pzstd frame larger than 1 GiB"};
     }
-    if (src.pos == src.size && dst.pos < dst.size) break;
+    // 0 once the last frame is decoded and flushed: another call would only return the
+    // next header's size hint, which is no open frame.
+    if (src.pos == src.size && (ret == 0 || dst.pos < dst.size)) break;
   }
   if (ret != 0) return IoError{IoErrorKind::kUnexpectedEof, "incomplete frame"};
   out.resize(len);
