@@ -156,6 +156,32 @@ TEST(PgnImport, TagRulesAndDroppedGames) {
   EXPECT_NE(issues[3].find("\"games\":2"), std::string::npos) << issues[3];
 }
 
+// Puzzle and study collections write FENs without the two clocks: such a game is kept,
+// its starting FEN completed with "0 1", its moves read from that position.
+TEST(PgnImport, FourFieldFenGamesAreKeptWithTheClocksCompleted) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "studies.pgn";
+  const std::string moves = "1. c7 Rd6+ 2. Kb5 Rd5+ 3. Kb4 Rd4+ 4. Kb3 Rd3+ 5. Kc2 Rd4 6. c8=R Ra4 7. Kb3 1-0";
+  write_file(pgn, "[Event \"four\"]\n[SetUp \"1\"]\n[FEN \"8/8/1KP5/3r4/8/8/8/k7 w - -\"]\n\n" + moves +
+                      "\n\n[Event \"six\"]\n[SetUp \"1\"]\n[FEN \"8/8/1KP5/3r4/8/8/8/k7 w - - 0 1\"]\n\n" + moves +
+                      "\n\n[Event \"black\"]\n[FEN \"4k3/8/8/8/4pP2/8/8/4K3 b - f3\"]\n\n1... exf3 2. Kf2 *\n");
+  const auto out = dir.path() / "db";
+  const auto log = dir.path() / "errors.jsonl";
+  const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", log.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto db = out / "database.db";
+  const Rows games = sql(db, "SELECT event, starting_fen, move_count, CAST(move_tree AS VARCHAR) FROM games ORDER BY game_id");
+  ASSERT_EQ(games.size(), 3u) << read_file(log);
+  EXPECT_EQ(games[0][0], "four");
+  EXPECT_EQ(games[0][1], "8/8/1KP5/3r4/8/8/8/k7 w - - 0 1");
+  EXPECT_EQ(games[0][2], "13");
+  // The same moves as the game whose FEN has its clocks.
+  EXPECT_EQ(games[0][3], games[1][3]);
+  EXPECT_EQ(games[2][1], "4k3/8/8/8/4pP2/8/8/4K3 b - f3 0 1");
+  EXPECT_EQ(games[2][2], "2");
+  EXPECT_EQ(read_file(log).find("bad_fen"), std::string::npos) << read_file(log);
+}
+
 // A game with many tags: past the first few, repeated names are found through a set; the
 // first value of each name stays and the order is the reading order.
 TEST(PgnImport, ManyTagsKeepTheFirstValueOfEachName) {

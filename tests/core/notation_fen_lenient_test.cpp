@@ -40,6 +40,12 @@ const Accepted kAccepted[] = {
      "0\xE2\x80\x8A"
      "1",
      testing::kStartFen},
+    // Without the clocks (puzzle and study collections): completed with "0 1", also when
+    // the castling field needs repairing.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", testing::kStartFen},
+    {" 8/8/1KP5/3r4/8/8/8/k7\tb  - - ", "8/8/1KP5/3r4/8/8/8/k7 b - - 0 1"},
+    {"4k3/8/8/8/4pP2/8/8/4K3 b - f3", "4k3/8/8/8/4pP2/8/8/4K3 b - f3 0 1"},
+    {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq -", "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1"},
     // Shredder letters read through the Chess960 notation and stay as written.
     {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
      "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1"},
@@ -100,7 +106,9 @@ TEST(FenLenient, Refused) {
       "",
       "   \t\n",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0",
+      // Four fields with a bad one stay refused once completed.
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
       // Five castling letters are not repaired.
       "r3k2r/8/8/8/8/8/8/R3K1R1 w KQkqK - 0 1",

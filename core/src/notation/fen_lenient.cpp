@@ -113,7 +113,12 @@ std::string keep_flagged_chars(std::span<const std::string_view> chars, uint32_t
 }
 
 std::optional<LenientFen> parse_fen_lenient(std::string_view fen) {
-  const Fields fields = split_fields(fen);
+  Fields fields = split_fields(fen);
+  // Puzzle and study collections often leave out the two clocks.
+  if (fields.size() == 4) {
+    fields.push_back("0");
+    fields.push_back("1");
+  }
   std::string text = join_fields(fields, nullptr);
   const Tried first = try_fen(text);
   if (first.result.board) return LenientFen{std::move(text), *first.result.board};

@@ -1,6 +1,7 @@
 // Lenient reading of a starting-position FEN as game collections write it: any Unicode
-// white space between fields, Chess960 positions written with KQkq, and castling fields
-// that claim rights the position cannot have (the largest readable subset is kept).
+// white space between fields, no clocks (a four-field FEN gets "0 1"), Chess960 positions
+// written with KQkq, and castling fields that claim rights the position cannot have (the
+// largest readable subset is kept).
 #pragma once
 
 #include <cstdint>
