@@ -281,6 +281,46 @@ TEST(PgnImport, StandardInputAndZipMembers) {
   EXPECT_EQ(r.err.rfind("Cannot read zip " + not_zip.string() + ": ", 0), 0u) << r.err;
 }
 
+// A member the library cannot open (encrypted, or of a compression method it lacks) is
+// no empty archive: the message names the member and the library's reason.
+TEST(PgnImport, UnreadableZipMembersAreNamed) {
+  ScratchDir dir;
+  static const char games[] = "[Event \"x\"]\n\n1. e4 *\n";
+  const auto make = [&](const std::string& name, bool encrypt) {
+    const auto path = dir.path() / name;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    const zip_int64_t at = zip_file_add(z, "games.pgn", zip_source_buffer(z, games, sizeof games - 1, 0), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
+    if (encrypt) {
+      EXPECT_EQ(zip_file_set_encryption(z, static_cast<zip_uint64_t>(at), ZIP_EM_TRAD_PKWARE, "secret"), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+  };
+  const auto encrypted = make("locked.zip", true);
+  // LZMA (method 14) written into the local and the central header of a stored member.
+  const auto lzma = make("lzma.zip", false);
+  std::string bytes = read_file(lzma);
+  for (const auto& [magic, at] : {std::pair{std::string("PK\x03\x04"), 8}, std::pair{std::string("PK\x01\x02"), 10}}) {
+    const size_t header = bytes.find(magic);
+    ASSERT_NE(header, std::string::npos);
+    bytes[header + at] = 14;
+    bytes[header + at + 1] = 0;
+  }
+  write_file(lzma, bytes);
+  const struct {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {{encrypted, "No password provided"}, {lzma, "Compression method not supported"}};
+  for (const auto& c : cases) {
+    const auto r = run_tavrik({c.path.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "Cannot read zip member games.pgn of " + c.path.string() + ": " + c.reason + "\n");
+  }
+}
+
 TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
   ScratchDir dir;
   const auto zip_path = dir.path() / "damaged.zip";
@@ -327,7 +367,12 @@ TEST(PgnImport, RefusalsBeforeAnythingIsCreated) {
 
   r = run_tavrik({pgn.string(), "--eco-book", (dir.path() / "nope.json").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("Cannot read ECO book file ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err, "Cannot read ECO book file " + (dir.path() / "nope.json").string() + ": No such file or directory\n");
+  // A folder opens but cannot be read: a read error, not an empty JSON text.
+  r = run_tavrik({pgn.string(), "-o", out.string(), "--eco-book", dir.path().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot read ECO book file " + dir.path().string() + ": Is a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(ImportEntry, ReaderByEnding) {

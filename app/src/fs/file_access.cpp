@@ -121,4 +121,26 @@ void advise_sequential(const FileMapping& mapping) {
   ::madvise(reinterpret_cast<void*>(aligned), length, MADV_SEQUENTIAL);
 }
 
+Result<std::string> read_whole_file(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Status::input_error(std::strerror(errno));
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got > 0) {
+      text.append(buf, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    const int err = got < 0 ? errno : 0;
+    ::close(fd);
+    if (err != 0) return Status::input_error(std::strerror(err));
+    return text;
+  }
+}
+
 }  // namespace tavrik

@@ -1,5 +1,5 @@
-// Input-file access for the import drivers and the game counter: file length and
-// read-only memory maps of whole files.
+// Input-file access for the import drivers and the game counter: file length, read-only
+// memory maps of whole files, and whole small files read into memory.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string>
+
+#include "base/status.h"
 
 namespace tavrik {
 
@@ -44,6 +46,10 @@ std::optional<FileMapping> try_mmap(const std::string& path);
 // Maps `path` read-only or ends the run with status 1:
 // "Cannot open {path}: {error}" or "Cannot mmap {path}: {error}".
 FileMapping mmap_or_exit(const std::string& path);
+
+// The whole file's bytes, or an input error holding the system's text of opening or
+// reading it (a folder opens but cannot be read).
+Result<std::string> read_whole_file(const std::string& path);
 
 // Tells the system the mapping will be read from start to end; a failure is ignored.
 void advise_sequential(const FileMapping& mapping);

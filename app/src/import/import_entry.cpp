@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "eco/build_eco_index.h"
 #include "eco/openings_json.h"
+#include "fs/file_access.h"
 #include "fs/same_file.h"
 #include "import/path_case.h"
 #include "import/pgn_import.h"
@@ -26,12 +28,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 EcoIndex load_eco_book(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(1, "Cannot read ECO book file " + path + ": " + std::strerror(errno));
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) fail(1, "Cannot read ECO book file " + path + ": " + std::strerror(errno));
-  const std::string text = buf.str();
+  Result<std::string> read = read_whole_file(path);
+  if (!read) fail(1, "Cannot read ECO book file " + path + ": " + read.status().message());
+  const std::string text = std::move(*read);
   if (!is_valid_utf8(text)) fail(1, "Cannot read ECO book file " + path + ": stream did not contain valid UTF-8");
   OpeningsParse parsed = parse_openings_json(text);
   if (!parsed.file) fail(1, "Cannot parse ECO book JSON: " + parsed.error);

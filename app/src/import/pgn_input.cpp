@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "import/path_case.h"
 #include "process_exit.h"
@@ -87,9 +88,13 @@ std::unique_ptr<ByteSource> open_zip_member(const std::string& path, int fd) {
     }
     zip_file_t* member = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
     if (member == nullptr) {
+      // The member is there but cannot be read (encrypted, or a method the library lacks).
       const std::string text = zip_error_strerror(zip_get_error(archive));
+      const char* shown = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      std::string member_name = std::to_string(i);
+      if (shown != nullptr) member_name = shown;
       zip_discard(archive);
-      fail(1, "Empty zip " + path + ": " + text);
+      fail(1, "Cannot read zip member " + member_name + " of " + path + ": " + text);
     }
     return std::make_unique<ZipMemberSource>(archive, member);
   }
