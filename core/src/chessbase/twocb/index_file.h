@@ -1,0 +1,43 @@
+// The 2CB index file (.2cbh): its revision judgement, record size and record count, and
+// the conversions of the dates and times its records hold.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/status.h"
+
+namespace tavrik::chessbase {
+
+// Bytes of the index start the revision judgement reads.
+inline constexpr size_t kIndexHeadSize = 20;
+
+// Judges the revision (byte 4) and record size (u16 at 10) of an index's first 20 bytes:
+// ok for (0, 192) and (1, 208). Otherwise a usage error (exit status 2) whose message is
+// the two lines to print, the JSON "fatal" line and the human one, separated by a line
+// feed. Nothing is judged (ok) when fewer than 20 bytes are given: later steps report
+// what is missing.
+Status judge_2cbh_revision(std::span<const uint8_t> head);
+
+// Record size used for reading: the larger of the header's record size and 192; 192 for
+// an index shorter than 12 bytes.
+uint32_t cb2_record_size(std::span<const uint8_t> index);
+
+// Records after the header record: floor(length / R) - 1, 0 below one whole record.
+uint64_t cb2_record_count(uint64_t index_length, uint32_t record_size);
+
+// u64 value saturated to u32.
+inline uint32_t saturate_u32(uint64_t v) { return v >= 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
+
+// Creation time from the game identifier (1/1024 s since 2008-11-30 23:00 UTC) in whole
+// seconds, as microseconds since 1970; present for 1 <= v <= 2,970,943,488,000.
+std::optional<int64_t> cb2_created_at(uint64_t v);
+// Modification time (100 ns units since 1582-10-15 UTC) in whole seconds, as microseconds
+// since 1970 (negative before it); absent for 0.
+std::optional<int64_t> cb2_updated_at(uint64_t w);
+// Packed date (year << 9 | month << 5 | day) as year * 10000 + month * 100 + day; present
+// for 512 <= v < 5,120,000.
+std::optional<uint32_t> cb2_packed_date(uint64_t v);
+
+}  // namespace tavrik::chessbase
