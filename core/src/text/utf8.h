@@ -50,4 +50,12 @@ void append_utf8(char32_t cp, std::string& out);
 // no valid character is read as the code point of its own value, one byte long.
 char32_t next_utf8_char(std::string_view bytes, size_t& i);
 
+// Bytes of the invalid sequence that starts `bytes` (which is not valid UTF-8 there): the
+// longest start of a well-formed character, at least one byte.
+size_t invalid_utf8_sequence_len(std::string_view bytes);
+
+// The bytes as UTF-8, each invalid sequence (its longest start of a valid character, or
+// one byte) replaced by U+FFFD.
+std::string utf8_replacing_invalid(std::string_view bytes);
+
 }  // namespace tavrik

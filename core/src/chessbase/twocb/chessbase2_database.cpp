@@ -1,0 +1,105 @@
+#include "chessbase/twocb/chessbase2_database.h"
+
+#include <string>
+
+#include "chessbase/twocb/annotations.h"
+#include "chessbase/twocb/game_stream.h"
+#include "chessbase/twocb/index_file.h"
+#include "chessbase/twocb/little_endian.h"
+#include "chessbase/twocb/record_frame.h"
+#include "chessbase/twocb/text_record.h"
+
+namespace tavrik::chessbase {
+
+namespace {
+
+constexpr uint8_t kGameRecord = 1;
+constexpr uint8_t kTextRecord = 3;
+
+Status out_of_range(uint64_t i) {
+  return Status::internal_error("2CB record " + std::to_string(i) + " is beyond the index");
+}
+
+std::optional<uint32_t> below_2_32(uint64_t v) {
+  if (v > 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+Chessbase2Database::Chessbase2Database(const Chessbase2Files& files, WarningSink warn)
+    : files_(files),
+      warn_(std::move(warn)),
+      record_size_(cb2_record_size(files.index)),
+      count_(cb2_record_count(files.index.size(), record_size_)),
+      lid_(files.names) {}
+
+const uint8_t* Chessbase2Database::record(uint64_t i) const {
+  return files_.index.data() + (i + 1) * record_size_;
+}
+
+CbGameHeader Chessbase2Database::game_header(uint64_t i) const {
+  CbGameHeader h;
+  if (i >= count_) return h;  // no caller asks; an empty slot is the harmless answer
+  const uint8_t* p = record(i);
+  h.data_offset = le64(p + 8);
+  switch (p[0]) {
+    case kGameRecord: h.kind = CbRecordKind::game; break;
+    case kTextRecord: h.kind = CbRecordKind::text; break;
+    default: h.kind = CbRecordKind::empty; break;
+  }
+  if (h.kind == CbRecordKind::text) {
+    h.tournament = saturate_u32(le64(p + 16));
+    return h;
+  }
+  if (h.kind != CbRecordKind::game) return h;
+  h.white = saturate_u32(le64(p + 24));
+  h.black = saturate_u32(le64(p + 32));
+  h.tournament = saturate_u32(le64(p + 40));
+  const uint64_t annotator = le64(p + 48);
+  if (annotator >= 1 && annotator <= 0xFFFFFFFFULL) h.annotator = static_cast<uint32_t>(annotator);
+  h.source = below_2_32(le64(p + 56));
+  h.white_team = below_2_32(le64(p + 64));
+  h.black_team = below_2_32(le64(p + 72));
+  h.result = p[88];
+  h.round = p[90];
+  h.subround = p[92];
+  h.white_elo = le16(p + 96);
+  h.black_elo = le16(p + 112);
+  h.eco = le16(p + 128);
+  h.medals = le16(p + 130);
+  h.recorded_moves = p[138];
+  const uint64_t id = le64(p + 152);
+  if (id != 0) h.game_id = id;
+  h.created_at = cb2_created_at(id);
+  h.updated_at = cb2_updated_at(le64(p + 160));
+  h.date = cb2_packed_date(le32(p + 188));
+  return h;
+}
+
+Result<DecodedGame> Chessbase2Database::decode_game(uint64_t i) const {
+  if (i >= count_) return out_of_range(i);
+  const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(record(i) + 8));
+  if (!frame) return frame.status();
+  return cb2_decode_stream(*frame);
+}
+
+std::optional<GameAnnotations> Chessbase2Database::game_annotations(uint64_t i) const {
+  if (i >= count_) return std::nullopt;
+  Cb2AnnotationRead read = cb2_read_annotations(files_.annotations, le64(record(i) + 16));
+  if (read.warning && warn_) warn_(*read.warning);
+  return std::move(read.annotations);
+}
+
+Result<TextRecord> Chessbase2Database::text_record(uint64_t i) const {
+  if (i >= count_) return out_of_range(i);
+  const uint8_t* p = record(i);
+  const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(p + 8));
+  if (!frame) return frame.status();
+  std::vector<TextTitle> titles;
+  const uint64_t title = le64(p + 40);
+  if (p[0] == kTextRecord && title <= 0xFFFFFFFFULL) titles = lid_text_titles(lid_, static_cast<uint32_t>(title));
+  return cb2_text_of_frame(*frame, titles);
+}
+
+}  // namespace tavrik::chessbase

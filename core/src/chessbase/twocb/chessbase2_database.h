@@ -1,0 +1,52 @@
+// An opened 2CB database: the index (.2cbh), the game data (.2cbg), the annotations
+// (.2cba, possibly empty) and the name file (.2lid), all borrowed from the driver's maps,
+// read through the ChessbaseSource interface one record per call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "chessbase/source.h"
+#include "chessbase/twocb/lid_file.h"
+
+namespace tavrik::chessbase {
+
+struct Chessbase2Files {
+  std::span<const uint8_t> index;        // .2cbh
+  std::span<const uint8_t> games;        // .2cbg
+  std::span<const uint8_t> annotations;  // .2cba; empty when missing
+  std::span<const uint8_t> names;        // .2lid; empty when missing
+};
+
+class Chessbase2Database final : public ChessbaseSource {
+ public:
+  // Receives the warning line of a damaged annotation record (without line feed); the
+  // caller prints it. No sink: the line is dropped.
+  using WarningSink = std::function<void(const std::string&)>;
+
+  explicit Chessbase2Database(const Chessbase2Files& files, WarningSink warn = {});
+
+  uint64_t game_count() const override { return count_; }
+  CbGameHeader game_header(uint64_t i) const override;
+  Result<DecodedGame> decode_game(uint64_t i) const override;
+  std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
+  Result<TextRecord> text_record(uint64_t i) const override;
+  const ChessbaseNames& names() const override { return lid_; }
+
+  uint32_t record_size() const { return record_size_; }
+
+ private:
+  // The bytes of index record i + 1 (i below game_count).
+  const uint8_t* record(uint64_t i) const;
+
+  Chessbase2Files files_;
+  WarningSink warn_;
+  uint32_t record_size_;
+  uint64_t count_;
+  LidFile lid_;
+};
+
+}  // namespace tavrik::chessbase
