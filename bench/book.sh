@@ -47,8 +47,9 @@ for kind in plain zstd pzstd; do
   for t in 1 2 4 "$cpus"; do
     measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
-  # Without --limit the sketch is 2 GiB, and a corpus this size touches all of it; with
-  # --limit set to the corpus size it is sized for the games (same book).
+  # Without --limit the sketch is sized from the input's length (half its plain or stated
+  # decoded size in plies; 2 GiB for pzstd files, which state no size); with --limit set
+  # to the corpus size it is sized for the games (same book).
   measure "tavrik $kind --threads $cpus --limit" "$tavrik" make-book --input "$input" --output "$work/book-l.bin" \
     --threads "$cpus" --limit "$games"
 done

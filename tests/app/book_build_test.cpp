@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "book/book_chunk_reader.h"
+#include "book/book_input_size.h"
 #include "book/book_pass.h"
 #include "book/book_select.h"
+#include "book/book_sketch.h"
 #include "book/book_tree.h"
 #include "book_corpus.h"
 #include "book_test_util.h"
@@ -61,13 +63,16 @@ TEST_F(BookBuildCorpus, ParallelTwoPassEqualsExactCounting) {
   const std::string plain = dir_->file("c.pgn");
   const BookTree tree = exact_tree(plain, std::nullopt);
   ASSERT_GT(tree.accepted_games, 1000u);
+  // The width make-book picks for this file, sized from its length.
+  const uint32_t sized = sketch_bits_for(std::nullopt, 20, book_input_ply_bound(plain));
+  ASSERT_GT(sized, 16u);
   for (uint32_t min_count : {1u, 8u, 40u}) {
     const auto want = select_book_entries(tree.move_counts, min_count, 0.02);
     ASSERT_FALSE(want.empty());
     for (const char* file : {"c.pgn", "c.pgn.zst", "p.pgn.zst"}) {
       for (size_t threads : {1, 2, 3, 8}) {
         // 2 bits: four counters a row, so nearly every position collides.
-        for (uint32_t bits : {2u, 16u}) {
+        for (uint32_t bits : {2u, 16u, sized}) {
           for (size_t chunk : {size_t{4096}, size_t{1} << 24}) {
             const BookCounts got = parallel(dir_->file(file), threads, bits, chunk, min_count);
             SCOPED_TRACE(std::string(file) + " threads " + std::to_string(threads) + " bits " +

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "book/book_file.h"
@@ -104,19 +106,45 @@ TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
 }
 
 TEST(PositionSketch, WidthRule) {
-  const uint64_t l1000 = 1000, l100k = 100000, l1m = 1000000, l3276 = 3276, l3277 = 3277, big = UINT64_MAX / 2;
-  EXPECT_EQ(sketch_bits_for(&l1000, 20), 16u);
-  EXPECT_EQ(sketch_bits_for(&l100k, 20), 21u);
-  EXPECT_EQ(sketch_bits_for(&l1m, 20), 25u);
-  EXPECT_EQ(sketch_bits_for(nullptr, 20), 27u);
-  EXPECT_EQ(sketch_bits_for(&big, 20), 27u);  // the product overflows
-  const uint64_t l65536 = 65536, l65537 = 65537;
-  EXPECT_EQ(sketch_bits_for(&l65536, 1), 16u);
-  EXPECT_EQ(sketch_bits_for(&l65537, 1), 17u);
-  EXPECT_EQ(sketch_bits_for(&l3276, 20), 16u);  // 65520
-  EXPECT_EQ(sketch_bits_for(&l3277, 20), 17u);  // 65540
-  const uint64_t zero = 0;
-  EXPECT_EQ(sketch_bits_for(&zero, 20), 16u);
+  const std::optional<uint64_t> none;
+  EXPECT_EQ(sketch_bits_for(1000, 20), 16u);
+  EXPECT_EQ(sketch_bits_for(100000, 20), 21u);
+  EXPECT_EQ(sketch_bits_for(1000000, 20), 25u);
+  EXPECT_EQ(sketch_bits_for(none, 20), 27u);
+  EXPECT_EQ(sketch_bits_for(UINT64_MAX / 2, 20), 27u);  // the product overflows
+  EXPECT_EQ(sketch_bits_for(65536, 1), 16u);
+  EXPECT_EQ(sketch_bits_for(65537, 1), 17u);
+  EXPECT_EQ(sketch_bits_for(3276, 20), 16u);  // 65520
+  EXPECT_EQ(sketch_bits_for(3277, 20), 17u);  // 65540
+  EXPECT_EQ(sketch_bits_for(0, 20), 16u);
+}
+
+// The plies the input can hold bound L as the limit does; the smaller bound wins.
+TEST(PositionSketch, WidthFromTheInputsPlyBound) {
+  const std::optional<uint64_t> none;
+  struct Case {
+    std::optional<uint64_t> limit;
+    std::optional<uint64_t> input_plies;
+    uint32_t bits;
+  };
+  const Case cases[] = {
+      {none, none, 27},
+      {none, 0, 16},
+      {none, 65536, 16},
+      {none, 65537, 17},
+      {none, 27320794, 25},  // a 54.6 MB PGN file
+      {none, uint64_t{1} << 24, 24},
+      {none, (uint64_t{1} << 24) + 1, 25},
+      {none, uint64_t{1} << 40, 27},
+      {1000, uint64_t{1} << 30, 16},      // the limit is smaller
+      {1000000, 100000, 17},              // the input is smaller
+      {UINT64_MAX / 2, 3000000, 22},      // an overflowing limit leaves the input's bound
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sketch_bits_for(c.limit, 20, c.input_plies), c.bits)
+        << (c.limit ? std::to_string(*c.limit) : "no limit") << ", "
+        << (c.input_plies ? std::to_string(*c.input_plies) : "no bound");
+  }
 }
 
 TEST(PositionSketch, NeverUnderestimates) {

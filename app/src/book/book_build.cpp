@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "book/book_input.h"
 #include "book/book_pass.h"
 #include "book/book_sketch.h"
 #include "book/book_visitors.h"
@@ -17,8 +18,7 @@ namespace {
 bool expect_dense_sketch(const std::string& path, const BookSettings& settings) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
-  const bool zst = path.size() >= 4 && path.compare(path.size() - 4, 4, ".zst") == 0;
-  const uint64_t text_bytes = static_cast<uint64_t>(st.st_size) * (zst ? 5 : 1);
+  const uint64_t text_bytes = static_cast<uint64_t>(st.st_size) * (is_zst_path(path) ? 5 : 1);
   const uint64_t touches = text_bytes / 64 * SKETCH_ROWS;
   const uint64_t pages = (uint64_t{SKETCH_ROWS} << settings.sketch_bits) * sizeof(uint32_t) / 4096;
   return touches >= pages;

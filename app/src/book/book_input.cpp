@@ -189,6 +189,10 @@ uint32_t load_le32(const uint8_t* p) {
 
 }  // namespace
 
+bool is_zst_path(const std::string& path) {
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".zst") == 0;
+}
+
 size_t pzstd_decoder_count(size_t worker_count) {
   if (worker_count <= 1) return 1;
   return std::min<size_t>(worker_count / 2, 4);
@@ -202,8 +206,7 @@ OpenBookInputResult open_book_input(const std::string& path, size_t worker_count
   if (raw < 0) return os_error(errno);
   FileHandle fd(raw);
 
-  const bool zst = path.size() >= 4 && path.compare(path.size() - 4, 4, ".zst") == 0;
-  if (!zst) return std::unique_ptr<BookInput>(new PlainInput(fd.release()));
+  if (!is_zst_path(path)) return std::unique_ptr<BookInput>(new PlainInput(fd.release()));
 
   uint8_t head[12];
   const ssize_t got = read_fd(fd.get(), head, sizeof head);

@@ -43,6 +43,9 @@ using OpenBookInputResult = std::variant<std::unique_ptr<BookInput>, IoError>;
 // (1 when workers <= 1); any other ".zst" file is one zstd stream decoded by the caller.
 OpenBookInputResult open_book_input(const std::string& path, size_t worker_count);
 
+// Whether `path` names a zstd input: it ends in ".zst" (exactly, case-sensitive).
+bool is_zst_path(const std::string& path);
+
 // Decoder threads for a pzstd input read with `worker_count` workers.
 size_t pzstd_decoder_count(size_t worker_count);
 

@@ -11,9 +11,10 @@ namespace tavrik {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
-uint32_t sketch_bits_for(const uint64_t* limit, uint32_t max_ply) {
+uint32_t sketch_bits_for(std::optional<uint64_t> limit, uint32_t max_ply, std::optional<uint64_t> input_plies) {
   uint64_t n = UINT64_MAX;
   if (limit && (max_ply == 0 || *limit <= UINT64_MAX / max_ply)) n = *limit * max_ply;
+  if (input_plies) n = std::min(n, *input_plies);
   const uint64_t v = std::max<uint64_t>(n, 65536) - 1;
   const uint32_t bits = 64 - static_cast<uint32_t>(__builtin_clzll(v));
   return std::min(bits, SKETCH_MAX_BITS);

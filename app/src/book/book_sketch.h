@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tavrik {
 
@@ -25,9 +26,12 @@ constexpr uint64_t mix64(uint64_t x) {
   return x;
 }
 
-// Row width bits for an expected `limit` games of `max_ply` plies: the smallest power of
-// two not below limit × max_ply, between 2^16 and 2^27; 2^27 without a limit.
-uint32_t sketch_bits_for(const uint64_t* limit, uint32_t max_ply);
+// Row width bits for at most L counted plies, L = limit × max_ply, or fewer when the
+// input can hold no more than `input_plies`: the smallest power of two not below L,
+// between 2^16 and 2^27; 2^27 when neither bound is known. The width changes no book
+// entry, only how many positions collide.
+uint32_t sketch_bits_for(std::optional<uint64_t> limit, uint32_t max_ply,
+                         std::optional<uint64_t> input_plies = std::nullopt);
 
 class PositionSketch {
  public:

@@ -13,6 +13,7 @@
 #include "book/book_build.h"
 #include "book/book_evals.h"
 #include "book/book_file.h"
+#include "book/book_input_size.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
@@ -77,7 +78,7 @@ int run_make_book(const MakeBookOptions& o) {
   settings.chunk_size = size_t{1} << 24;
   settings.max_ply = o.max_ply;
   settings.min_count = o.min_count;
-  settings.sketch_bits = sketch_bits_for(o.limit ? &*o.limit : nullptr, o.max_ply);
+  settings.sketch_bits = sketch_bits_for(o.limit, o.max_ply, book_input_ply_bound(o.input));
 
   auto built = build_book_parallel(o.input, workers, settings);
   if (auto* err = std::get_if<IoError>(&built)) {

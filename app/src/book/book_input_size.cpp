@@ -1,0 +1,123 @@
+#include "book/book_input_size.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <cerrno>
+
+#include "book/book_input.h"
+
+namespace tavrik {
+namespace {
+
+constexpr uint32_t kZstdMagic = 0xFD2FB528;
+constexpr size_t kFrameHeaderMax = 18;
+constexpr uint32_t kSkippableMagic = 0x184D2A50;  // the low four bits are free
+
+uint32_t le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Exactly n bytes at `offset`, or false.
+bool read_at(int fd, uint64_t offset, uint8_t* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The stated content size of the zstd frame at `offset`, and the offset right after it
+// (found by walking its block headers, a few bytes read per block).
+bool walk_frame(int fd, uint64_t offset, uint64_t& content, uint64_t& next) {
+  uint8_t head[kFrameHeaderMax];
+  if (!read_at(fd, offset, head, 5)) return false;
+  const uint8_t descriptor = head[4];
+  if (descriptor & 0x08) return false;  // reserved bit
+  const bool single_segment = descriptor & 0x20;
+  const size_t dict_id_bytes[] = {0, 1, 2, 4};
+  const size_t content_bytes[] = {single_segment ? size_t{1} : size_t{0}, 2, 4, 8};
+  const size_t header = 5 + (single_segment ? 0 : 1) + dict_id_bytes[descriptor & 3] + content_bytes[descriptor >> 6];
+  if (!read_at(fd, offset, head, header)) return false;
+  const unsigned long long size = ZSTD_getFrameContentSize(head, header);
+  if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) return false;
+  content = size;
+
+  uint64_t at = offset + header;
+  for (;;) {
+    uint8_t block[3];
+    if (!read_at(fd, at, block, 3)) return false;
+    const uint32_t bh = uint32_t{block[0]} | uint32_t{block[1]} << 8 | uint32_t{block[2]} << 16;
+    const uint32_t type = (bh >> 1) & 3;
+    if (type == 3) return false;  // reserved block type
+    at += 3 + (type == 1 ? 1 : bh >> 3);  // an RLE block stores one byte
+    if (bh & 1) break;                    // the last block
+  }
+  if (descriptor & 0x04) at += 4;  // content checksum
+  next = at;
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint64_t> zstd_stated_content_size(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const uint64_t file_size = static_cast<uint64_t>(st.st_size);
+
+  uint64_t total = 0;
+  uint64_t offset = 0;
+  while (offset < file_size) {
+    uint8_t head[8];
+    if (!read_at(fd.get(), offset, head, 4)) return std::nullopt;
+    const uint32_t magic = le32(head);
+    if ((magic & 0xFFFFFFF0u) == kSkippableMagic) {
+      if (!read_at(fd.get(), offset, head, 8)) return std::nullopt;
+      offset += 8 + uint64_t{le32(head + 4)};
+      continue;
+    }
+    if (magic != kZstdMagic) return std::nullopt;
+    uint64_t content = 0;
+    uint64_t next = 0;
+    if (!walk_frame(fd.get(), offset, content, next)) return std::nullopt;
+    if (content > UINT64_MAX - total) return std::nullopt;
+    total += content;
+    offset = next;
+  }
+  if (offset != file_size) return std::nullopt;
+  return total;
+}
+
+std::optional<uint64_t> book_input_ply_bound(const std::string& path) {
+  if (is_zst_path(path)) {
+    const auto text = zstd_stated_content_size(path);
+    if (!text) return std::nullopt;
+    return *text / 2;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size) / 2;
+}
+
+}  // namespace tavrik
