@@ -186,6 +186,7 @@ TEST(ClassicOrderVariations, StreamOrderToBuilderOrder) {
       {"()()ab", "(ab)"},               // ... later runs bracketed
       {"(ab", "ab"},                     // an unclosed block runs to the end
       {"(a(b", "ab"},
+      {"((ab)c)d", "a(c)b(d)"},         // a block opening with a block (never written)
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(names_of(order_variations(items_of(in))), out) << in;
 }

@@ -10,6 +10,7 @@ namespace {
 
 bool is_begin(const DecodedMove& m) { return m.tag == DecodedMoveTag::begin_variation; }
 bool is_end(const DecodedMove& m) { return m.tag == DecodedMoveTag::end_variation; }
+bool is_ply(const DecodedMove& m) { return m.is_ply(); }
 
 // For each begin item the index of its matching end, or the list's size when unmatched.
 std::vector<uint32_t> matching_ends(const std::vector<DecodedMove>& items) {
@@ -86,21 +87,25 @@ std::vector<DecodedMove> order_variations(std::vector<DecodedMove> items) {
     if (j < t.last) runs.push_back({Task::kRange, j, t.last});
 
     // Pushed in reverse, so that they come out in order.
-    if (block_first < block_last) {
+    const auto push_bracketed = [&](size_t from, bool keep_empty) {
+      for (size_t k = runs.size(); k-- > from;) {
+        if (!keep_empty && runs[k].first == runs[k].last) continue;
+        tasks.push_back({Task::kEnd, 0, 0});
+        tasks.push_back(runs[k]);
+        tasks.push_back({Task::kBegin, 0, 0});
+      }
+    };
+    if (block_first < block_last && is_ply(items[block_first])) {
       out.push_back(items[block_first]);
       tasks.push_back({Task::kRange, block_first + 1, block_last});
-      for (size_t k = runs.size(); k-- > 0;) {
-        if (runs[k].first == runs[k].last) continue;
-        tasks.push_back({Task::kEnd, 0, 0});
-        tasks.push_back(runs[k]);
-        tasks.push_back({Task::kBegin, 0, 0});
-      }
+      push_bracketed(0, false);
+    } else if (block_first < block_last) {
+      // A block opening with another block is never written; its content then stands
+      // where the main move would.
+      push_bracketed(0, false);
+      tasks.push_back({Task::kRange, block_first, block_last});
     } else if (!runs.empty()) {
-      for (size_t k = runs.size(); k-- > 1;) {
-        tasks.push_back({Task::kEnd, 0, 0});
-        tasks.push_back(runs[k]);
-        tasks.push_back({Task::kBegin, 0, 0});
-      }
+      push_bracketed(1, true);
       tasks.push_back(runs[0]);
     }
   }
