@@ -203,23 +203,30 @@ Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame) {
   auto stop = [&](DecodeIssueKind kind, uint16_t word, size_t k) {
     issue = DecodeIssue{word, 0, saturated_u32(2 * static_cast<uint64_t>(k)), kind};
   };
+  // False when the new node would sit in too many variations.
   auto add_child = [&](const chess::Board& board, chess::Move move, bool null_move) {
+    MoveNode& parent = s.nodes[current];
+    const bool alternative = parent.first_child != MoveNode::kNone;
+    const uint32_t depth = parent.depth + (alternative ? 1 : 0);
+    if (depth > kMaxVariationNesting) return false;
     const uint32_t index = static_cast<uint32_t>(s.nodes.size());
-    MoveNode& node = s.nodes.emplace_back();
+    if (alternative) {
+      s.nodes[parent.last_child].next_sibling = index;
+      ++s.alternatives;
+    } else {
+      parent.first_child = index;
+    }
+    parent.last_child = index;
+    MoveNode& node = s.nodes.emplace_back();  // parent is not used after this
     node.parent = current;
+    node.depth = depth;
     node.board = board;
     node.move = move;
     node.null_move = null_move;
-    MoveNode& parent = s.nodes[current];
-    if (parent.first_child == MoveNode::kNone) {
-      parent.first_child = index;
-    } else {
-      s.nodes[parent.last_child].next_sibling = index;
-      ++s.alternatives;
-    }
-    parent.last_child = index;
     current = index;
+    return true;
   };
+  const Status too_deep = Status::input_error("Variation nesting too deep");
 
   for (size_t k = first; k < words.size(); ++k) {
     const uint16_t v = words[k];
@@ -237,7 +244,7 @@ Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame) {
         stop(DecodeIssueKind::unknown_word, v, k);
         break;
       }
-      if (s.remembered.size() >= kMaxVariationNesting) return Status::input_error("Variation nesting too deep");
+      if (s.remembered.size() >= kMaxVariationNesting) return too_deep;
       s.remembered.push_back(s.nodes[current].parent);
       continue;
     }
@@ -245,7 +252,7 @@ Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame) {
     if (v == kNullWord) {
       chess::Board next = board;
       if (!next.play_null()) return Status::input_error("Null move not allowed (in check)");
-      add_child(next, chess::Move{}, true);
+      if (!add_child(next, chess::Move{}, true)) return too_deep;
       continue;
     }
     chess::Move move;
@@ -283,7 +290,7 @@ Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame) {
     }
     chess::Board next = board;
     next.play(move);
-    add_child(next, move, false);
+    if (!add_child(next, move, false)) return too_deep;
   }
   if (!ended && !issue) {
     issue = DecodeIssue{0, 0, saturated_u32(2 * static_cast<uint64_t>(words.size())), DecodeIssueKind::trailing_bytes};

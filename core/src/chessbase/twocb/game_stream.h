@@ -26,7 +26,8 @@ class Cb2Words {
   size_t count_;
 };
 
-// Branch levels a stream may hold open at once; one more fails the game.
+// Branch levels a stream may hold open at once, and variations one inside the other; one
+// more of either fails the game.
 inline constexpr size_t kMaxVariationNesting = 10000;
 
 struct SetupStart {
@@ -47,6 +48,7 @@ struct MoveNode {
   uint32_t first_child = kNone;  // the main continuation
   uint32_t last_child = kNone;
   uint32_t next_sibling = kNone;  // the next alternative to this node's move
+  uint32_t depth = 0;             // variations around this node
   chess::Board board;             // the position after the move
   chess::Move move;
   bool null_move = false;
