@@ -145,6 +145,101 @@ AnnotationItemBytes eval_item(int16_t value, uint16_t kind, int16_t depth) {
   return item;
 }
 
+AnnotationItemBytes web_link_item(std::string_view url, std::string_view label) {
+  AnnotationItemBytes item{28, {0}};
+  put_le32(item.body, static_cast<uint32_t>(url.size()));
+  put_text(item.body, url);
+  put_le32(item.body, static_cast<uint32_t>(label.size()));
+  put_text(item.body, label);
+  return item;
+}
+
+AnnotationItemBytes time_control_item(const PeriodBytes& a, const PeriodBytes& b, const PeriodBytes& c) {
+  AnnotationItemBytes item{36, {0}};
+  for (const PeriodBytes* p : {&a, &b, &c}) {
+    put_le32(item.body, p->base);
+    put_le32(item.body, p->increment);
+    put_le16(item.body, p->moves);
+    put_u8(item.body, 0);
+  }
+  put_le32(item.body, 0);
+  return item;
+}
+
+namespace {
+void put_type9_list(Bytes& out) {
+  put_le16(out, 1);
+  put_le16(out, 0);
+  put_le32(out, 3);
+  put_text(out, "abc");
+}
+}  // namespace
+
+AnnotationItemBytes type9_item(uint32_t variant) {
+  AnnotationItemBytes item{9, {0, 0}};
+  put_le32(item.body, variant);
+  item.body.resize(item.body.size() + 6, 0);
+  for (int i = 0; i < 4; ++i) put_type9_list(item.body);
+  put_u8(item.body, 2);
+  for (int b = 0; b < 2; ++b) {
+    if (variant == 1) {
+      put_le32(item.body, 0);
+      put_type9_list(item.body);
+    } else {
+      put_u8(item.body, 0);
+      put_type9_list(item.body);
+      put_type9_list(item.body);
+    }
+  }
+  return item;
+}
+
+AnnotationItemBytes quotation_item(const QuotationBytes& q) {
+  AnnotationItemBytes item{19, Bytes(10, 0)};
+  Bytes& b = item.body;
+  for (const std::string* s : {&q.white_last, &q.white_first, &q.black_last, &q.black_first, &q.site, &q.event}) {
+    put_length_byte_string(b, *s);
+  }
+  put_le32(b, q.date);
+  b.resize(b.size() + 8, 0);
+  put_length_byte_string(b, "unused");
+  put_length_byte_string(b, "");
+  b.resize(b.size() + 10, 0);
+  put_length_byte_string(b, "x");
+  put_le16(b, q.white_elo);
+  put_le16(b, q.black_elo);
+  put_le16(b, q.eco);
+  put_u8(b, q.result);
+  b.resize(b.size() + 8, 0);
+  put_u8(b, q.round);
+  b.resize(b.size() + 13, 0);
+  put_length_byte_string(b, "y");
+  b.resize(b.size() + 5, 0);
+  put_length_byte_string(b, "");
+  b.resize(b.size() + 18, 0);
+  put_le32(b, 2);
+  put_text(b, "xx");
+  b.resize(b.size() + 5, 0);
+  put_le32(b, 1);
+  put_text(b, "y");
+  Bytes block(29, 1);
+  if (q.long_block) {
+    block[26] = 0;
+    block.resize(104, 1);
+  }
+  put_bytes(b, block);
+  put_le32(b, static_cast<uint32_t>(q.moves.size()));
+  for (const auto& [from, to] : q.moves) {
+    put_u8(b, from);
+    put_u8(b, to);
+    put_u8(b, 0);
+    put_u8(b, 0);
+    put_u8(b, 0);
+  }
+  put_le32(b, 0);
+  return item;
+}
+
 void put_length_byte_string(Bytes& out, std::string_view text) {
   if (text.empty()) {
     put_u8(out, 0);

@@ -66,6 +66,25 @@ AnnotationItemBytes length_item(uint16_t type, const Bytes& data);  // u32 lengt
 AnnotationItemBytes clock_item(bool white, uint32_t hundredths);
 AnnotationItemBytes eval_item(int16_t value, uint16_t kind, int16_t depth);
 
+AnnotationItemBytes web_link_item(std::string_view url, std::string_view label);
+struct PeriodBytes {
+  uint32_t base = 0, increment = 0;  // hundredths of a second
+  uint16_t moves = 0;
+};
+AnnotationItemBytes time_control_item(const PeriodBytes& a, const PeriodBytes& b, const PeriodBytes& c);
+// Type 9 with variant v and one entry in each list and block.
+AnnotationItemBytes type9_item(uint32_t variant);
+// An embedded game (type 19).
+struct QuotationBytes {
+  std::string white_last, white_first, black_last, black_first, site, event;
+  uint32_t date = 0;  // packed year << 9 | month << 5 | day
+  uint16_t white_elo = 0, black_elo = 0, eco = 0;
+  uint8_t result = 3, round = 0;
+  std::vector<std::pair<uint8_t, uint8_t>> moves;  // (from byte, to byte)
+  bool long_block = false;                         // byte 26 of the 29-byte block is 0
+};
+AnnotationItemBytes quotation_item(const QuotationBytes& q);
+
 // A length-byte string: c = size + 1, the text, one byte more.
 void put_length_byte_string(Bytes& out, std::string_view text);
 

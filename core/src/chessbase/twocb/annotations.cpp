@@ -211,8 +211,7 @@ ItemOutcome read_item(Cursor& c, uint16_t type) {
       nothing();
       break;
     case 9:
-      skip_type9(c);
-      nothing();
+      out.ok = skip_type9(c);
       break;
     case 19: {
       std::optional<GameQuotation> q = read_quotation(c);
