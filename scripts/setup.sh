@@ -13,8 +13,8 @@ DUCKDB_HDR_TGZ="duckdb-1.4.4.tgz"
 DUCKDB_HDR_SHA256="5bb967dcbcd517670ba5f169f238fb9d6787e53752c60ebe24386169d76941ed"
 
 packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libzstd-dev zstd libzip-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev
-          pgn-extract stockfish polyglot scid)
+          libzstd-dev zstd libzip-dev libicu-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev
+          pgn-extract stockfish polyglot scid unzip)
 
 missing=()
 for p in "${packages[@]}"; do

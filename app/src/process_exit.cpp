@@ -3,10 +3,37 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "archive/temp_folder.h"
 
 namespace tavrik {
 
+namespace {
+
+std::mutex& folder_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& folder_at_exit() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+void remove_folder_at_exit(std::string path) {
+  std::lock_guard lock(folder_mutex());
+  folder_at_exit() = std::move(path);
+}
+
 void exit_process(int status) {
+  {
+    std::lock_guard lock(folder_mutex());
+    if (!folder_at_exit().empty()) archive::remove_temp_folder(folder_at_exit());
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(status);

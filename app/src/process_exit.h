@@ -1,12 +1,19 @@
 // Ending the process at once. Other threads (the DuckDB writer, book workers) may still run,
-// so static destructors must not: flush the standard streams, then _exit.
+// so static destructors must not: remove the registered folder, flush the standard
+// streams, then _exit.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tavrik {
 
 [[noreturn]] void exit_process(int status);
+
+// Names a folder that exit_process removes first, whatever the status (the temporary folder
+// an archive is unpacked into): only a folder of this user, never through a link. One at a
+// time; an empty path clears it.
+void remove_folder_at_exit(std::string path);
 
 // Prints `message` and a line feed on standard error, then exit_process(status).
 [[noreturn]] void fail(int status, std::string_view message);

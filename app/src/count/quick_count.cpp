@@ -5,10 +5,19 @@
 #include <cerrno>
 #include <string_view>
 
-#include "chessbase/cbv_table.h"
-#include "chessbase/twocbv_header.h"
+#include "archive/cbv_table.h"
+#include "archive/twocbv_header.h"
 
 namespace tavrik {
+
+using archive::CbvTable;
+using archive::CbvTableRecord;
+using archive::CbvTableStatus;
+using archive::TwoCbIndexHeader;
+using archive::cbv_table_record;
+using archive::read_2cbv_index_header;
+using archive::read_cbv_table;
+using archive::two_cb_record_count;
 
 namespace {
 

@@ -139,3 +139,55 @@ char32_t next_utf8_char(std::string_view bytes, size_t& i) {
 }
 
 }  // namespace tavrik
+
+namespace tavrik {
+
+namespace {
+
+// Length of the invalid sequence starting at `p[0]`: the lead byte with the continuation
+// bytes that could still begin a valid character after it.
+size_t invalid_run(std::string_view p) {
+  const auto b = static_cast<unsigned char>(p[0]);
+  unsigned need;
+  unsigned lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  size_t len = 1;
+  while (len <= need && len < p.size()) {
+    const auto c = static_cast<unsigned char>(p[len]);
+    if (c < lo || c > hi) break;
+    lo = 0x80;
+    hi = 0xBF;
+    ++len;
+  }
+  return len;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const size_t valid = valid_utf8_prefix(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    out.append("\xEF\xBF\xBD");
+    bytes.remove_prefix(invalid_run(bytes));
+  }
+  return out;
+}
+
+}  // namespace tavrik

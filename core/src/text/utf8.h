@@ -12,6 +12,9 @@ namespace tavrik {
 // Length of the longest prefix of `bytes` that is valid UTF-8 (whole characters only).
 size_t valid_utf8_prefix(std::string_view bytes);
 
+// `bytes` as UTF-8 text, each maximal invalid subsequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 inline bool is_ascii(std::string_view bytes) {
   const char* p = bytes.data();
   const size_t n = bytes.size();

@@ -1,9 +1,9 @@
-#include "chessbase/entry_name.h"
+#include "archive/entry_name.h"
 
 #include "text/utf8.h"
 #include "text/windows1252.h"
 
-namespace tavrik {
+namespace tavrik::archive {
 
 std::string decode_entry_name(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
@@ -15,4 +15,4 @@ std::string decode_entry_name(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::archive

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace tavrik {
+namespace tavrik::archive {
 
 inline constexpr size_t kTwoCbIndexHeaderSize = 20;
 using TwoCbIndexHeader = std::array<uint8_t, kTwoCbIndexHeaderSize>;
@@ -20,4 +20,4 @@ std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path);
 // Unsigned 32-bit little-endian record count at offset 16; it counts the header record too.
 uint32_t two_cb_record_count(const TwoCbIndexHeader& header);
 
-}  // namespace tavrik
+}  // namespace tavrik::archive

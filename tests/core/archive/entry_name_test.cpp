@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "chessbase/entry_name.h"
+#include "archive/entry_name.h"
 #include "text/utf8.h"
 
-namespace tavrik {
+namespace tavrik::archive {
 namespace {
 
 TEST(EntryName, ValidUtf8StaysAsItIs) {
@@ -35,4 +35,4 @@ TEST(Utf8Check, RejectsMalformedSequences) {
 }
 
 }  // namespace
-}  // namespace tavrik
+}  // namespace tavrik::archive

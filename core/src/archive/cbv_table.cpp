@@ -1,4 +1,4 @@
-#include "chessbase/cbv_table.h"
+#include "archive/cbv_table.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "chessbase/entry_name.h"
+#include "archive/entry_name.h"
 
-namespace tavrik {
+namespace tavrik::archive {
 
 namespace {
 
@@ -94,4 +94,4 @@ CbvTableRecord cbv_table_record(const CbvTable& table, size_t index) {
   return r;
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::archive

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "chessbase/cbv_table.h"
+#include "archive/cbv_table.h"
 
-namespace tavrik {
+namespace tavrik::archive {
 namespace {
 
 // A descriptor on an unnamed temporary file holding `bytes`, positioned at its start.
@@ -91,4 +91,4 @@ TEST(CbvTable, ShortFiles) {
 }
 
 }  // namespace
-}  // namespace tavrik
+}  // namespace tavrik::archive

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrik {
+namespace tavrik::archive {
 
 inline constexpr size_t kCbvHeaderSize = 8;
 inline constexpr size_t kCbvNameFieldSize = 132;
@@ -54,4 +54,4 @@ struct CbvTableRecord {
 // Record `index` (< entry_count) of a table read with read_cbv_table.
 CbvTableRecord cbv_table_record(const CbvTable& table, size_t index);
 
-}  // namespace tavrik
+}  // namespace tavrik::archive

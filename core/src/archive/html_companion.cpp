@@ -1,0 +1,94 @@
+#include "archive/html_companion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "io/file.h"
+#include "text/utf8.h"
+
+namespace tavrik::archive {
+
+namespace {
+
+std::filesystem::path companion_path(const std::string& index_path) {
+  return std::filesystem::path(index_path).replace_extension("html");
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+// The file to read for one companion entry: the entry itself when it is a regular file, or
+// a link's resolved target when that lies inside the companion folder.
+std::optional<std::string> source_of(const std::string& entry, const std::string& real_companion) {
+  struct stat st;
+  if (::lstat(entry.c_str(), &st) != 0) return std::nullopt;
+  if (S_ISREG(st.st_mode)) return entry;
+  if (!S_ISLNK(st.st_mode)) return std::nullopt;
+  const std::optional<std::string> target = real_path(entry);
+  if (!target || !target->starts_with(real_companion + "/")) return std::nullopt;
+  return target;
+}
+
+void copy_one(const std::string& source, const std::string& destination) {
+  // O_NOFOLLOW on both ends: the source was checked above and must not turn into a link.
+  const int in_fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in_fd < 0) return;
+  io::Fd in(in_fd);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  io::SysResult<io::Fd> out = io::create_file(destination, io::Create::keep);
+  if (!out.ok()) return;
+  // An output never overwrites its input (an asset folder that is the companion itself).
+  const io::SysResult<io::FileIdentity> in_id = io::identity(in.get());
+  const io::SysResult<io::FileIdentity> out_id = io::identity(out.value.get());
+  if (!in_id.ok() || !out_id.ok() || in_id.value == out_id.value) return;
+  if (::ftruncate(out.value.get(), 0) != 0) return;
+  std::array<uint8_t, 64 * 1024> buffer;
+  for (;;) {
+    const io::SysResult<size_t> got = io::read_all(in.get(), buffer);
+    if (!got.ok()) return;
+    if (got.value == 0) break;
+    if (io::write_all(out.value.get(), {buffer.data(), got.value}) != 0) return;
+    if (got.value < buffer.size()) break;
+  }
+  (void)::fchmod(out.value.get(), st.st_mode & 07777);
+  (void)out.value.close();
+}
+
+}  // namespace
+
+std::optional<std::string> copy_html_companion(const std::string& index_path,
+                                               const std::optional<std::string>& asset_folder) {
+  const std::filesystem::path companion = companion_path(index_path);
+  struct stat st;
+  if (::stat(companion.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  const std::string name = utf8_lossy(companion.filename().string());
+  if (!asset_folder) return name;
+  std::error_code ec;
+  std::filesystem::create_directories(*asset_folder, ec);
+  const std::optional<std::string> real_companion = real_path(companion.string());
+  if (!real_companion) return name;
+  for (const std::string& file : io::list_folder(companion.string()).value) {
+    const std::optional<std::string> source = source_of((companion / file).string(), *real_companion);
+    if (source) copy_one(*source, *asset_folder + "/" + file);
+  }
+  return name;
+}
+
+std::optional<std::string> find_html_companion(const std::string& index_path,
+                                               const std::optional<std::string>& companion_name) {
+  if (companion_name) return std::nullopt;
+  return utf8_lossy(companion_path(index_path).filename().string());
+}
+
+}  // namespace tavrik::archive

@@ -1,0 +1,137 @@
+#include "io/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace tavrik::io {
+
+std::string error_text(int error) { return std::strerror(error); }
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void Fd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int Fd::close() {
+  if (fd_ < 0) return 0;
+  const int rc = ::close(std::exchange(fd_, -1));
+  return rc == 0 ? 0 : errno;
+}
+
+namespace {
+
+SysResult<Fd> open_with(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return {Fd(), errno};
+  return {Fd(fd), 0};
+}
+
+}  // namespace
+
+SysResult<Fd> open_read(const std::string& path) { return open_with(path, O_RDONLY, 0); }
+
+SysResult<Fd> create_file(const std::string& path, Create mode) {
+  const int how = mode == Create::exclusive ? O_EXCL : mode == Create::truncate ? O_TRUNC : 0;
+  return open_with(path, O_WRONLY | O_CREAT | O_NOFOLLOW | how, 0666);
+}
+
+SysResult<size_t> read_all(int fd, std::span<uint8_t> out) {
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {got, errno};
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return {got, 0};
+}
+
+int write_all(int fd, std::span<const uint8_t> bytes) {
+  size_t put = 0;
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    put += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+SysResult<FileIdentity> identity(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return {{}, errno};
+  return {{st.st_dev, st.st_ino}, 0};
+}
+
+SysResult<uint64_t> length(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return {0, errno};
+  return {st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size), 0};
+}
+
+MemoryMap& MemoryMap::operator=(MemoryMap&& other) noexcept {
+  if (this != &other) {
+    reset();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void MemoryMap::reset() {
+  if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+SysResult<MemoryMap> map_read_only(int fd) {
+  const SysResult<uint64_t> len = length(fd);
+  if (!len.ok()) return {MemoryMap(), len.error};
+  if (len.value > std::numeric_limits<size_t>::max() / 2) return {MemoryMap(), EFBIG};
+  MemoryMap map;
+  if (len.value == 0) return {std::move(map), 0};
+  void* p = ::mmap(nullptr, static_cast<size_t>(len.value), PROT_READ, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return {MemoryMap(), errno};
+  map.data_ = static_cast<const uint8_t*>(p);
+  map.size_ = static_cast<size_t>(len.value);
+  return {std::move(map), 0};
+}
+
+SysResult<std::vector<std::string>> list_folder(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return {{}, errno};
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  return {std::move(names), error};
+}
+
+}  // namespace tavrik::io

@@ -1,0 +1,106 @@
+// The file layer's start: owning descriptors, whole reads and writes that retry on EINTR,
+// opening with the flags that keep outputs from following planted links, file identity,
+// length and read-only maps. System failures come back as errno values, never as exits.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrik::io {
+
+// A value, or the errno of the system call that failed in its place (error != 0).
+template <typename T>
+struct SysResult {
+  T value{};
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+// The system's text for an errno value.
+std::string error_text(int error);
+
+// An open file descriptor, closed when destroyed. Move-only.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset();
+  // Closes now and reports a failed close (which can carry a delayed write error).
+  int close();
+
+ private:
+  int fd_ = -1;
+};
+
+SysResult<Fd> open_read(const std::string& path);
+
+enum class Create {
+  truncate,   // create or empty an existing regular file
+  exclusive,  // the file must not exist yet
+  keep,       // create, or open an existing file as it is (the caller decides on truncating)
+};
+
+// Opens `path` for writing with permission bits 0666 before the creation mask. The last
+// path component is never followed when it is a symbolic link (ELOOP instead).
+SysResult<Fd> create_file(const std::string& path, Create mode = Create::truncate);
+
+// Reads until `out` is full or the file ends; the count read.
+SysResult<size_t> read_all(int fd, std::span<uint8_t> out);
+// Writes all of `bytes`; 0 or errno.
+int write_all(int fd, std::span<const uint8_t> bytes);
+
+// Device and inode: two paths or descriptors with equal identities are one file.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+SysResult<FileIdentity> identity(int fd);
+
+SysResult<uint64_t> length(int fd);
+
+// A read-only shared map of a whole file; an empty file gives an empty span. It stays valid
+// after the descriptor is closed or the file deleted. Move-only.
+class MemoryMap {
+ public:
+  MemoryMap() = default;
+  MemoryMap(MemoryMap&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  MemoryMap& operator=(MemoryMap&& other) noexcept;
+  MemoryMap(const MemoryMap&) = delete;
+  MemoryMap& operator=(const MemoryMap&) = delete;
+  ~MemoryMap() { reset(); }
+
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+  void reset();
+
+ private:
+  friend SysResult<MemoryMap> map_read_only(int fd);
+
+// The names in a folder, without "." and "..", in the order the system gives them.
+SysResult<std::vector<std::string>> list_folder(const std::string& path);
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+SysResult<MemoryMap> map_read_only(int fd);
+
+// The names in a folder, without "." and "..", in the order the system gives them.
+SysResult<std::vector<std::string>> list_folder(const std::string& path);
+
+}  // namespace tavrik::io
