@@ -36,6 +36,12 @@ void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }  // namespace
 
 void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& members) {
+  if (members.empty()) {  // libzip writes no file for an empty archive: the end record alone
+    std::vector<uint8_t> end(22, 0);
+    put_u32(end, 0, 0x06054b50);
+    write_file(path, end);
+    return;
+  }
   int error = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (z == nullptr) throw std::runtime_error("zip_open failed");

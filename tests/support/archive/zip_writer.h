@@ -15,7 +15,7 @@ struct ZipMemberSpec {
   Kind kind = Kind::file;
 };
 
-// Writes the archive at `path`; throws on a libzip failure.
+// Writes the archive at `path` (no members: the end record alone); throws on a libzip failure.
 void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& members);
 
 // Flips one byte of the first occurrence of `marker` in the file (a stored member's data,

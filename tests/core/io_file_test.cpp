@@ -1,0 +1,83 @@
+#include "io/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "support/archive/scratch_dir.h"
+
+namespace tavrik::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IoFile, CreationNeverFollowsALink) {
+  test::ScratchDir dir;
+  const std::string victim = dir.write("victim", std::string("keep"));
+  fs::create_symlink(victim, dir.file("link"));
+  for (const Create mode : {Create::truncate, Create::exclusive, Create::keep}) {
+    const SysResult<Fd> r = create_file(dir.file("link"), mode);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error == ELOOP || r.error == EEXIST) << r.error;
+  }
+  EXPECT_EQ(test::read_text(victim), "keep");
+  EXPECT_EQ(create_file(victim, Create::exclusive).error, EEXIST);
+}
+
+TEST(IoFile, WritesReadsAndMaps) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("f");
+  {
+    SysResult<Fd> out = create_file(path);
+    ASSERT_TRUE(out.ok());
+    const std::string text = "hello world";
+    EXPECT_EQ(write_all(out.value.get(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}), 0);
+    EXPECT_EQ(out.value.close(), 0);
+    EXPECT_FALSE(out.value.valid());
+  }
+  SysResult<Fd> in = open_read(path);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(length(in.value.get()).value, 11u);
+  uint8_t buf[32];
+  const SysResult<size_t> got = read_all(in.value.get(), buf);
+  EXPECT_EQ(got.value, 11u);
+  SysResult<MemoryMap> map = map_read_only(in.value.get());
+  ASSERT_TRUE(map.ok());
+  EXPECT_EQ(std::string(map.value.bytes().begin(), map.value.bytes().end()), "hello world");
+
+  SysResult<Fd> again = open_read(path);
+  EXPECT_EQ(identity(again.value.get()).value, identity(in.value.get()).value);
+
+  SysResult<Fd> empty = create_file(dir.file("empty"));
+  SysResult<MemoryMap> empty_map = map_read_only(empty.value.get());
+  ASSERT_TRUE(empty_map.ok());
+  EXPECT_TRUE(empty_map.value.bytes().empty());
+  EXPECT_EQ(open_read(dir.file("none")).error, ENOENT);
+}
+
+TEST(IoFile, CreatedFilesTakeMode0666BeforeTheMask) {
+  test::ScratchDir dir;
+  const mode_t old = ::umask(022);
+  SysResult<Fd> f = create_file(dir.file("m"));
+  ::umask(old);
+  ASSERT_TRUE(f.ok());
+  struct stat st;
+  ASSERT_EQ(::fstat(f.value.get(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(IoFile, ListsAFolder) {
+  test::ScratchDir dir;
+  dir.write("a", std::string());
+  fs::create_directory(dir.file("b"));
+  SysResult<std::vector<std::string>> names = list_folder(dir.path());
+  ASSERT_TRUE(names.ok());
+  std::sort(names.value.begin(), names.value.end());
+  EXPECT_EQ(names.value, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(list_folder(dir.file("none")).error, ENOENT);
+}
+
+}  // namespace
+}  // namespace tavrik::io
