@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "process_exit.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 
@@ -73,51 +74,6 @@ void random_bytes(uint8_t (&bytes)[16]) {
     }
   }
   ::close(fd);
-}
-
-// Appends the UTF-8 text of `bytes`, each maximal invalid part replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    size_t extra = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    size_t good = 0;  // continuation bytes that fit
-    if (extra > 0) {
-      while (good < extra && i + 1 + good < n) {
-        const unsigned char next = p[i + 1 + good];
-        const bool fits = good == 0 ? (next >= lo && next <= hi) : (next & 0xC0) == 0x80;
-        if (!fits) break;
-        ++good;
-      }
-    }
-    if (extra > 0 && good == extra) {
-      out.append(bytes.substr(i, extra + 1));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += 1 + good;
-  }
-  return out;
 }
 
 }  // namespace
