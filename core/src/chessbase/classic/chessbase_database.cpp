@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "chessbase/classic/cba_annotations.h"
 #include "chessbase/classic/cbg_game.h"
 #include "chessbase/classic/cbh_record.h"
+#include "chessbase/classic/guiding_text.h"
 
 namespace tavrik::chessbase {
 
@@ -65,10 +67,18 @@ Result<DecodedGame> ChessbaseDatabase::decode_game(uint64_t i) const {
   return decode_cbg_game(files_.cbg, r->cbg_offset, limit);
 }
 
-std::optional<GameAnnotations> ChessbaseDatabase::game_annotations(uint64_t) const { return std::nullopt; }
+std::optional<GameAnnotations> ChessbaseDatabase::game_annotations(uint64_t i) const {
+  const std::optional<CbhRecord> r = read_cbh_record(files_.cbh, i);
+  if (!r) return std::nullopt;
+  return cba_game_annotations(files_.cba, r->cba_offset);
+}
 
 Result<TextRecord> ChessbaseDatabase::text_record(uint64_t i) const {
-  return Status::input_error("Guiding text " + std::to_string(i) + " cannot be read yet");
+  const std::optional<CbhRecord> r = read_cbh_record(files_.cbh, i);
+  if (!r) return out_of_range(i);
+  const std::optional<CbhRecord> next = read_cbh_record(files_.cbh, i + 1);
+  const uint64_t limit = next ? next->cbg_offset : files_.cbg.size();
+  return cbh_text_record(files_.cbg, r->cbg_offset, limit);
 }
 
 }  // namespace tavrik::chessbase
