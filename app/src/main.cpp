@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <variant>
 
 #include "cli/command_line.h"
@@ -27,11 +28,9 @@ void reopen_closed_std_streams() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  reopen_closed_std_streams();
-  // A write to a pipe whose reader has gone then fails with EPIPE, which the writer reports.
-  std::signal(SIGPIPE, SIG_IGN);
+namespace {
 
+int parse_and_dispatch(int argc, char** argv) {
   tavrik::CommandLine parsed = tavrik::parse_command_line(argc, argv);
   if (auto* help = std::get_if<tavrik::HelpRequest>(&parsed)) {
     tavrik::print_stdout_text(help->text);
@@ -41,7 +40,24 @@ int main(int argc, char** argv) {
     tavrik::print_stderr_text(error->text);
     tavrik::exit_process(2);
   }
-  const int status = tavrik::dispatch(std::get<tavrik::Cli>(parsed));
+  return tavrik::dispatch(std::get<tavrik::Cli>(parsed));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reopen_closed_std_streams();
+  // A write to a pipe whose reader has gone then fails with EPIPE, which the writer reports.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  int status = 0;
+  // An allocation that fails anywhere on this thread ends here; every other thread catches
+  // its own and reports through its own failure path.
+  try {
+    status = parse_and_dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    tavrik::fail(101, "Out of memory");
+  }
   if (status != 0) tavrik::exit_process(status);
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
 
 #include "cli_run_binary.h"
 #include "count/count_command.h"
@@ -103,7 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"byte-order mark on the first line", "\xEF\xBB\xBF[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n", 2},
         SplitCase{"tags only at the end", "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n", 2},
         SplitCase{"CR LF line ends", "[Event \"a\"]\r\n\r\n1. e4 *\r\n\r\n[Event \"b\"]\r\n\r\n1. d4 *\r\n", 2},
-        SplitCase{"blank lines only", "\n\n\r\n", 0}));
+        SplitCase{"lone CR line ends", "[Event \"a\"]\r\r1. e4 *\r\r[Event \"b\"]\r\r1. d4 *\r\r[Event \"c\"]\r1. c4 *", 3},
+        SplitCase{"CR LF across the read buffer", "e4 *" + std::string(8187, ' ') + "\r\n\r\n[Event \"a\"]\r\n\r\n1. e4 *\r\n", 2},
+        SplitCase{"lone CR at the end of the read buffer", "1-0" + std::string(8188, ' ') + "\r\r[Event \"a\"]\r\r1. e4 *\r", 2},
+        // Lines longer than the read buffer are classified from their pieces.
+        SplitCase{"long tag line after movetext", "e4 *\n[Event \"" + std::string(20000, 'v') + "\"]\n\nd4 *\n", 2},
+        SplitCase{"long comment still open", "[Event \"a\"]\n\ne4 {" + std::string(20000, 'c') + "\n\n1-0\n\n[Event \"b\"]\n", 2},
+        SplitCase{"long line ending in a result", "[Event \"a\"]\n\n" + std::string(20000, ' ') + "e4 1-0\n\n" +
+                                                      std::string(20000, ' ') + "\n[Event \"b\"]\n", 2},
+        SplitCase{"blank lines only", "\n\n\r\n", 0}),
+    [](const testing::TestParamInfo<SplitCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p != 0; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      }
+      return name;
+    });
 
 // A descriptor on this process's memory: one page of PGN text, then an unmapped page, so
 // the second read fails in the middle of the count.
@@ -127,6 +144,20 @@ TEST(PgnTextCount, ReadErrorInTheMiddleIsReported) {
   ::munmap(mem, page);
   EXPECT_NE(c.read_error, 0);
   EXPECT_GT(c.games, 0u);
+}
+
+// A first line that never ends: the sample stops at twice the budget, whatever the size.
+TEST(PgnTextCount, BudgetBoundsAnEndlessLine) {
+  TempDir dir;
+  const std::string path = dir.file("endless.pgn");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Event \"a\"]\n\n1. e4 " << std::string(3 << 20, 'x');
+  }
+  const PgnTextCount c = count_file(path, 262144);
+  EXPECT_EQ(c.bytes_read, 2u * 262144);
+  EXPECT_EQ(c.games, 1u);
+  EXPECT_EQ(count_file(path).bytes_read, 12u + 1u + 6u + (3u << 20));
 }
 
 TEST(Estimate, Projection) {

@@ -1,6 +1,11 @@
 // The PGN import end to end: the built binary on small files, the database read back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -499,6 +504,93 @@ TEST(PgnImport, IssueLinesSurviveARunThatEndsAtOnce) {
   const auto lines = lines_of(read_file(log));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"class\":\"bad_san\""), std::string::npos) << lines[0];
+}
+
+// Hostile inputs: games too large to hold, variations nested without end, allocation
+// failures under an address-space limit, lines ended by a lone CR. Large inputs are sparse
+// files: they take no disk space and read as NUL bytes.
+// `head`, then NUL bytes (a hole) up to `size`, then `tail`.
+void write_sparse(const std::filesystem::path& p, const std::string& head, off_t size, const std::string& tail) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size), static_cast<ssize_t>(tail.size()));
+  ::close(fd);
+}
+
+// A path as one shell word.
+std::string quoted(const std::filesystem::path& p) {
+  std::string word = "'";
+  word += p.string();
+  word += "'";
+  return word;
+}
+
+struct ShellRun {
+  int status = -1;
+  std::string err;
+};
+
+// tavrik with `args` under an address-space limit of `kib` KiB, through a shell.
+ShellRun run_limited(long kib, const std::string& args, const std::filesystem::path& err_file) {
+  const std::string command = "ulimit -v " + std::to_string(kib) + "; exec '" + std::string(TAVRIK_BIN) + "' " + args +
+                              " >/dev/null 2>'" + err_file.string() + "'";
+  const int raw = std::system(("/bin/sh -c \"" + command + "\"").c_str());
+  ShellRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = read_file(err_file);
+  return r;
+}
+
+// A game past the 1 GiB bound is dropped with an issue and the next game is read, in far
+// less memory than the game would take (it would need several GiB to hold and log).
+TEST(PgnImport, GameOverTheBoundIsDroppedAndReadingGoesOn) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "huge.pgn";
+  write_sparse(pgn, "[Event \"big\"]\n[White \"W\"]\n\n1. e4 ", (off_t{1} << 30) + 100,
+               "\n\n[Event \"next\"]\n\n1. d4 d5 *\n");
+  const auto log = dir.path() / "errors.jsonl";
+  const auto r = run_limited(3 << 20, quoted(pgn) + " --error-log " + quoted(log), dir.path() / "err");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Games:      1\n"), std::string::npos) << r.err;
+  const auto lines = lines_of(read_file(log));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            R"j({"action":"dropped","class":"too_large","desc":"W vs  (big)","detail":0,"game":1,"message":"game larger than 1 GiB","offset":0,"ply":0})j");
+}
+
+// An allocation that fails is the internal failure with a message, not an abort.
+TEST(PgnImport, AllocationFailureIsTheInternalFailure) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "nul.pgn";
+  write_sparse(pgn, "", 64 << 20, "");
+  const auto r = run_limited(200 * 1024, quoted(pgn), dir.path() / "err");
+  EXPECT_EQ(r.status, 101) << r.err;
+  EXPECT_EQ(r.err, "Out of memory\n");
+  // count and estimate hold no line, whatever its length.
+  for (const char* sub : {"count", "estimate"}) {
+    const auto c = run_limited(200 * 1024, std::string(sub) + " " + quoted(pgn), dir.path() / "err");
+    EXPECT_EQ(c.status, 0) << sub << ": " << c.err;
+  }
+}
+
+// Old Mac files end lines with a lone CR: three games, read as the import and count agree.
+TEST(PgnImport, LoneCarriageReturnsEndLines) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "mac.pgn";
+  std::string text;
+  for (const char* move : {"e4", "d4", "c4"}) {
+    text += std::string("[Event \"") + move + "\"]\r\r1. " + move + " *\r\r";
+  }
+  std::ofstream(pgn, std::ios::binary) << text;
+  const auto out = dir.path() / "db";
+  const auto r = run_tavrik({pgn.string(), "-o", out.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(sql(out / "database.db", "SELECT event, move_count FROM games ORDER BY game_id"),
+            (Rows{{"e4", "1"}, {"d4", "1"}, {"c4", "1"}}));
+  const auto count = run_tavrik({"count", pgn.string()});
+  EXPECT_EQ(count.out, "{\"games\":3,\"file_size\":" + std::to_string(text.size()) + "}\n");
 }
 
 }  // namespace

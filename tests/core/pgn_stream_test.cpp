@@ -86,7 +86,11 @@ TEST(PgnStream, SplitsMessyInputIntoGames) {
       {"BOM and CRLF", bom + "[Event \"a\"]\r\n\r\n1. e4\r\n2. Nf3 *\r\n\r\n",
        {"Event=a;|1. e4\n2. Nf3 *"}},
       {"BOM only on the first line", bom + "1-0\n\n" + bom + "e4 *\n", {"|1-0", "|" + bom + "e4 *"}},
-      {"only one CR is removed", "e4\r\r\n*", {"|e4\r\n*"}},
+      // A lone CR ends a line as LF and CR LF do (old Mac files).
+      {"lone CR line ends", "[Event \"a\"]\r\r1. e4 e5 1-0\r\r[Event \"b\"]\r\r1. d4 *\r\r[Event \"c\"]\r1. c4 *",
+       {"Event=a;|1. e4 e5 1-0", "Event=b;|1. d4 *", "Event=c;|1. c4 *"}},
+      {"CR then CR LF is two line ends", "e4\r\r\n*", {"|e4\n\n*"}},
+      {"mixed line ends", "[A \"1\"]\n\re4\r\ne5\r*\r\n\r[A \"2\"]\r\nd4 *\r", {"A=1;|e4\ne5\n*", "A=2;|d4 *"}},
       {"games split at a tag line", "[A \"1\"]\ne4 *\n[A \"2\"]\nd4 *", {"A=1;|e4 *", "A=2;|d4 *"}},
       {"empty line in unfinished movetext stays", "e4\n\ne5 1-0\n\n", {"|e4\n\ne5 1-0"}},
       {"result then more moves", "e4 1-0\ne5 0-1\n\nd4\n", {"|e4 1-0\ne5 0-1", "|d4"}},
@@ -122,6 +126,64 @@ TEST(PgnStream, LineLongerThanTheBuffer) {
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0], "A=1;|1. e4 {" + comment + "} e5 *");
   EXPECT_EQ(games[1], "A=2;|d4 *");
+}
+
+// Reads with a small record bound; the error message, or "" without error.
+std::vector<std::string> read_bounded(const std::string& text, size_t step, size_t bound, std::string& error) {
+  TextSource src(text, step);
+  std::vector<std::string> games;
+  PgnStreamOptions options;
+  options.max_record_bytes = bound;
+  const auto err = read_pgn_stream(src, options, [&](const PgnGameText& g) {
+    std::string shown = show(g);
+    if (shown.size() > 100) shown = shown.substr(0, 20) + "... (" + std::to_string(shown.size()) + " bytes)";
+    games.push_back((g.oversized ? "oversized:" : "") + shown);
+    // The bound is what a game may cost, whatever came before.
+    EXPECT_LE(g.movetext.capacity(), 2 * bound);
+  });
+  error = err ? err->message : "";
+  return games;
+}
+
+TEST(PgnStream, GamesAndLinesOverTheBoundAreDroppedAndReadingGoesOn) {
+  constexpr size_t kBound = 64 * 1024;
+  const std::string next = "[A \"2\"]\n\nd4 *\n";
+  std::string many_lines;
+  while (many_lines.size() <= kBound) many_lines += "e4 e5 Nf3 Nc6 Bb5 a6\n";
+  const StreamCase cases[] = {
+      // A line longer than the bound is never held: passed over up to its end.
+      {"one long movetext line", "[A \"1\"]\n\n1. e4 " + std::string(3 * kBound, '\0') + "\n\n" + next,
+       {"oversized:A=1;|", "A=2;|d4 *"}},
+      {"a long line ended by CR LF", "[A \"1\"]\n\n" + std::string(3 * kBound, 'x') + "\r\n\r\n" + next,
+       {"oversized:A=1;|", "A=2;|d4 *"}},
+      // The long line is classified as the whole line: a tag line after movetext begins the
+      // next game, which is the oversized one.
+      {"a long tag line", "e4 *\n[A \"" + std::string(2 * kBound, 'v') + "\"]\n\nd4 *\n\n" + next,
+       {"|e4 *", "oversized:|", "A=2;|d4 *"}},
+      {"a comment left open in a long line", "[A \"1\"]\n\ne4 {" + std::string(2 * kBound, 'c') + "\n\n1-0 }\n\n" + next,
+       {"oversized:A=1;|", "A=2;|d4 *"}},
+      {"many short lines", "[A \"1\"]\n\n" + many_lines + "\n" + next, {"oversized:A=1;|", "A=2;|d4 *"}},
+      {"just under the bound", "[A \"1\"]\n\n" + std::string(kBound - 10, 'x') + "\n\n" + next,
+       {"A=1;|xxxxxxxxxxxxxxx... (65532 bytes)", "A=2;|d4 *"}},
+  };
+  for (const auto& c : cases) {
+    for (size_t step : {7, 4096, 100000}) {
+      std::string error;
+      EXPECT_EQ(read_bounded(c.input, step, kBound, error), c.games) << c.name << " (reads of " << step << ")";
+      EXPECT_EQ(error, "") << c.name;
+    }
+  }
+}
+
+TEST(PgnStream, OversizedLastGameIsTheInputError) {
+  constexpr size_t kBound = 64 * 1024;
+  for (const std::string& tail : {std::string(5 * kBound, '\0'), std::string(5 * kBound, '\0') + "\n1-0\n"}) {
+    std::string error;
+    const auto games = read_bounded("[A \"1\"]\n\ne4 *\n\n[A \"2\"]\n\n" + tail, 4096, kBound, error);
+    EXPECT_EQ(games, (std::vector<std::string>{"A=1;|e4 *"}));
+    EXPECT_EQ(error, "game larger than 64 KiB");
+  }
+  EXPECT_EQ(oversized_game_message(kMaxRecordBytes), "game larger than 1 GiB");
 }
 
 TEST(PgnStream, Limit) {

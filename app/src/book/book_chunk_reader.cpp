@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book_line_scan.h"
+#include "pgn/line_break.h"
 
 namespace tavrik {
 namespace {
@@ -18,11 +19,12 @@ void find_game_starts(const uint8_t* data, size_t end, bool strip_bom, std::vect
   bool in_game = false;
   bool in_movetext = false;
   size_t off = 0;
+  const char* const text = reinterpret_cast<const char*>(data);
   while (off < end) {
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(data + off, '\n', end - off));
-    const size_t line_end = lf ? static_cast<size_t>(lf - data) : end;
-    std::string_view line(reinterpret_cast<const char*>(data + off), line_end - off);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const LineBreak br = find_line_break(text + off, text + end, true);
+    const size_t line_end = br.next != nullptr ? static_cast<size_t>(br.line_end - text) : end;
+    const size_t next = br.next != nullptr ? static_cast<size_t>(br.next - text) : end;
+    std::string_view line(text + off, line_end - off);
     if (off == 0 && strip_bom && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     switch (classify_pgn_line_quick(state, line)) {
       case LineKind::kBlank:
@@ -44,7 +46,7 @@ void find_game_starts(const uint8_t* data, size_t end, bool strip_bom, std::vect
         in_movetext = true;
         break;
     }
-    off = line_end + 1;
+    off = next;
   }
 }
 
@@ -80,8 +82,9 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
     size_t scan_end = len;
     if (!last) {
       scan_end = 0;
-      for (size_t i = len; i > 0; --i) {
-        if (buf[i - 1] == '\n') {
+      // After the last line break; a final CR may be half of a CR LF and waits.
+      for (size_t i = len - (len > 0 && buf[len - 1] == '\r' ? 1 : 0); i > 0; --i) {
+        if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
           scan_end = i;
           break;
         }

@@ -11,6 +11,7 @@
 
 #include "book/book_filter.h"
 #include "book/book_line_scan.h"
+#include "pgn/game_assembler.h"
 #include "pgn/tag_pair.h"
 
 namespace tavrik {
@@ -62,18 +63,8 @@ class BookGameReader {
   template <typename OnGame>
   void read_chunk(std::string_view bytes, OnGame&& on_game) {
     reset();
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-      const auto* lf = static_cast<const char*>(__builtin_memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* line_end = lf ? lf : end;
-      std::string_view line(p, static_cast<size_t>(line_end - p));
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!feed(line, on_game)) return;
-      if (!lf) break;
-      p = lf + 1;
-    }
-    finish(on_game);
+    const bool go_on = for_each_pgn_line(bytes, [&](std::string_view line) { return feed(line, on_game); });
+    if (go_on) finish(on_game);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/record_limit.h"
 #include "book/io_error.h"
 
 namespace tavrik {
@@ -33,7 +34,7 @@ class BookInput {
                                     size_t max_bytes = kMaxRecordBytes);
 
   // No single line, game or decoded frame may be larger than this.
-  static constexpr size_t kMaxRecordBytes = size_t{1} << 30;
+  static constexpr size_t kMaxRecordBytes = tavrik::kMaxRecordBytes;
 };
 
 using OpenBookInputResult = std::variant<std::unique_ptr<BookInput>, IoError>;

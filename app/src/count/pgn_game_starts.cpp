@@ -2,14 +2,30 @@
 
 namespace tavrik {
 
-bool PgnGameStarts::starts_game(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (first_line_) {
-    first_line_ = false;
-    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+void PgnGameStarts::feed(std::string_view piece) {
+  if (!line_open_) {
+    line_open_ = true;
+    scanner_.begin(state_);
+    if (first_line_ && piece.starts_with("\xEF\xBB\xBF")) piece.remove_prefix(3);
   }
-  switch (classify_pgn_line(state_, line)) {
+  scanner_.feed(piece);
+}
+
+bool PgnGameStarts::whole_line(std::string_view line) {
+  if (first_line_ && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  first_line_ = false;
+  return starts_game(classify_pgn_line(state_, line));
+}
+
+bool PgnGameStarts::end_line() {
+  if (!line_open_) scanner_.begin(state_);
+  line_open_ = false;
+  first_line_ = false;
+  return starts_game(scanner_.finish(state_));
+}
+
+bool PgnGameStarts::starts_game(LineKind kind) {
+  switch (kind) {
     case LineKind::kEscape:
       return false;
     case LineKind::kBlank:

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "count/pgn_game_starts.h"
+#include "pgn/line_break.h"
 
 namespace tavrik {
 
@@ -15,41 +15,64 @@ PgnTextCount count_pgn_text(int fd, std::optional<uint64_t> byte_budget) {
   PgnTextCount result;
   PgnGameStarts starts;
   char buf[8192];
-  std::string pending;  // a line that crosses a buffer boundary
-  auto take = [&](std::string_view line) {
-    if (starts.starts_game(line)) ++result.games;
-    result.bytes_read += line.size();
+  size_t held = 0;     // bytes in buf not yet taken: at most a CR that may begin a CR LF
+  bool first = true;   // the first read fills at least the byte-order mark's 3 bytes
+  bool in_line = false;  // bytes of the current line have been taken
+  const auto end_line = [&] {
+    if (starts.end_line()) ++result.games;
+    in_line = false;
     return !(byte_budget && result.bytes_read >= *byte_budget);
   };
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.read_error = errno;
-      return result;
-    }
-    if (n == 0) break;
-    std::string_view chunk(buf, static_cast<size_t>(n));
-    while (!chunk.empty()) {
-      const size_t lf = chunk.find('\n');
-      if (lf == std::string_view::npos) {
-        pending.append(chunk);
+    size_t got = 0;
+    bool at_end = false;
+    do {
+      const ssize_t n = ::read(fd, buf + held + got, sizeof buf - held - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result.read_error = errno;
+        return result;
+      }
+      if (n == 0) {
+        at_end = true;
         break;
       }
-      const std::string_view head = chunk.substr(0, lf + 1);
-      chunk.remove_prefix(lf + 1);
-      bool go_on;
-      if (pending.empty()) {
-        go_on = take(head);
+      got += static_cast<size_t>(n);
+    } while (first && held + got < 3);
+    first = false;
+    const char* p = buf;
+    const char* const end = buf + held + got;
+    for (;;) {
+      const LineBreak br = find_line_break(p, end, at_end);
+      if (br.next == nullptr) break;
+      const std::string_view line(p, static_cast<size_t>(br.line_end - p));
+      result.bytes_read += static_cast<uint64_t>(br.next - p);
+      p = br.next;
+      if (in_line) {
+        starts.feed(line);
+        if (!end_line()) return result;
       } else {
-        pending.append(head);
-        go_on = take(pending);
-        pending.clear();
+        // Most lines lie whole in the buffer and are classified at once.
+        if (starts.whole_line(line)) ++result.games;
+        if (byte_budget && result.bytes_read >= *byte_budget) return result;
       }
-      if (!go_on) return result;
+    }
+    // The rest of the buffer belongs to a line that goes on, all but a final CR.
+    const size_t keep = at_end ? 0 : unsettled_tail(p, end);
+    if (end - keep > p) {
+      starts.feed(std::string_view(p, static_cast<size_t>(end - keep - p)));
+      result.bytes_read += static_cast<uint64_t>(end - keep - p);
+      in_line = true;
+    }
+    if (keep != 0) buf[0] = end[-1];
+    held = keep;
+    if (at_end) break;
+    if (in_line && byte_budget && result.bytes_read >= 2 * *byte_budget) {
+      end_line();
+      return result;
     }
   }
-  if (!pending.empty()) take(pending);
+  if (in_line) end_line();
   return result;
 }
 

@@ -160,6 +160,11 @@ class PgnImporter {
       }
     }
 
+    // Its movetext was not kept: it cannot be read.
+    if (game.oversized) {
+      record_issue("too_large", oversized_game_message(kMaxRecordBytes), 0);
+      return;
+    }
     if (bad_fen) {
       record_issue("bad_fen", *bad_fen, 0);
       return;

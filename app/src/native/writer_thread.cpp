@@ -81,7 +81,13 @@ WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
     handle.writer_thread =
         std::thread([receiver = std::move(receiver), setup = std::move(setup),
                      out = handle.result, spares = handle.spares]() mutable {
-          *out = run_writer(std::move(receiver), std::move(setup), spares.get());
+          // No exception may leave the thread; run_writer catches its own, this is for
+          // what its failure report itself may throw (an allocation).
+          try {
+            *out = run_writer(std::move(receiver), std::move(setup), spares.get());
+          } catch (...) {
+            out->failed = true;
+          }
         });
   } catch (const std::system_error& e) {
     fail(101, std::string("failed to spawn thread: ") + e.what());

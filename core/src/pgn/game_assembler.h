@@ -2,16 +2,24 @@
 // and callers that already hold whole games in memory (the book builder's chunk workers).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "base/record_limit.h"
+#include "pgn/line_break.h"
 #include "pgn/pgn_game_text.h"
 #include "pgn/pgn_line.h"
+#include "pgn/pgn_line_scanner.h"
 
 namespace tavrik {
 
 class PgnGameAssembler {
  public:
+  // A game whose tag and movetext lines (one byte each for their breaks) take more than
+  // max_game_bytes is kept no further: it is handed over marked oversized.
+  explicit PgnGameAssembler(size_t max_game_bytes = kMaxRecordBytes) : max_game_bytes_(max_game_bytes) {}
+
   // Classifies the next line (without its line break; a byte-order mark on the very first
   // line is removed first). When the result says the game so far is complete
   // (ends_game), the caller takes game() and calls clear_game() before add().
@@ -35,13 +43,19 @@ class PgnGameAssembler {
   template <typename OnGame>
   bool feed(std::string_view line, OnGame&& on_game) {
     const LineKind kind = classify(line);
-    if (ends_game(kind)) {
-      if (!on_game(game_)) return false;
-      clear_game();
-    }
-    add(kind, line);
-    return true;
+    return feed_classified(kind, line, on_game);
   }
+
+  // A line too long to hold, fed in pieces: it is classified as a whole, and the game it
+  // belongs to becomes oversized.
+  void begin_long_line(std::string_view head);
+  void feed_long_line(std::string_view piece) { scanner_.feed(piece); }
+  template <typename OnGame>
+  bool end_long_line(OnGame&& on_game) {
+    const LineKind kind = scanner_.finish(state_);
+    return feed_classified(kind, std::string_view(), on_game, true);
+  }
+
   // At the end of the input: hands over a game with content.
   template <typename OnGame>
   void finish(OnGame&& on_game) {
@@ -50,28 +64,46 @@ class PgnGameAssembler {
   }
 
  private:
+  template <typename OnGame>
+  bool feed_classified(LineKind kind, std::string_view line, OnGame& on_game, bool too_long = false) {
+    if (ends_game(kind)) {
+      if (!on_game(game_)) return false;
+      clear_game();
+    }
+    if (too_long) {
+      add_unkept(kind);
+    } else {
+      add(kind, line);
+    }
+    return true;
+  }
+  // Follows a line of the game without keeping it (the game is oversized).
+  void add_unkept(LineKind kind);
+  void mark_oversized();
+
   PgnLineState state_;
+  PgnLineScanner scanner_;
   PgnGameText game_;
+  size_t max_game_bytes_;
+  size_t game_bytes_ = 0;
   bool first_line_ = true;
   bool movetext_seen_ = false;
   bool has_content_ = false;
 };
 
-// Splits bytes into lines: each ends before an LF (removed, then one CR before it), the
-// last one at the end of the bytes. f(std::string_view line) returns false to stop; the
-// result is false when it did.
+// Splits bytes into lines, each ending before an LF, a CR LF or a lone CR, the last one at
+// the end of the bytes. f(std::string_view line) returns false to stop; the result is
+// false when it did.
 template <typename F>
 bool for_each_pgn_line(std::string_view bytes, F&& f) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
-    const auto* lf = static_cast<const char*>(__builtin_memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* line_end = lf != nullptr ? lf : end;
-    std::string_view line(p, static_cast<size_t>(line_end - p));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!f(line)) return false;
-    if (lf == nullptr) break;
-    p = lf + 1;
+    const LineBreak br = find_line_break(p, end, true);
+    const char* line_end = br.next != nullptr ? br.line_end : end;
+    if (!f(std::string_view(p, static_cast<size_t>(line_end - p)))) return false;
+    if (br.next == nullptr) break;
+    p = br.next;
   }
   return true;
 }

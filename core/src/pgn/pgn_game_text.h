@@ -14,6 +14,9 @@ struct PgnGameText {
   // The movetext lines joined with one LF, none after the last; not decoded (comments are
   // decoded when the movetext is walked).
   std::string movetext;
+  // The game was larger than the reader's bound: its movetext is not kept (the tags read
+  // before the bound was reached are), and the game must be dropped.
+  bool oversized = false;
 };
 
 }  // namespace tavrik
