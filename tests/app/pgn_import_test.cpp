@@ -575,6 +575,27 @@ TEST(PgnImport, AllocationFailureIsTheInternalFailure) {
   }
 }
 
+TEST(PgnImport, NestingBeyondTenThousandLevelsDropsTheGame) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "nest.pgn";
+  std::ofstream(pgn, std::ios::binary)
+      << "[Event \"deep\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 " << std::string(10001, '(') << "\n\n"
+      << "[Event \"deep enough\"]\n\n1. e4 " << std::string(10000, '(') << "1. d4 " << std::string(10000, ')')
+      << " e5 *\n";
+  const auto out = dir.path() / "db";
+  const auto log = dir.path() / "errors.jsonl";
+  const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", log.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(read_file(log));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            R"j({"action":"dropped","class":"nesting","desc":"A vs B (deep)","detail":0,"game":1,"message":"variations nested deeper than 10000 levels","offset":0,"ply":1})j");
+  EXPECT_NE(lines[1].find(R"("breakdown":[{"class":"nesting","count":1,"key":0}])"), std::string::npos) << lines[1];
+  const auto db = out / "database.db";
+  EXPECT_EQ(sql(db, "SELECT event, move_count, len(move_tree) FROM games"),
+            (Rows{{"deep enough", "2", "20003"}}));
+}
+
 // Old Mac files end lines with a lone CR: three games, read as the import and count agree.
 TEST(PgnImport, LoneCarriageReturnsEndLines) {
   ScratchDir dir;

@@ -177,6 +177,19 @@ TEST(GameBuilder, NullMoves) {
   EXPECT_EQ(rows(c), (Rows{"0:s=pending"}));  // the comment before any node stays dropped
 }
 
+// A frame keeps one board: the one before the last move, which is played again when the
+// variation closes. Castling, a capture and a null move come back exactly, also for a
+// second variation in a row.
+TEST(GameBuilder, ClosingVariationsReplaysTheLastStep) {
+  const Board castling = board_from_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  BuiltGame g = build("e1h1 ( e1a1 ) ( e1f1 ) a8a7 ( e8a8 ) ( e8d8 ) f1f7", castling);
+  EXPECT_EQ(g.main_line_plies, 3u);
+  BuiltGame n = build("e2e4 d7d5 e4d5 ( e4e5 ) ( b1c3 ) -- ( g8f6 ) ( c7c6 ) d5d6");
+  EXPECT_EQ(n.main_line_plies, 4u);
+  // Deep nesting costs one board (and a little) per level.
+  EXPECT_LE(sizeof(VariationFrame), sizeof(Board) + sizeof(std::optional<std::string>) + 16);
+}
+
 TEST(GameBuilder, EndVariationWithoutOpenVariationIsIgnored) {
   BuiltGame g = build("e2e4 ) ) e7e5 s:end");
   EXPECT_EQ(g.moves, (Codes{code("e2e4"), code("e7e5")}));

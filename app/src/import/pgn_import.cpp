@@ -69,15 +69,27 @@ bool is_ignored_tag(std::string_view name) {
 }
 
 // Feeds the movetext events of one game into its builder; remembers why a game failed.
+// Once it has failed, events are passed over (a failed move also stops the walk).
 struct BuildHandler : MovetextHandler {
   GameBuilder* builder = nullptr;
   uint32_t ply = 0;
   const char* failure = nullptr;  // issue class when the game failed
   std::string failed_san;
 
-  void on_begin_variation() { builder->begin_variation(); }
-  void on_end_variation() { builder->end_variation(); }
+  void on_begin_variation() {
+    if (failure) return;
+    if (builder->depth() >= kMaxVariationDepth) {
+      failure = "nesting";
+      failed_san = "variations nested deeper than " + std::to_string(kMaxVariationDepth) + " levels";
+      return;
+    }
+    builder->begin_variation();
+  }
+  void on_end_variation() {
+    if (!failure) builder->end_variation();
+  }
   void on_comment(std::string_view text, bool starting) {
+    if (failure) return;
     if (starting) {
       builder->add_starting_comment(text);
     } else {
@@ -85,15 +97,18 @@ struct BuildHandler : MovetextHandler {
     }
   }
   void on_nag(uint8_t nag) {
+    if (failure) return;
     auto& nags = builder->pending_nags();
     if (!nags) nags.emplace();
     nags->push_back(nag);
   }
   void on_null_move(uint32_t depth) {
+    if (failure) return;
     if (depth == 0) ++ply;
     builder->play_null_move();
   }
   bool on_move(std::string_view san, uint32_t depth) {
+    if (failure) return false;
     if (depth == 0) ++ply;
     const auto move = san_to_move(builder->board(), san, builder->checkers());
     if (!move) {

@@ -169,6 +169,7 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
       (!board_.piece_at(move.to).empty() || move.promo != chess::kNoKind ||
        (piece.kind == chess::kPawn && chess::file_of(move.from) != chess::file_of(move.to)));
   previous_ = board_;
+  last_step_ = LastStep{move, false};
   board_.play(move);
   checkers_ = board_.checkers();
   const MoveStatus status = status_of_position(board_, checkers_);
@@ -195,6 +196,7 @@ void GameBuilder::play_null_move() {
   flush_pending();
   game_.moves.push_back(NULL_MOVE_CODE);
   previous_ = std::move(before);
+  last_step_ = LastStep{chess::Move{}, true};
   const int32_t id = take_move_id();
   if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
 }
@@ -203,11 +205,13 @@ void GameBuilder::begin_variation() {
   flush_pending();
   game_.moves.push_back(VARIATION_START_CODE);
   ++depth_;
-  frames_.push_back(VariationFrame{take(pending_starting_comment_), board_, previous_});
   if (previous_) {
+    frames_.push_back(VariationFrame{take(pending_starting_comment_), *previous_, last_step_, true});
     board_ = *previous_;
     checkers_ = board_.checkers();
     previous_.reset();
+  } else {
+    frames_.push_back(VariationFrame{take(pending_starting_comment_), board_, LastStep{}, false});
   }
 }
 
@@ -222,8 +226,19 @@ void GameBuilder::end_variation() {
 
   VariationFrame& frame = frames_.back();
   board_ = frame.board;
+  if (frame.had_previous) {
+    previous_ = frame.board;
+    last_step_ = frame.step;
+    // The step was played from this board before, so it plays again.
+    if (frame.step.null_move) {
+      board_.play_null();
+    } else {
+      board_.play(frame.step.move);
+    }
+  } else {
+    previous_.reset();
+  }
   checkers_ = board_.checkers();
-  previous_ = frame.previous;
   pending_starting_comment_ = std::move(frame.pending_starting_comment);
   frames_.pop_back();
 }

@@ -16,11 +16,24 @@
 
 namespace tavrik {
 
-// What an open variation saved of the line it branched from.
+// Variations may nest this deep; readers drop a game that goes deeper (each level costs a
+// frame).
+inline constexpr int32_t kMaxVariationDepth = 10000;
+
+// What was played last at a level: the one step from the previous board to the current one.
+struct LastStep {
+  chess::Move move;
+  bool null_move = false;
+};
+
+// What an open variation saved of the line it branched from: one board, from which both the
+// current and the previous board come back. With a previous board, `board` is it and `step`
+// leads on to the current one; without, `board` is the current board.
 struct VariationFrame {
   std::optional<std::string> pending_starting_comment;
   chess::Board board;
-  std::optional<chess::Board> previous;
+  LastStep step;
+  bool had_previous = false;
 };
 
 class GameBuilder {
@@ -57,6 +70,8 @@ class GameBuilder {
   std::optional<std::vector<uint8_t>>& pending_nags() { return pending_nags_; }
 
   const chess::Board& board() const { return board_; }
+  // Open variations: 0 on the main line.
+  int32_t depth() const { return depth_; }
   // board().checkers(), kept from the status of the last move.
   chess::Bitboard checkers() const { return checkers_; }
 
@@ -72,6 +87,7 @@ class GameBuilder {
   chess::Board board_;
   chess::Bitboard checkers_ = 0;  // of board_
   std::optional<chess::Board> previous_;
+  LastStep last_step_;  // from previous_ to board_, when there is a previous_
   std::vector<VariationFrame> frames_;
   BuiltGame game_;  // moves, rows and summary values as they grow
   std::optional<std::string> pending_comment_;
