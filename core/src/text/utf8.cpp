@@ -31,54 +31,7 @@ size_t multibyte_len(const unsigned char* p, const unsigned char* end) {
   return 0;
 }
 
-// Bytes of the invalid sequence at p: the longest start of a well-formed character, at
-// least one byte.
-size_t invalid_sequence_len(const unsigned char* p, const unsigned char* end) {
-  const unsigned c = p[0];
-  const size_t avail = static_cast<size_t>(end - p);
-  unsigned lo = 0x80, hi = 0xBF;
-  size_t need = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  }
-  size_t n = 1;
-  if (need > 0 && n < avail && p[n] >= lo && p[n] <= hi) {
-    ++n;
-    while (n <= need && n < avail && (p[n] & 0xC0) == 0x80) ++n;
-  }
-  return n > need ? need : n;  // a whole character is never invalid; keep the bound anyway
-}
-
 }  // namespace
-
-size_t invalid_utf8_sequence_len(std::string_view bytes) {
-  if (bytes.empty()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = invalid_sequence_len(p, p + bytes.size());
-  return n == 0 ? 1 : n;
-}
-
-std::string utf8_replacing_invalid(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const size_t valid = valid_utf8_prefix(bytes);
-    out.append(bytes.substr(0, valid));
-    bytes.remove_prefix(valid);
-    if (bytes.empty()) break;
-    out += "\xEF\xBF\xBD";
-    bytes.remove_prefix(invalid_utf8_sequence_len(bytes));
-  }
-  return out;
-}
 
 size_t valid_utf8_prefix(std::string_view bytes) {
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -175,6 +128,8 @@ size_t invalid_run(std::string_view p) {
 }
 
 }  // namespace
+
+size_t invalid_utf8_sequence_len(std::string_view bytes) { return bytes.empty() ? 0 : invalid_run(bytes); }
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;

@@ -57,8 +57,4 @@ char32_t next_utf8_char(std::string_view bytes, size_t& i);
 // longest start of a well-formed character, at least one byte.
 size_t invalid_utf8_sequence_len(std::string_view bytes);
 
-// The bytes as UTF-8, each invalid sequence (its longest start of a valid character, or
-// one byte) replaced by U+FFFD.
-std::string utf8_replacing_invalid(std::string_view bytes);
-
 }  // namespace tavrik

@@ -459,3 +459,40 @@ TEST(TwoCbGameStream, RandomGamesRoundTrip) {
 
 }  // namespace
 }  // namespace tavrik::chessbase
+
+namespace tavrik::chessbase {
+namespace {
+
+// The writer's builder-order encoder against the decoder, on games written as text (in
+// the one order the decoder gives back: sibling alternatives side by side).
+TEST(TwoCbGameStream, BuilderOrderGamesRoundTrip) {
+  const char* games[] = {
+      "",
+      "e2e4",
+      "e2e4 ( d2d4 ) e7e5",
+      "e2e4 ( d2d4 d7d5 ( g8f6 c2c4 ) c2c4 ) ( c2c4 ) e7e5 g1f3 ( f1c4 ) ( -- ) b8c6",
+      "e2e4 e7e5 ( c7c5 g1f3 ( b1c3 ) ) ( c7c6 d2d4 ( b1c3 d7d5 ( g7g6 ) ) ) -- g8f6",
+  };
+  for (const char* text : games) {
+    const std::vector<test_support::GameItem> items = test_support::game_items(text);
+    std::vector<uint16_t> w = standard_start();
+    const std::vector<uint16_t> moves = stream_words(items, Board::startpos());
+    w.insert(w.end(), moves.begin(), moves.end());
+    auto g = decode(w);
+    ASSERT_TRUE(g.is_ok()) << text;
+    EXPECT_TRUE(g->issues.empty()) << text;
+    std::vector<test_support::GameItem> back;
+    for (const DecodedMove& m : g->moves) {
+      switch (m.tag) {
+        case DecodedMoveTag::move: back.push_back({test_support::GameItem::kMove, m.board_move()}); break;
+        case DecodedMoveTag::null_move: back.push_back({test_support::GameItem::kNull, {}}); break;
+        case DecodedMoveTag::begin_variation: back.push_back({test_support::GameItem::kBegin, {}}); break;
+        case DecodedMoveTag::end_variation: back.push_back({test_support::GameItem::kEnd, {}}); break;
+      }
+    }
+    EXPECT_EQ(test_support::game_items_text(back), text);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::chessbase

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "chessbase/twocb/move_table.h"
 
@@ -43,6 +44,93 @@ uint16_t cb2_move_word(const chess::Board& board, chess::Move move) {
   const uint8_t promotion = move.promo == chess::kNoKind ? 6 : static_cast<uint8_t>(move.promo);
   const uint16_t w = inverse()[side][file_by_file(move.from)][file_by_file(move.to)][promotion];
   if (w == 0) throw std::logic_error("move not in the 2CB move table");
+  return w;
+}
+
+namespace {
+
+struct Tree {
+  struct Node {
+    chess::Move move;
+    bool null_move = false;
+    chess::Board before;
+    std::vector<size_t> children;
+  };
+  std::vector<Node> nodes;  // 0 is the root
+};
+
+// Iterative, like the reader, so that deep test games need no deep stack.
+void encode_tree(const Tree& t, std::vector<uint16_t>& w) {
+  struct Frame {
+    size_t node;
+    size_t next;
+  };
+  std::vector<Frame> stack{{0, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const Tree::Node& n = t.nodes[f.node];
+    if (f.next > 0 && f.next < n.children.size()) w.push_back(kReturnWord);
+    if (f.next >= n.children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = f.next++;
+    const Tree::Node& c = t.nodes[n.children[i]];
+    w.push_back(c.null_move ? kNullWord : cb2_move_word(c.before, c.move));
+    if (i + 1 < n.children.size()) w.push_back(kBranchWord);
+    stack.push_back({n.children[i], 0});
+  }
+}
+
+}  // namespace
+
+std::vector<uint16_t> stream_words(const std::vector<GameItem>& items, const chess::Board& start) {
+  Tree t;
+  t.nodes.push_back(Tree::Node{{}, false, start, {}});
+  std::vector<chess::Board> boards{start};  // position after each node
+  size_t current = 0;
+  struct Saved {
+    size_t current;
+  };
+  std::vector<Saved> saved;
+  size_t last = 0;  // the node whose move a variation replaces
+  std::vector<size_t> parent{0};
+  for (const GameItem& item : items) {
+    switch (item.kind) {
+      case GameItem::kBegin:
+        saved.push_back({current});
+        current = parent[last];
+        break;
+      case GameItem::kEnd:
+        if (saved.empty()) throw std::logic_error("unpaired variation end");
+        current = saved.back().current;
+        saved.pop_back();
+        last = current;
+        break;
+      case GameItem::kMove:
+      case GameItem::kNull: {
+        const chess::Board& before = boards[current];
+        chess::Board after = before;
+        if (item.kind == GameItem::kNull) {
+          if (!after.play_null()) throw std::logic_error("null move in check");
+        } else {
+          if (!before.is_legal(item.move)) throw std::logic_error("illegal move " + chess::Board::uci(item.move));
+          after.play(item.move);
+        }
+        const size_t index = t.nodes.size();
+        t.nodes.push_back(Tree::Node{item.move, item.kind == GameItem::kNull, before, {}});
+        t.nodes[current].children.push_back(index);
+        boards.push_back(after);
+        parent.push_back(current);
+        current = index;
+        last = index;
+        break;
+      }
+    }
+  }
+  std::vector<uint16_t> w;
+  encode_tree(t, w);
+  w.push_back(kReturnWord);
   return w;
 }
 

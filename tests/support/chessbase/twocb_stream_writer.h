@@ -9,6 +9,7 @@
 
 #include "chess/board.h"
 #include "setup/setup_position.h"
+#include "support/chessbase/classic_game_writer.h"
 
 namespace tavrik::test_support::twocb {
 
@@ -32,5 +33,11 @@ std::vector<uint16_t> setup_start(int kind, std::span<const PlacedPiece> pieces,
                                   uint8_t castling_flags, std::optional<uint8_t> ep_file, uint16_t move_number);
 // The setup word of one placed piece (squares file by file).
 uint16_t setup_piece_word(PlacedPiece piece);
+
+// The move words of a game given in builder order (main line, each alternative bracketed
+// right after the move it replaces), rebuilt as the stream's tree: after the header, the
+// moves, branch and return words and the final return word. Throws on an item that is
+// not a legal move.
+std::vector<uint16_t> stream_words(const std::vector<GameItem>& items, const chess::Board& start);
 
 }  // namespace tavrik::test_support::twocb

@@ -48,7 +48,7 @@ std::optional<uint8_t> nonzero(uint8_t v) {
 
 std::string decode_lid_string(std::span<const uint8_t> bytes) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return map_private_use_glyphs(utf8_replacing_invalid(raw), CbTextOptions{.piece_letters = true, .running_text = false});
+  return map_private_use_glyphs(utf8_lossy(raw), CbTextOptions{.piece_letters = true, .running_text = false});
 }
 
 LidFile::LidFile(std::span<const uint8_t> bytes) : bytes_(bytes) {
