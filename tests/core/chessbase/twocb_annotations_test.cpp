@@ -41,7 +41,7 @@ std::string render(const std::optional<GameAnnotations>& a) {
 Cb2AnnotationRead read(const std::vector<AnnotationGroup>& groups, bool terminate = true) {
   static Bytes keep;
   keep = annotation_record(groups, terminate);
-  return cb2_annotations_of_frame(keep);
+  return cb2_game_annotations(keep);
 }
 
 TEST(TwoCbAnnotations, EmptyRecordsAndMissingFrames) {
@@ -144,6 +144,33 @@ TEST(TwoCbAnnotations, DamageWarnsAndKeepsWhatCameBefore) {
   }
 }
 
+TEST(TwoCbAnnotations, EmbeddedGameLengthsAreBounded) {
+  QuotationBytes q;
+  q.white_last = "Doe";
+  q.moves = {{0x21, 0x23}};
+  const AnnotationItemBytes good = quotation_item(q);
+  // The two skipped runs (u32 length x, then y) and the move count: values that wrap a
+  // 32-bit sum, or that run just past the item.
+  const size_t x_at = good.body.size() - 4 - 5 - 4 - 29 - 1 - 4 - 5 - 2 - 4;  // before "xx"
+  ASSERT_EQ(good.body[x_at], 2);
+  const size_t count_at = good.body.size() - 4 - 5 - 4;
+  ASSERT_EQ(good.body[count_at], 1);
+  for (auto [at, value] : {std::pair<size_t, uint32_t>{x_at, 0xFFFFFFFFu}, {x_at, 0xFFFFFFF0u},
+                           {count_at, 0x33333334u}, {count_at, 0xFFFFFFFFu}, {count_at, 2}}) {
+    AnnotationItemBytes bad = good;
+    set_le32(bad.body, at, value);
+    const Cb2AnnotationRead r = read({{0, {symbols_item(4, 0, 0)}}, {1, {bad}}});
+    EXPECT_EQ(r.warning, "warning: 2cba record: item type 0x0013 is unknown or malformed; rest of the record skipped")
+        << at << " " << value;
+    EXPECT_EQ(render(r.annotations), "1:|n=4,;");
+  }
+  // The 29-byte block cut before its byte 26.
+  AnnotationItemBytes cut = good;
+  cut.body.resize(count_at - 29 + 20);
+  const Cb2AnnotationRead r = read({{0, {cut}}}, false);
+  EXPECT_EQ(r.warning, "warning: 2cba record: item type 0x0013 is unknown or malformed; rest of the record skipped");
+}
+
 TEST(TwoCbAnnotations, TruncationSweepKeepsAPrefix) {
   QuotationBytes q;
   q.white_last = "Doe";
@@ -157,7 +184,7 @@ TEST(TwoCbAnnotations, TruncationSweepKeepsAPrefix) {
       AnnotationItemBytes{38, {0, 1, 0, 0, 0, 'z'}}};
   for (size_t i = 0; i < items.size(); ++i) groups.push_back({static_cast<int32_t>(i), {items[i]}});
   const Bytes full = annotation_record(groups);
-  const std::optional<GameAnnotations> whole = cb2_annotations_of_frame(full).annotations;
+  const std::optional<GameAnnotations> whole = cb2_game_annotations(full).annotations;
   ASSERT_TRUE(whole);
   // The rendering of each key alone, to compare a cut record key by key.
   std::map<AnnotationKey, std::string> per_key;
@@ -166,7 +193,7 @@ TEST(TwoCbAnnotations, TruncationSweepKeepsAPrefix) {
   for (size_t cut = 26; cut < full.size(); ++cut) {
     Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     set_le32(part, 8, static_cast<uint32_t>(cut - 26));
-    const Cb2AnnotationRead r = cb2_annotations_of_frame(part);
+    const Cb2AnnotationRead r = cb2_game_annotations(part);
     ASSERT_TRUE(r.warning) << cut;
     size_t keys = 0;
     if (r.annotations) {

@@ -24,7 +24,7 @@ using namespace test_support::twocb;
 Result<DecodedGame> decode(const std::vector<uint16_t>& words) {
   static std::vector<uint8_t> keep;  // the frame must outlive the call only
   keep = frame(words_to_bytes(words));
-  return cb2_decode_stream(keep);
+  return cb2_decode_game(keep);
 }
 
 Move uci(const Board& b, const std::string& text) {
@@ -216,7 +216,7 @@ TEST(TwoCbGameStream, HeaderErrors) {
   }
   std::vector<uint8_t> no_magic = frame(words_to_bytes(std::vector<uint16_t>{1, 0xFFFC, 0xFFFF}));
   no_magic[7] = 0;
-  EXPECT_EQ(cb2_decode_stream(no_magic).status().message(), "2CBG record magic missing");
+  EXPECT_EQ(cb2_decode_game(no_magic).status().message(), "2CBG record magic missing");
   // A setup that is no position is the setup's own error.
   const std::string lone = decode({1, 0xFFFB, 1, 0, 0, 0xFFFC}).status().message();
   EXPECT_EQ(lone.rfind("Invalid setup FEN '8/8/8/8/8/8/8/8 w - - 0 1'", 0), 0u) << lone;
@@ -338,6 +338,8 @@ struct TreeNode {
 struct Generator {
   std::mt19937 rng;
   int nodes = 0;
+  // What the games held, so that the test can tell it met each kind.
+  int castles_short = 0, castles_long = 0, en_passant = 0, promotions = 0, null_moves = 0, variations = 0;
 
   bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
@@ -353,8 +355,14 @@ struct Generator {
       const bool ep = p.kind == chess::kPawn && chess::file_of(m.from) != chess::file_of(m.to) && t.empty();
       if (castle || ep || m.promo != chess::kNoKind) special.push_back(m);
     }
-    if (!special.empty() && chance(0.7)) return special[rng() % special.size()];
-    return list.moves[rng() % list.size];
+    const Move m = !special.empty() && chance(0.7) ? special[rng() % special.size()] : list.moves[rng() % list.size];
+    const chess::Piece p = b.piece_at(m.from), t = b.piece_at(m.to);
+    if (p.kind == chess::kKing && t.kind == chess::kRook && t.color == p.color) {
+      ++(chess::file_of(m.to) < chess::file_of(m.from) ? castles_long : castles_short);
+    }
+    if (p.kind == chess::kPawn && chess::file_of(m.from) != chess::file_of(m.to) && t.empty()) ++en_passant;
+    if (m.promo != chess::kNoKind) ++promotions;
+    return m;
   }
 
   void grow(TreeNode& node, const Board& b, int length, int depth) {
@@ -366,6 +374,7 @@ struct Generator {
       if (!b.in_check() && chance(0.03)) {
         child.null_move = true;
         next.play_null();
+        ++null_moves;
       } else {
         const std::optional<Move> m = pick(b);
         if (!m) return;
@@ -373,6 +382,7 @@ struct Generator {
         next.play(*m);
       }
       ++nodes;
+      variations += i > 0;
       grow(child, next, i == 0 ? length - 1 : static_cast<int>(rng() % 12), depth + (i > 0));
       node.children.push_back(std::move(child));
     }
@@ -417,14 +427,18 @@ void expect_flat(const TreeNode& node, std::vector<std::string>& out) {
 }
 
 TEST(TwoCbGameStream, RandomGamesRoundTrip) {
+  Generator gen{std::mt19937(1)};
+  int chess960_games = 0;
   for (uint32_t seed = 1; seed <= 150; ++seed) {
     SCOPED_TRACE(seed);
-    Generator gen{std::mt19937(seed)};
+    gen.rng.seed(seed);
+    gen.nodes = 0;
     std::vector<uint16_t> w;
     Board start = Board::startpos();
     if (seed % 3 == 1) {
       const uint16_t number = static_cast<uint16_t>(seed * 37 % 960);
       w = chess960_start(number);
+      ++chess960_games;
       const Board raw = *Board::chess960(number);
       start = *setup_to_board(board_piece_list(raw), false, 15, std::nullopt, 1).board;
     } else {
@@ -455,6 +469,13 @@ TEST(TwoCbGameStream, RandomGamesRoundTrip) {
       EXPECT_EQ(m.annotation_key, m.is_ply() ? ++key : 0u);
     }
   }
+  EXPECT_GT(chess960_games, 0);
+  EXPECT_GT(gen.castles_short, 0);
+  EXPECT_GT(gen.castles_long, 0);
+  EXPECT_GT(gen.en_passant, 0);
+  EXPECT_GT(gen.promotions, 0);
+  EXPECT_GT(gen.null_moves, 0);
+  EXPECT_GT(gen.variations, 0);
 }
 
 }  // namespace

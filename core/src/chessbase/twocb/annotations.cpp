@@ -332,7 +332,7 @@ std::string join_with_comma(std::string_view a, std::string_view b) {
   return out;
 }
 
-Cb2AnnotationRead cb2_annotations_of_frame(std::span<const uint8_t> frame) {
+Cb2AnnotationRead cb2_game_annotations(std::span<const uint8_t> frame) {
   Cb2AnnotationRead read;
   if (!has_record_magic(frame) || frame.size() < 26) return read;
   AnnotationFold fold;
@@ -377,7 +377,7 @@ Cb2AnnotationRead cb2_annotations_of_frame(std::span<const uint8_t> frame) {
 Cb2AnnotationRead cb2_read_annotations(std::span<const uint8_t> file, uint64_t offset) {
   const Result<std::span<const uint8_t>> frame = read_framed_record(file, offset);
   if (!frame) return {};
-  return cb2_annotations_of_frame(*frame);
+  return cb2_game_annotations(*frame);
 }
 
 }  // namespace tavrik::chessbase

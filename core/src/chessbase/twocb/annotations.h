@@ -26,7 +26,7 @@ struct Cb2AnnotationRead {
 Cb2AnnotationRead cb2_read_annotations(std::span<const uint8_t> file, uint64_t offset);
 
 // The same over one framed record (as read_framed_record gives it, magic checked).
-Cb2AnnotationRead cb2_annotations_of_frame(std::span<const uint8_t> frame);
+Cb2AnnotationRead cb2_game_annotations(std::span<const uint8_t> frame);
 
 // The text of the length-byte string at `pos` (decoded as ChessBase text) and the
 // position after it, or nothing when the string runs past the end.

@@ -81,7 +81,7 @@ Result<DecodedGame> Chessbase2Database::decode_game(uint64_t i) const {
   if (i >= count_) return out_of_range(i);
   const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(record(i) + 8));
   if (!frame) return frame.status();
-  return cb2_decode_stream(*frame);
+  return cb2_decode_game(*frame);
 }
 
 std::optional<GameAnnotations> Chessbase2Database::game_annotations(uint64_t i) const {
@@ -99,7 +99,7 @@ Result<TextRecord> Chessbase2Database::text_record(uint64_t i) const {
   std::vector<TextTitle> titles;
   const uint64_t title = le64(p + 40);
   if (p[0] == kTextRecord && title <= 0xFFFFFFFFULL) titles = lid_text_titles(lid_, static_cast<uint32_t>(title));
-  return cb2_text_of_frame(*frame, titles);
+  return cb2_text_record(*frame, titles);
 }
 
 }  // namespace tavrik::chessbase

@@ -152,7 +152,7 @@ Result<SetupStart> parse_setup_words(const Cb2Words& words, size_t a) {
   return SetupStart{*setup.board, k + 1};
 }
 
-Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame) {
+Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame) {
   if (!has_record_magic(frame) || frame.size() < 26) return Status::input_error("2CBG record magic missing");
   const Cb2Words words(frame.data() + kFrameHeaderSize, frame_length(frame) / 2 + 1);
   if (words.size() < 2) return truncated_header();

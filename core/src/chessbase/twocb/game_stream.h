@@ -58,6 +58,6 @@ struct MoveNode {
 // record magic missing", the header errors, "Null move not allowed (in check)" and
 // "Variation nesting too deep". Damage after the header keeps the moves before it and
 // becomes the one DecodeIssue of the result.
-Result<DecodedGame> cb2_decode_stream(std::span<const uint8_t> frame);
+Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame);
 
 }  // namespace tavrik::chessbase

@@ -207,7 +207,7 @@ std::vector<TextTitle> collect_text_titles(const std::vector<TextTitle>& titles)
   return out;
 }
 
-Result<TextRecord> cb2_text_of_frame(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles) {
+Result<TextRecord> cb2_text_record(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles) {
   auto fail = [](std::string what) { return Status::input_error("2CBH text: " + what); };
   if (!has_record_magic(frame)) return fail("bad frame magic");
   const uint64_t g = frame.size();
