@@ -33,6 +33,31 @@ Issue issue(std::string issue_class, uint32_t detail, std::string message = "Nf9
   return i;
 }
 
+// Issue lines are written as they go (a message may be huge); they are the very bytes the
+// JSON library gives for the same record.
+TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
+  ScratchDir dir;
+  const auto path = dir.path() / "log.jsonl";
+  const std::vector<std::string> texts = {
+      "", "plain", "quote \" back \\ slash /", std::string("nul \0 and \x01\x1f\x7f", 20), "\b\f\n\r\t",
+      "M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x98\x80", "bad \xE2\x28 utf8 \xFF", std::string(100000, '\0')};
+  std::vector<Issue> issues;
+  std::string want;
+  for (const std::string& t : texts) {
+    Issue i = issue(t.empty() ? "c" : "bad_san", 7, t);
+    i.desc = t + " vs B";
+    i.offset = 4000000000u;
+    i.game = 18000000000000000000ull;
+    want += issue_line(i) + "\n";
+    issues.push_back(i);
+  }
+  {
+    ErrorLog log = open_error_log(path.string(), 100);
+    log_issues(log, issues);
+  }
+  EXPECT_TRUE(read_file(path) == want);
+}
+
 TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
   ScratchDir dir;
   const auto path = dir.path() / "new/folders/errors.jsonl";

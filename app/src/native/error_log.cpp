@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "native/stderr_write.h"
+#include "text/utf8.h"
 
 namespace tavrik {
 
@@ -22,6 +24,72 @@ std::string compact(const nlohmann::json& value) {
 void write_line(ErrorLog& log, const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), log.file.get());
   std::fputc('\n', log.file.get());
+}
+
+// A text as a JSON string, byte for byte as compact() writes it, straight to the file:
+// an issue's message may be a token of up to a gigabyte, whose escaped line would cost
+// several times that.
+void write_json_string(std::FILE* f, std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    const std::string quoted = compact(nlohmann::json(std::string(text)));
+    std::fwrite(quoted.data(), 1, quoted.size(), f);
+    return;
+  }
+  // Escapes go through a small buffer: a text may be escapes from end to end.
+  char out[8192];
+  size_t used = 0;
+  const auto put = [&](const char* bytes, size_t n) {
+    if (used + n > sizeof out) {
+      std::fwrite(out, 1, used, f);
+      used = 0;
+    }
+    if (n > sizeof out) {
+      std::fwrite(bytes, 1, n, f);
+      return;
+    }
+    std::memcpy(out + used, bytes, n);
+    used += n;
+  };
+  put("\"", 1);
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* p = run; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    char escaped[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
+    size_t len = 2;
+    switch (c) {
+      case '"': escaped[1] = '"'; break;
+      case '\\': escaped[1] = '\\'; break;
+      case '\b': escaped[1] = 'b'; break;
+      case '\f': escaped[1] = 'f'; break;
+      case '\n': escaped[1] = 'n'; break;
+      case '\r': escaped[1] = 'r'; break;
+      case '\t': escaped[1] = 't'; break;
+      default: len = 6; break;
+    }
+    put(run, static_cast<size_t>(p - run));
+    put(escaped, len);
+    run = p + 1;
+  }
+  put(run, static_cast<size_t>(end - run));
+  put("\"", 1);
+  std::fwrite(out, 1, used, f);
+}
+
+// issue_line() and its line feed, written as it goes.
+void write_issue_line(std::FILE* f, const Issue& issue) {
+  std::fputs("{\"action\":", f);
+  write_json_string(f, issue.action);
+  std::fputs(",\"class\":", f);
+  write_json_string(f, issue.issue_class);
+  std::fputs(",\"desc\":", f);
+  write_json_string(f, issue.desc);
+  std::fprintf(f, ",\"detail\":%u,\"game\":%llu,\"message\":", static_cast<unsigned>(issue.detail),
+               static_cast<unsigned long long>(issue.game));
+  write_json_string(f, issue.message);
+  std::fprintf(f, ",\"offset\":%u,\"ply\":%u}\n", static_cast<unsigned>(issue.offset),
+               static_cast<unsigned>(issue.ply));
 }
 
 }  // namespace
@@ -68,7 +136,7 @@ void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
     ++log.breakdown[{issue.issue_class, issue.detail}];
     if (log.logged < log.limit) {
       ++log.logged;
-      if (log.file) write_line(log, issue_line(issue));
+      if (log.file) write_issue_line(log.file.get(), issue);
     }
   }
   // Issues are rare next to games; flushing them keeps the written lines when the run
