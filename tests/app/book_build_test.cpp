@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -93,6 +95,30 @@ TEST_F(BookBuildCorpus, ParallelTwoPassEqualsExactCounting) {
           }
         }
       }
+    }
+  }
+}
+
+// Lines ended by a lone CR (old Mac files) give the games and counts of LF line ends, in
+// the exact count and in both parallel passes, whatever the chunk boundaries.
+TEST_F(BookBuildCorpus, LoneCarriageReturnLineEndsCountTheSame) {
+  std::ifstream in(dir_->file("c.pgn"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : text) {
+    if (c == '\n') c = '\r';
+  }
+  book_test::write_file(dir_->file("cr.pgn"), text);
+  const BookTree want = exact_tree(dir_->file("c.pgn"), std::nullopt);
+  const BookTree got = exact_tree(dir_->file("cr.pgn"), std::nullopt);
+  EXPECT_EQ(got.games_read, want.games_read);
+  EXPECT_EQ(got.accepted_games, want.accepted_games);
+  const auto entries = select_book_entries(want.move_counts, 1, 0.0);
+  EXPECT_EQ(select_book_entries(got.move_counts, 1, 0.0), entries);
+  for (size_t threads : {1, 3}) {
+    for (size_t chunk : {size_t{4096}, size_t{1} << 24}) {
+      const BookCounts parallel_got = parallel(dir_->file("cr.pgn"), threads, 16, chunk, 1);
+      EXPECT_EQ(parallel_got.accepted_games, want.accepted_games) << threads << " " << chunk;
+      EXPECT_EQ(select_book_entries(parallel_got.move_counts, 1, 0.0), entries) << threads << " " << chunk;
     }
   }
 }
