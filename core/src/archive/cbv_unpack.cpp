@@ -44,49 +44,9 @@ std::optional<std::string> database_name(const std::vector<CbvEntry>& entries) {
   return std::nullopt;
 }
 
-// Sequential reads over the archive through one buffer; reset when repositioned.
-class ArchiveReader {
- public:
-  explicit ArchiveReader(int fd) : fd_(fd), buffer_(64 * 1024) {}
-
-  int seek(uint64_t offset) {
-    begin_ = end_ = 0;
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
-  }
-
-  // The count of bytes copied into `out` (short only at the file's end), or errno.
-  io::SysResult<size_t> read(std::span<uint8_t> out) {
-    size_t got = 0;
-    while (got < out.size()) {
-      if (begin_ == end_) {
-        const size_t want = out.size() - got;
-        if (want >= buffer_.size()) {  // large reads bypass the buffer
-          const io::SysResult<size_t> r = io::read_all(fd_, out.subspan(got));
-          return {got + r.value, r.error};
-        }
-        const io::SysResult<size_t> r = io::read_all(fd_, buffer_);
-        if (!r.ok()) return {got, r.error};
-        begin_ = 0;
-        end_ = r.value;
-        if (end_ == 0) break;
-      }
-      const size_t n = std::min(end_ - begin_, out.size() - got);
-      std::copy_n(buffer_.begin() + static_cast<ptrdiff_t>(begin_), n, out.begin() + static_cast<ptrdiff_t>(got));
-      begin_ += n;
-      got += n;
-    }
-    return {got, 0};
-  }
-
- private:
-  int fd_;
-  std::vector<uint8_t> buffer_;
-  size_t begin_ = 0, end_ = 0;
-};
-
 class CbvUnpacker {
  public:
-  CbvUnpacker(const UnpackRequest& request, int fd) : req_(request), reader_(fd), gate_(request.progress) {}
+  CbvUnpacker(const UnpackRequest& request, int fd) : req_(request), fd_(fd), gate_(request.progress) {}
 
   Status damaged(const std::string& what) const {
     return Status::input_error("CBV: damaged archive " + req_.archive_path + ": " + what);
@@ -98,24 +58,33 @@ class CbvUnpacker {
   // Extracts the entry whose data starts at `offset`; `before` is the stored size of the
   // entries before it, for progress.
   Status extract(const CbvEntry& entry, uint64_t offset, uint64_t before, const std::string& path) {
-    if (const int err = reader_.seek(offset)) return Status::input_error("CBV: seek error: " + io::error_text(err));
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return Status::input_error("CBV: seek error: " + io::error_text(errno));
+    }
     io::SysResult<io::Fd> out = io::create_file(path);
     if (!out.ok()) return Status::input_error("Cannot create " + path + ": " + io::error_text(out.error));
+    // One read per block: its body together with the header of the block after it.
+    const auto overrun = [&] { return damaged("a block of " + entry.name + " overruns its member"); };
     uint64_t remaining = entry.size;
-    while (remaining > 0) {
-      std::array<uint8_t, kBlockHeaderSize> head;
-      if (remaining < head.size()) return damaged("a block of " + entry.name + " overruns its member");
+    std::array<uint8_t, kBlockHeaderSize> head;
+    if (remaining > 0) {
+      if (remaining < head.size()) return overrun();
       if (Status s = read_exact(head, entry); !s) return s;
+    }
+    while (remaining > 0) {
       const size_t body_size = head[0] | size_t{head[1]} << 8;
-      if (head.size() + body_size > remaining) return damaged("a block of " + entry.name + " overruns its member");
-      body_.resize(body_size);
-      if (Status s = read_exact(body_, entry); !s) return s;
+      if (head.size() + body_size > remaining) return overrun();
+      remaining -= head.size() + body_size;
+      const size_t next_head = remaining == 0 ? 0 : head.size();
+      if (next_head > 0 && remaining < head.size()) return overrun();
+      block_.resize(body_size + next_head);
+      if (Status s = read_exact(block_, entry); !s) return s;
       std::span<const uint8_t> output;
-      if (Status s = decode_block(entry, output); !s) return s;
+      if (Status s = decode_block(entry, {block_.data(), body_size}, output); !s) return s;
       if (const int err = io::write_all(out.value.get(), output)) {
         return Status::input_error(write_error_message(path, err));
       }
-      remaining -= head.size() + body_size;
+      std::copy_n(block_.begin() + static_cast<ptrdiff_t>(body_size), next_head, head.begin());
       report(before + (entry.size - remaining));
     }
     if (const int err = out.value.close()) return Status::input_error(write_error_message(path, err));
@@ -124,19 +93,19 @@ class CbvUnpacker {
 
  private:
   Status read_exact(std::span<uint8_t> out, const CbvEntry& entry) {
-    const io::SysResult<size_t> r = reader_.read(out);
+    const io::SysResult<size_t> r = io::read_all(fd_, out);
     if (!r.ok()) return damaged("cannot read " + entry.name + ": " + io::error_text(r.error));
     if (r.value < out.size()) return damaged("the archive ends inside " + entry.name);
     return Status::ok();
   }
 
-  Status decode_block(const CbvEntry& entry, std::span<const uint8_t>& output) {
-    if (body_.empty()) {
+  Status decode_block(const CbvEntry& entry, std::span<const uint8_t> body, std::span<const uint8_t>& output) {
+    if (body.empty()) {
       output = {};
       return Status::ok();
     }
-    const uint8_t flags = body_[0];
-    std::span<const uint8_t> data(body_.data() + 1, body_.size() - 1);
+    const uint8_t flags = body[0];
+    std::span<const uint8_t> data = body.subspan(1);
     if (flags & 2) {
       decode_huffman_block(data, stage1_);
       data = stage1_;
@@ -151,10 +120,10 @@ class CbvUnpacker {
   }
 
   const UnpackRequest& req_;
-  ArchiveReader reader_;
+  int fd_;
   ProgressGate gate_;
   uint64_t total_ = 0;
-  std::vector<uint8_t> body_, stage1_, stage2_;
+  std::vector<uint8_t> block_, stage1_, stage2_;
 };
 
 }  // namespace
