@@ -1,6 +1,8 @@
 // An opened 2CB database: the index (.2cbh), the game data (.2cbg), the annotations
 // (.2cba, possibly empty) and the name file (.2lid), all borrowed from the driver's maps,
-// read through the ChessbaseSource interface one record per call.
+// read through the ChessbaseSource interface one record per call: decode_game,
+// game_annotations and text_record find record i's frame and hand it to cb2_decode_game,
+// cb2_game_annotations and cb2_text_record.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,8 @@ class Chessbase2Database final : public ChessbaseSource {
   explicit Chessbase2Database(const Chessbase2Files& files, WarningSink warn = {});
 
   uint64_t game_count() const override { return count_; }
+  // A number at or beyond game_count (which no caller asks for) gives an empty slot;
+  // decode_game and text_record answer it with an internal error.
   CbGameHeader game_header(uint64_t i) const override;
   Result<DecodedGame> decode_game(uint64_t i) const override;
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
