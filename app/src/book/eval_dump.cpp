@@ -401,7 +401,7 @@ std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys&
       tx.reset();
     });
     for (size_t i = 0; i < workers; ++i) {
-      pool.emplace_back([&wanted, &dump_lines, slot = &worker_slots[i], rx]() mutable {
+      pool.emplace_back([&wanted, &dump_lines, slot = &worker_slots[i], rx = rx]() mutable {
         try {
           slot->results = parse_eval_lines(rx, wanted, dump_lines);
         } catch (...) {

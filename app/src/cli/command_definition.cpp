@@ -125,7 +125,7 @@ void define_subcommands(CommandDef& top) {
         init_option_default<int64_t{8}>()));
     c.args.push_back(with_default(
         option("min_share", ValueType::kF64, "Popularity floor: minimum share of the position's total"),
-        init_option_default<0.02>()));
+        init_option_default_ratio<2, 100>()));
     c.args.push_back(option("limit", ValueType::kU64, "Optional cap on games processed (calibration)"));
     c.args.push_back(option("stats", ValueType::kFlag,
                             "Print entry-count/size/depth stats instead of writing the book"));

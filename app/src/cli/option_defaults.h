@@ -3,21 +3,30 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace tavrik {
 
-// Decimal text of Value ("-50"; a double as its shortest round-trip text, "0.02").
-template <auto Value>
-std::string render_option_default() {
+// Decimal text of value ("-50"; a double as its shortest round-trip text, "0.02").
+template <typename T>
+std::string render_option_default(T value) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, r.ptr);
 }
 
 template <auto Value>
 const std::string& init_option_default() {
-  static const std::string text = render_option_default<Value>();
+  static const std::string text = render_option_default(Value);
+  return text;
+}
+
+// A double default written as Num / Den: clang takes no floating-point template argument.
+// The quotient is correctly rounded, so 2 / 100 is the same double as the literal 0.02.
+template <int64_t Num, int64_t Den>
+const std::string& init_option_default_ratio() {
+  static const std::string text = render_option_default(static_cast<double>(Num) / Den);
   return text;
 }
 
