@@ -5,6 +5,7 @@
 
 #include "cli_run_binary.h"
 #include "machine_queries.h"
+#include "support/case_name.h"
 
 namespace tavrik {
 namespace {
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{{"export", "db", "-o", "x.pgn"}, 1, "", true, "Cannot open db: "},
         Outcome{{"make-book", "--input", "a", "--output", "b"}, 1, "", true, "Error reading a: No such file or directory\n"},
         // No subcommand and no input: the import reads standard input (empty here).
-        Outcome{{}, 0, "", true, "Games:      0\n"}));
+        Outcome{{}, 0, "", true, "Games:      0\n"}),
+    [](const testing::TestParamInfo<Outcome>& i) {
+      return test::case_name(i.index, i.param.args.empty() ? "no arguments" : test::joined(i.param.args));
+    });
 
 TEST(Binary, CpuTopologyAnswersLogicalAndPhysical) {
   const auto r = run_tavrik({"cpu-topology"});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "support/case_name.h"
 
 namespace tavrik {
 namespace {
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"make-book", "--input", "a", "--output", "b", "--threads=-1"}, "invalid digit"},
         Refused{{"make-book", "--input", "a", "--output", "b", "--converge", "0"}, "0 is not in 1..="},
         Refused{{"make-book", "--input", "a", "--output", "b", "--stats", "--stats"}, "cannot be used multiple times"},
-        Refused{{"make-book", "--input", "a", "--input", "b", "--output", "c"}, "cannot be used multiple times"}));
+        Refused{{"make-book", "--input", "a", "--input", "b", "--output", "c"}, "cannot be used multiple times"}),
+    [](const testing::TestParamInfo<Refused>& i) { return test::case_name(i.index, test::joined(i.param.words)); });
 
 TEST(CliParse, SubcommandRecords) {
   {

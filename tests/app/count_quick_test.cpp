@@ -5,6 +5,7 @@
 
 #include "count/quick_count.h"
 #include "count_fixture_files.h"
+#include "support/case_name.h"
 
 namespace tavrik {
 namespace {
@@ -41,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SizeCase{"a.si5", 0, 0}, SizeCase{"a.si5", 55, 0}, SizeCase{"a.si5", 56 * 9 + 10, 9},
                     SizeCase{"a.si4", 100, 0}, SizeCase{"a.si4", 182, 0}, SizeCase{"a.si4", 182 + 3 * 47, 3},
                     SizeCase{"a.si4", 182 + 3 * 47 + 46, 3}, SizeCase{"a.cbh", 0, 0}, SizeCase{"a.cbh", 46, 0},
-                    SizeCase{"a.cbh", 91, 0}, SizeCase{"a.cbh", 46 * 11, 10}));
+                    SizeCase{"a.cbh", 91, 0}, SizeCase{"a.cbh", 46 * 11, 10}),
+    [](const testing::TestParamInfo<SizeCase>& i) {
+      return test::case_name(std::string(i.param.name) + " " + std::to_string(i.param.size));
+    });
 
 TEST(QuickCount, EndingsAreCaseSensitiveAndShortPathsHaveNone) {
   TempDir dir;
@@ -133,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         CbvCase{"records too short for the size field are skipped", 139, {{"a.cbh", 46 * 5}}, 0},
         CbvCase{"tiny records", 4, {{"a.cbh", 0}, {"b.cbh", 0}}, 0},
         CbvCase{"empty table", 140, {}, 0},
-        CbvCase{"Windows-1252 name", 140, {{"J\xf6rg.cbh", 46 * 8}}, 7}));
+        CbvCase{"Windows-1252 name", 140, {{"J\xf6rg.cbh", 46 * 8}}, 7}),
+    [](const testing::TestParamInfo<CbvCase>& i) { return test::case_name(i.param.what); });
 
 TEST(QuickCount, CbvTooShortForHeaderOrTableCountsZero) {
   TempDir dir;

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -13,6 +12,7 @@
 #include "count/pgn_text_count.h"
 #include "count_fixture_files.h"
 #include "pgn/game_assembler.h"
+#include "support/case_name.h"
 
 namespace tavrik {
 namespace {
@@ -114,13 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"long line ending in a result", "[Event \"a\"]\n\n" + std::string(20000, ' ') + "e4 1-0\n\n" +
                                                       std::string(20000, ' ') + "\n[Event \"b\"]\n", 2},
         SplitCase{"blank lines only", "\n\n\r\n", 0}),
-    [](const testing::TestParamInfo<SplitCase>& info) {
-      std::string name;
-      for (const char* p = info.param.what; *p != 0; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      }
-      return name;
-    });
+    [](const testing::TestParamInfo<SplitCase>& i) { return test::case_name(i.param.what); });
 
 // A descriptor on this process's memory: one page of PGN text, then an unmapped page, so
 // the second read fails in the middle of the count.
