@@ -10,6 +10,18 @@
 namespace tavrik {
 namespace {
 
+// The first column of the first row of a BIGINT result; -1 when there is none.
+int64_t first_bigint(duckdb_result& result) {
+  int64_t n = -1;
+  if (duckdb_data_chunk chunk = duckdb_fetch_chunk(result)) {
+    if (duckdb_data_chunk_get_size(chunk) > 0) {
+      n = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk, 0)))[0];
+    }
+    duckdb_destroy_data_chunk(&chunk);
+  }
+  return n;
+}
+
 // Rows of `table` in one database that the other lacks (as multisets), both ways.
 int64_t differing_rows(const std::string& a, const std::string& b, const std::string& table,
                        const std::string& columns) {
@@ -25,7 +37,7 @@ int64_t differing_rows(const std::string& a, const std::string& b, const std::st
   duckdb_result result;
   int64_t n = -1;
   if (duckdb_query(con, sql.c_str(), &result) == DuckDBSuccess) {
-    n = duckdb_value_int64(&result, 0, 0);
+    n = first_bigint(result);
   } else {
     ADD_FAILURE() << duckdb_result_error(&result);
   }
@@ -46,7 +58,7 @@ int64_t row_count(const std::string& path, const std::string& table) {
   duckdb_connect(db, &con);
   duckdb_result result;
   duckdb_query(con, ("SELECT count(*) FROM " + table).c_str(), &result);
-  const int64_t n = duckdb_value_int64(&result, 0, 0);
+  const int64_t n = first_bigint(result);
   duckdb_destroy_result(&result);
   duckdb_disconnect(&con);
   duckdb_close(&db);

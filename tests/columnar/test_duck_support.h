@@ -34,33 +34,45 @@ class ScratchDir {
 using Cell = std::optional<std::string>;  // nullopt = SQL NULL
 using Rows = std::vector<std::vector<Cell>>;
 
-// Runs `sql` and returns every cell cast to text; a failing query yields the error text in a
-// single cell prefixed with "ERROR: ".
+// Runs `sql` (one query) and returns every cell as DuckDB's text of it (a CAST to VARCHAR
+// around the query, so lists and maps read as "[a, b]"); a failing query yields the error
+// text in a single cell prefixed with "ERROR: ".
 inline Rows query_rows(duckdb_connection connection, const std::string& sql) {
-  duckdb_result result;
   Rows rows;
-  if (duckdb_query(connection, sql.c_str(), &result) == DuckDBError) {
-    const char* e = duckdb_result_error(&result);
-    rows.push_back({std::string("ERROR: ") + (e ? e : "?")});
+  duckdb_result result;
+  const std::string texts = "SELECT CAST(COLUMNS(*) AS VARCHAR) FROM (" + sql + "\n)";
+  if (duckdb_query(connection, texts.c_str(), &result) == DuckDBError) {
+    duckdb_destroy_result(&result);
+    // The query's own error rather than one about the wrapping.
+    if (duckdb_query(connection, sql.c_str(), &result) == DuckDBError) {
+      const char* e = duckdb_result_error(&result);
+      rows.push_back({std::string("ERROR: ") + (e ? e : "?")});
+    } else {
+      rows.push_back({"ERROR: not a single query: " + sql});
+    }
     duckdb_destroy_result(&result);
     return rows;
   }
   const idx_t columns = duckdb_column_count(&result);
-  const idx_t count = duckdb_row_count(&result);
-  for (idx_t r = 0; r < count; ++r) {
-    std::vector<Cell> row;
-    for (idx_t c = 0; c < columns; ++c) {
-      if (duckdb_value_is_null(&result, c, r)) {
-        row.push_back(std::nullopt);
-      } else {
-        // Nested values do not convert here: cast them to VARCHAR in the query.
-        char* text = duckdb_value_varchar(&result, c, r);
-        row.push_back(std::string(text != nullptr ? text : "<not text: cast in SQL>"));
-        if (text != nullptr) duckdb_free(text);
+  while (duckdb_data_chunk chunk = duckdb_fetch_chunk(result)) {
+    const idx_t count = duckdb_data_chunk_get_size(chunk);
+    for (idx_t r = 0; r < count; ++r) {
+      std::vector<Cell> row;
+      for (idx_t c = 0; c < columns; ++c) {
+        duckdb_vector vector = duckdb_data_chunk_get_vector(chunk, c);
+        uint64_t* validity = duckdb_vector_get_validity(vector);
+        if (validity && !duckdb_validity_row_is_valid(validity, r)) {
+          row.push_back(std::nullopt);
+          continue;
+        }
+        auto* text = static_cast<duckdb_string_t*>(duckdb_vector_get_data(vector)) + r;
+        row.push_back(std::string(duckdb_string_t_data(text), duckdb_string_t_length(*text)));
       }
+      rows.push_back(std::move(row));
     }
-    rows.push_back(std::move(row));
+    duckdb_destroy_data_chunk(&chunk);
   }
+  if (const char* e = duckdb_result_error(&result)) rows.push_back({std::string("ERROR: ") + e});
   duckdb_destroy_result(&result);
   return rows;
 }

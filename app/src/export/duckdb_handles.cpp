@@ -29,11 +29,4 @@ std::optional<std::string> DuckStatement::execute(DuckResult& result, std::optio
   return std::nullopt;
 }
 
-std::optional<std::string> DuckStatement::execute_streaming(DuckResult& result, int64_t a, int64_t b) {
-  if (duckdb_bind_int64(statement_, 1, a) == DuckDBError) return std::string("cannot bind parameter 1");
-  if (duckdb_bind_int64(statement_, 2, b) == DuckDBError) return std::string("cannot bind parameter 2");
-  if (duckdb_execute_prepared_streaming(statement_, result.get()) == DuckDBError) return result.error();
-  return std::nullopt;
-}
-
 }  // namespace tavrik

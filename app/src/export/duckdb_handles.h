@@ -48,12 +48,11 @@ class DuckStatement {
   DuckStatement& operator=(DuckStatement&&) = delete;
   ~DuckStatement();
 
-  // Binds the parameters (as signed 64-bit) and runs the statement into `result`. A
-  // streamed result is read while it is produced; no other query may run on the
-  // connection until it has been read to its end.
+  // Binds the parameters (as signed 64-bit) and runs the statement into `result`, which
+  // is materialised: the C API's streaming calls are deprecated, and a result holds one
+  // window of game ids at most.
   std::optional<std::string> execute(DuckResult& result, std::optional<int64_t> a = std::nullopt,
                                      std::optional<int64_t> b = std::nullopt);
-  std::optional<std::string> execute_streaming(DuckResult& result, int64_t a, int64_t b);
 
  private:
   DuckStatement() = default;

@@ -51,7 +51,7 @@ std::optional<std::string> single_row(DuckStatement& statement, std::optional<in
 std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo, int64_t hi,
                                             WindowAnnotations& window) {
   DuckResult result;
-  if (auto err = statement.execute_streaming(result, lo, hi)) return err;
+  if (auto err = statement.execute(result, lo, hi)) return err;
   std::string error;
   // Rows mostly come grouped by game: remember the last game's list.
   std::vector<ExportAnnotations::Entry>* last = nullptr;
@@ -94,7 +94,7 @@ std::optional<T> narrow(const std::optional<int64_t>& v) {
 std::optional<std::string> read_games(DuckStatement& statement, int64_t lo, int64_t hi,
                                       WindowAnnotations& window, std::vector<ExportGame>& games) {
   DuckResult result;
-  if (auto err = statement.execute_streaming(result, lo, hi)) return err;
+  if (auto err = statement.execute(result, lo, hi)) return err;
   std::string error;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
