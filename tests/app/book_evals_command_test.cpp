@@ -147,6 +147,16 @@ TEST_F(MakeBookEvals, DebugLogNeverOverwritesAnInput) {
   EXPECT_EQ(r.err, "make-book: --debug-log " + link + " is the --input file; refusing to overwrite it\n");
   EXPECT_EQ(book_test::read_file(input_), pgn);
   EXPECT_FALSE(std::filesystem::exists(book_));
+  // Nor the book, which would replace it: the same path, or a link to where the book goes.
+  r = run({"--evals", dump_, "--debug-log", book_});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "make-book: --debug-log " + book_ + " is the --output file; refusing to overwrite it\n");
+  const std::string to_book = dir_.file("to-book.jsonl");
+  std::filesystem::create_symlink(book_, to_book);
+  r = run({"--evals", dump_, "--debug-log", to_book});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "make-book: --debug-log " + to_book + " is the --output file; refusing to overwrite it\n");
+  EXPECT_FALSE(std::filesystem::exists(book_));
   // Without --evals no log is opened, so nothing is refused.
   r = run({"--debug-log", link});
   EXPECT_EQ(r.status, 0) << r.err;

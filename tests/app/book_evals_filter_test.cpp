@@ -357,7 +357,7 @@ namespace {
 using namespace evals_test;
 using book_test::TempDir;
 
-TEST(BookEvalsStep, RefusesALogOverTheDumpOrTheInput) {
+TEST(BookEvalsStep, RefusesALogOverTheDumpTheInputOrTheBook) {
   TempDir dir("evals-refuse");
   const std::string dump = dir.file("dump.jsonl"), input = dir.file("games.pgn");
   book_test::write_file(dump, "x\n");
@@ -379,12 +379,21 @@ TEST(BookEvalsStep, RefusesALogOverTheDumpOrTheInput) {
        "make-book: --debug-log " + dir.file("other-name.pgn") + " is the --input file; refusing to overwrite it\n"},
       {dir.file("new.jsonl"), false, 0, ""},
       {dump, true, 0, ""},  // --stats never opens the log
+      // The book does not exist yet: the same path, or a link that leads to it.
+      {dir.file("book.bin"), false, 2,
+       "make-book: --debug-log " + dir.file("book.bin") + " is the --output file; refusing to overwrite it\n"},
+      {dir.file("./sub/../book.bin"), false, 2,
+       "make-book: --debug-log " + dir.file("./sub/../book.bin") +
+           " is the --output file; refusing to overwrite it\n"},
+      {dir.file("to-book"), false, 2,
+       "make-book: --debug-log " + dir.file("to-book") + " is the --output file; refusing to overwrite it\n"},
   };
+  std::filesystem::create_symlink("book.bin", dir.file("to-book"));
   for (const Case& c : cases) {
     o.debug_log = c.log;
     o.stats = c.stats;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(refuse_debug_log_over_inputs(o), c.status) << c.log;
+    EXPECT_EQ(refuse_debug_log_over_other_files(o), c.status) << c.log;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
   }
   EXPECT_EQ(book_test::read_file(dump), "x\n");

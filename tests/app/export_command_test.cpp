@@ -193,6 +193,18 @@ TEST(ExportCommand, AnOutputThatIsTheInputIsRefused) {
   // The same output name without chunking is another file.
   const auto ok = tavrik_export({db, "-o", dir.file("games.pgn")});
   EXPECT_EQ(ok.status, 0) << ok.err;
+
+  // Nor the manifest beside the database.
+  const std::string meta = dir.file("database.meta");
+  std::ofstream(meta) << "{}\n";
+  ASSERT_EQ(symlink(meta.c_str(), dir.file("meta-link.pgn").c_str()), 0);
+  for (const std::string& output : {meta, dir.file("meta-link.pgn")}) {
+    const auto r = tavrik_export({db, "-o", output});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "Output " + output + " is the manifest " + meta +
+                         " of the input database; refusing to overwrite it\n");
+    EXPECT_EQ(read_file(meta), "{}\n");
+  }
 }
 
 TEST(ExportCommand, ReaderFailureKeepsWholeGamesOnDisk) {

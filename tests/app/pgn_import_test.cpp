@@ -348,6 +348,42 @@ TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
   EXPECT_GT(std::stoi(one(out / "database.db", "SELECT count(*) FROM games")), 1000);
 }
 
+// The error log may reach none of the output folder's files: not by name, not through a
+// link that leads nowhere yet, not through a link to a folder that does not exist yet.
+TEST(PgnImport, TheErrorLogIsNeverAFileOfTheDatabaseFolder) {
+  ScratchDir dir;
+  const auto pgn = dir.path() / "in.pgn";
+  write_file(pgn, "[Event \"x\"]\n\n1. e4 *\n");
+  const auto out = dir.path() / "db";
+  std::filesystem::create_symlink("db/database.db", dir.path() / "to-db");
+  std::filesystem::create_symlink(dir.path() / "db", dir.path() / "to-folder");
+  std::filesystem::create_symlink("db/./sub/../database.meta", dir.path() / "to-meta");
+  struct Case {
+    std::string log;
+    std::string named;  // the file the refusal names
+  };
+  const std::string db = out.string() + "/database.db";
+  const std::vector<Case> cases = {
+      {(dir.path() / "to-db").string(), db},
+      {(dir.path() / "to-folder" / "database.db").string(), db},
+      {db + ".wal", db + ".wal"},
+      {db + ".tmp", db + ".tmp"},
+      {(out / "database.meta").string(), out.string() + "/database.meta"},
+      {(dir.path() / "to-meta").string(), out.string() + "/database.meta"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", c.log});
+    EXPECT_EQ(r.status, 2) << c.log << ": " << r.err;
+    const std::string what = c.named.ends_with(".meta") ? "manifest " : "database file ";
+    EXPECT_EQ(r.err, "error: --error-log must not name the " + what + c.named + "\n") << c.log;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.log;
+  }
+  // A log beside the database is fine.
+  const auto r = run_tavrik({pgn.string(), "-o", out.string(), "--error-log", (out / "errors.jsonl").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(one(out / "database.db", "SELECT count(*) FROM games"), "1");
+}
+
 TEST(PgnImport, RefusalsBeforeAnythingIsCreated) {
   ScratchDir dir;
   const auto pgn = dir.path() / "in.pgn";

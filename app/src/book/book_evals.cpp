@@ -328,12 +328,14 @@ void write_evals_source(ErrorLog& log, const std::string& evals_path) {
   write_capped_line(log, record);
 }
 
-int refuse_debug_log_over_inputs(const MakeBookOptions& o) {
+int refuse_debug_log_over_other_files(const MakeBookOptions& o) {
   // The log is opened only by a normal build with --evals.
   if (!o.debug_log || !o.evals || o.converge || o.stats) return 0;
-  const char* what = same_file(*o.debug_log, *o.evals) ? "--evals"
-                     : same_file(*o.debug_log, o.input) ? "--input"
-                                                        : nullptr;
+  // The book written after the filter would replace a log at its own path.
+  const char* what = writes_reach(*o.debug_log, *o.evals)    ? "--evals"
+                     : writes_reach(*o.debug_log, o.input)   ? "--input"
+                     : writes_reach(*o.debug_log, o.output) ? "--output"
+                                                            : nullptr;
   if (what == nullptr) return 0;
   print_stderr_line("make-book: --debug-log " + *o.debug_log + " is the " + what +
                     " file; refusing to overwrite it");

@@ -77,8 +77,9 @@ ErrorLog open_debug_log(const std::optional<std::string>& path, uint64_t limit);
 void write_evals_source(ErrorLog& log, const std::string& evals_path);
 
 // The debug log is truncated when it opens, so it must not be the dump or the input
-// the run reads. Prints the refusal and returns 2 when it is one of them, else 0.
-int refuse_debug_log_over_inputs(const MakeBookOptions& options);
+// the run reads, nor the book it writes afterwards. Prints the refusal and returns 2 when
+// it is one of them, else 0.
+int refuse_debug_log_over_other_files(const MakeBookOptions& options);
 
 // The --evals step of the normal build: opens the debug log and the dump, filters
 // `entries` in place and prints the "filtered" line. 0, or 1 after printing

@@ -1,7 +1,6 @@
 #include "book/make_book_command.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
+#include "fs/same_file.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -29,13 +29,6 @@ void print_line(const std::string& text) {
     const std::string err = std::strerror(errno);
     fail(101, "failed printing to stderr: " + err);
   }
-}
-
-// Whether both paths name one existing file (same device and inode).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ int run_make_book(const MakeBookOptions& o) {
     print_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
     return 2;
   }
-  if (const int refused = refuse_debug_log_over_inputs(o)) return refused;
+  if (const int refused = refuse_debug_log_over_other_files(o)) return refused;
 
   if (o.evals) {
     const int fd = ::open(o.evals->c_str(), O_RDONLY | O_CLOEXEC);

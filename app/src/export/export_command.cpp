@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@
 #include "export/export_reader.h"
 #include "export/pgn_sink.h"
 #include "export/chunk_path.h"
-#include "export/same_file.h"
+#include "fs/same_file.h"
 #include "line_output.h"
 #include "pgn_writer/pgn_game_writer.h"
 #include "process_exit.h"
@@ -65,13 +66,17 @@ uint64_t count_games(DuckDatabase& connection, const std::string& input) {
   return *total;
 }
 
-// No output file may be the input database: refused before any file is created.
+// No output file may be the input database or the manifest beside it: refused before any
+// file is created.
 void refuse_overwriting_input(const ExportOptions& options, bool chunked, uint64_t total, uint64_t max_per_file) {
-  const std::optional<FileIdentity> input = file_identity(options.input);
-  if (!input) return;
+  const std::string manifest = (std::filesystem::path(options.input).parent_path() / "database.meta").string();
+  const bool has_manifest = file_identity(manifest).has_value();
   auto check = [&](const std::string& path) {
-    if (file_identity(path) == input) {
+    if (writes_reach(path, options.input)) {
       fail(2, "Output " + path + " is the input database " + options.input + "; refusing to overwrite it");
+    }
+    if (has_manifest && writes_reach(path, manifest)) {
+      fail(2, "Output " + path + " is the manifest " + manifest + " of the input database; refusing to overwrite it");
     }
   };
   if (!chunked) {

@@ -2,13 +2,66 @@
 
 #include <sys/stat.h>
 
+#include <deque>
+#include <filesystem>
+#include <system_error>
+
 namespace tavrik {
 
+namespace {
+
+// As many links as Linux follows in one lookup before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const std::optional<FileIdentity> ia = file_identity(a);
+  return ia && ia == file_identity(b);
+}
+
+std::string write_target(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path start = fs::absolute(path, ec);
+  if (ec) start = path;
+  const fs::path relative = start.relative_path();
+  std::deque<fs::path> rest(relative.begin(), relative.end());
+  fs::path done = start.root_path();
+  int links = 0;
+  while (!rest.empty()) {
+    const fs::path part = rest.front();
+    rest.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    const fs::path next = done / part;
+    if (links < kMaxLinks && fs::is_symlink(fs::symlink_status(next, ec))) {
+      const fs::path target = fs::read_symlink(next, ec);
+      if (!ec) {
+        ++links;
+        const fs::path target_parts = target.relative_path();
+        rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
+        if (target.is_absolute()) done = target.root_path();
+        continue;
+      }
+    }
+    done = next;
+  }
+  return done.string();
+}
+
+bool writes_reach(const std::string& path, const std::string& other) {
+  if (same_file(path, other)) return true;
+  return write_target(path) == write_target(other);
 }
 
 }  // namespace tavrik

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "import/path_case.h"
 #include "import/pgn_import.h"
 #include "import/scid_import.h"
+#include "native/database_files.h"
 #include "action_drivers.h"
 #include "process_exit.h"
 #include "text/utf8.h"
@@ -40,8 +40,8 @@ EcoIndex load_eco_book(const std::string& path) {
 }
 
 // An error log written over the input or over the database being filled would destroy it.
-void refuse_error_log_over_inputs(const ImportConfig& config, const std::optional<std::string>& input,
-                                  ImportReader reader) {
+void refuse_error_log_over_other_files(const ImportConfig& config, const std::optional<std::string>& input,
+                                       ImportReader reader) {
   if (!config.error_log) return;
   const std::string& log = *config.error_log;
   std::vector<std::string> inputs;
@@ -54,15 +54,7 @@ void refuse_error_log_over_inputs(const ImportConfig& config, const std::optiona
   for (const std::string& in : inputs) {
     if (same_file(log, in)) fail(2, "error: --error-log must not name the input file " + in);
   }
-  if (config.output_dir) {
-    namespace fs = std::filesystem;
-    const std::string db = (fs::path(*config.output_dir) / "database.db").string();
-    std::error_code e1, e2;
-    const fs::path a = fs::weakly_canonical(fs::absolute(log), e1);
-    const fs::path b = fs::weakly_canonical(fs::absolute(db), e2);
-    if (same_file(log, db) || (!e1 && !e2 && a == b))
-      fail(2, "error: --error-log must not name the database file " + db);
-  }
+  refuse_error_log_over_database(config);
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ int run_import_cli(const Cli& cli) {
     fail(1, "Unsupported file format: ." + refused_extension(*cli.input) +
                 "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
   }
-  refuse_error_log_over_inputs(config, cli.input, reader);
+  refuse_error_log_over_other_files(config, cli.input, reader);
   switch (reader) {
     case ImportReader::kPgn:
       run_pgn_import(cli.input, std::move(config));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "native/database_files.h"
 #include "process_exit.h"
 #include "text/utf8.h"
 
@@ -132,7 +133,7 @@ void write_manifest(const std::string& output_dir, bool assets,
   const std::string text = manifest_text(uuid_v4_text(bytes), utc_millis_text(now.tv_sec, now.tv_nsec),
                                          title, assets);
 
-  const std::string path = output_dir + "/database.meta";
+  const std::string path = manifest_path(output_dir);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) manifest_failure("Failed to write database.meta", errno);
   size_t done = 0;

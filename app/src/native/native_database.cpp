@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "native/database_files.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -26,13 +27,16 @@ std::optional<WriterSetup> open_native_database(ImportConfig& config) {
   std::filesystem::create_directories(folder, ec);
   if (ec) internal_failure("Cannot create output directory", ec.message());
 
-  const std::string path = folder + "/database.db";
+  const std::string path = database_path(folder);
   if (path.find('\0') != std::string::npos) {
     internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
   }
   std::string error;
   std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
   if (!db) internal_failure("Cannot open DuckDB database", error);
+  // Now that the folder and the file exist, a link through a folder that was missing
+  // before leads to them too.
+  refuse_error_log_over_database(config);
 
   // Without its quotes the value cannot end the SQL literal early.
   std::string limit;

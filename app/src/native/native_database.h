@@ -15,6 +15,8 @@ namespace tavrik {
 // `annotations`, and moves eco_mode, tags and eco_book out of `config` into the setup.
 // Every failure ends the process with status 101 and its message; there is no append mode,
 // so a folder that already holds a database ends with "Failed to create games table".
+// Once database.db is open, an --error-log that reaches one of the folder's files ends it
+// with status 2 (refuse_error_log_over_database), before the log is opened.
 std::optional<WriterSetup> open_native_database(ImportConfig& config);
 
 }  // namespace tavrik
