@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{{"--batch-size", "0"}, 2, "", true, "error: invalid value '0' for '--batch-size <BATCH_SIZE>'"},
         Outcome{{"make-book", "--input", "a", "--output", "b", "--converge", "0"}, 2, "", true,
                 "error: invalid value '0' for '--converge <CONVERGE>'"},
+        Outcome{{"--tag", "text:x"}, 2, "", true,
+                "error: invalid value 'text:x' for '--tag <TAGS>': values beginning with 'text:' are "
+                "reserved for guiding texts\n"},
         Outcome{{"count"}, 2, "", true, "Usage: tavrik count <FILE>"},
         Outcome{{"cpu-topology", "x"}, 2, "", true, "error:"},
         Outcome{{"cpu-features"}, 0, "{\"dotprod\":true}\n", true, ""},

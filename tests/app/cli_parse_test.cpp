@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"--skip="}, "empty string"},
         Refused{{"--batch-size", "0"}, "0 is not in 1..="},
         Refused{{"--error-log-limit", "x"}, "invalid value 'x'"},
+        Refused{{"--tag", "club", "--tag", "text:x"},
+                "invalid value 'text:x' for '--tag <TAGS>': values beginning with 'text:' are reserved for "
+                "guiding texts\n"},
         Refused{{"--output", "\xff\xfe"}, "invalid UTF-8"},
         Refused{{"help", "nonsense"}, "unrecognized subcommand 'nonsense'"},
         // Import options before a subcommand are still checked.

@@ -33,6 +33,8 @@ struct ArgDef {
   bool repeatable = false;
   bool negative_value = false;  // a negative number as the following word is this option's value
   uint64_t min_unsigned = 0;    // lower bound of unsigned values
+  std::string reserved_prefix;  // text values beginning with it are refused ("" = none)
+  std::string reserved_for;     // what such values mean to the program, for the message
   std::string help;
 };
 

@@ -195,6 +195,9 @@ CommandDef build_cli_command(CommandDef top) {
     ArgDef a = option("tags", ValueType::kText, "Tags to apply to imported games (repeatable)");
     a.long_name = "tag";
     a.repeatable = true;
+    // Such a label marks a row as a guiding text, which export leaves out.
+    a.reserved_prefix = "text:";
+    a.reserved_for = "guiding texts";
     top.args.push_back(std::move(a));
   }
   top.args.push_back(option("progress", ValueType::kFlag, "Emit JSON progress lines to stderr"));

@@ -123,6 +123,11 @@ std::optional<std::string> check_value(const ArgDef& arg, std::string_view text)
   std::string why;
   switch (arg.type) {
     case ValueType::kText:
+      if (!arg.reserved_prefix.empty() && text.starts_with(arg.reserved_prefix)) {
+        return head + ": values beginning with " + quote(arg.reserved_prefix) + " are reserved for " +
+               arg.reserved_for;
+      }
+      return std::nullopt;
     case ValueType::kFlag:
       return std::nullopt;
     case ValueType::kU64:
