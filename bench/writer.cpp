@@ -117,10 +117,6 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (auto e = store.finish()) {
-      std::fprintf(stderr, "%s\n", e->c_str());
-      return 1;
-    }
   }
   const double store_s = std::chrono::duration<double>(Clock::now() - t1).count();
   auto t4 = Clock::now();

@@ -148,8 +148,14 @@ TEST_F(WriterFailure, AFailedCheckpointIsAnInternalFailure) {
   EXPECT_EXIT(
       {
         std::optional<WriterSetup> setup = open_in(dir.str());
-        // An open transaction with changes makes CHECKPOINT fail.
-        if (setup->connection.execute("BEGIN TRANSACTION")) _exit(3);
+        // Another connection's open transaction with changes makes CHECKPOINT fail.
+        std::optional<DuckConnection> other = setup->connection.connect_again();
+        if (!other) _exit(3);
+        duckdb_result result;
+        for (const char* sql : {"BEGIN TRANSACTION", "INSERT INTO annotations (game_id, move_id) VALUES (1, 1)"}) {
+          if (duckdb_query(other->get(), sql, &result) == DuckDBError) _exit(3);
+          duckdb_destroy_result(&result);
+        }
         WriterHandle writer = spawn_writer(std::move(setup));
         hand_off_batch(writer, batch_of(1, 10));
         join_writer(std::move(writer));

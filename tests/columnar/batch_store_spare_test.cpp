@@ -1,4 +1,4 @@
-// BatchStore hands back the emptied annotation list of the batch before the one in flight.
+// BatchStore hands back the emptied annotation list of the batch it has stored.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 namespace tavrik {
 namespace {
 
-TEST(BatchStoreSpare, GivesBackThePreviousAnnotationListEmptied) {
+TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   testing_support::ScratchDir dir;
   std::string error;
   auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
@@ -18,18 +18,14 @@ TEST(BatchStoreSpare, GivesBackThePreviousAnnotationListEmptied) {
   ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
   ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
   BatchStore store(*db);
+  EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored yet
   std::vector<GameRow> games(1);
   std::vector<AnnotationRow> notes(300);
   for (auto& a : notes) a.comment.emplace(1, 'x');
   ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
-  EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored before
-  games[0].game_id = 2;
-  std::vector<AnnotationRow> more(5);
-  ASSERT_EQ(store.store(games, std::move(more)), std::nullopt);
   std::vector<AnnotationRow> spare = store.take_spare_rows();
   EXPECT_TRUE(spare.empty());
   EXPECT_GE(spare.capacity(), 300u);
-  ASSERT_EQ(store.finish(), std::nullopt);
   EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
 }
 
@@ -66,7 +62,6 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
       }
       ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
     }
-    ASSERT_EQ(store.finish(), std::nullopt);
   }
   EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"),
             std::to_string(2 * n));

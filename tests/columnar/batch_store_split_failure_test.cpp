@@ -29,10 +29,11 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
         notes[i].comment.emplace("ok");
       }
       notes[bad].comment.emplace("\xff\xfe");  // DuckDB refuses it at the flush
-      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
-      failure = store.finish();
+      failure = store.store(games, std::move(notes));
     }
     ASSERT_TRUE(failure) << "bad row " << bad;
+    // The batch's game waits for its annotations, so it is not stored either.
+    EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM games"), "0");
     // A first-half failure commits nothing of the batch.
     if (bad == 0) {
       EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");

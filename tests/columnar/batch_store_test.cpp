@@ -1,11 +1,8 @@
-// Batch after batch through BatchStore: order within each table, and failures of the
-// overlapped annotations reported at the next step.
+// Batch after batch through BatchStore: order within each table, and a failing batch whose
+// games stay out while the batches before it stay in.
 #include "columnar/batch_store.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "columnar/table_schema.h"
 #include "columnar/test_duck_support.h"
@@ -55,7 +52,6 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
     notes.emplace_back().nags = std::vector<uint8_t>{};
     notes.back().game_id = next;
     ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
-    ASSERT_EQ(store.finish(), std::nullopt);
   }
   const auto games = query_rows(db.connection(), "SELECT game_id FROM games");
   const auto notes = query_rows(db.connection(), "SELECT game_id, comment FROM annotations");
@@ -68,31 +64,31 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   EXPECT_EQ(notes.back()[1], std::nullopt);
 }
 
-TEST(BatchStore, AnAnnotationsFailureStopsTheNextBatch) {
+// The games of a batch commit only after its annotations: when these fail, none of the
+// batch's games is stored, and nothing further is.
+TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   ScratchDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);  // no annotations table
+  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);
+  ASSERT_EQ(db.execute(annotations_table_statement()), std::nullopt);
   BatchStore store(db);
   std::vector<GameRow> games;
   std::vector<AnnotationRow> notes;
   make(1, 10, games, notes);
   ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
-  make(11, 10, games, notes);
-  auto failure = store.store(games, std::move(notes));
+  make(11, 3000, games, notes);
+  notes[2999].comment = "\xff\xfe";  // DuckDB refuses it at the flush
+  const auto failure = store.store(games, std::move(notes));
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
-  EXPECT_EQ(store.finish(), failure);
-  // The second batch's games were stored before the earlier failure was seen.
-  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
-  make(21, 10, games, notes);
+  EXPECT_EQ(failure->rfind("Failed to flush appender: ", 0), 0u) << *failure;
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) || ' ' || max(game_id) FROM games"), "10 10");
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), "10");
+  make(3011, 10, games, notes);
   EXPECT_EQ(store.store(games, std::move(notes)), failure);  // nothing further starts
-  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "10");
 }
 
-// The previous batch's annotations may fail while the next call runs or before it: either
-// way that call stores its games and then reports the failure (the running helper thread's
-// result is only read once it has been joined).
-TEST(BatchStore, AFailureAlreadyFinishedIsSeenAfterTheGamesToo) {
+TEST(BatchStore, AMissingAnnotationsTableStoresNoGames) {
   ScratchDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
   ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);  // no annotations table
@@ -100,13 +96,10 @@ TEST(BatchStore, AFailureAlreadyFinishedIsSeenAfterTheGamesToo) {
   std::vector<GameRow> games;
   std::vector<AnnotationRow> notes;
   make(1, 10, games, notes);
-  ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the helper has failed by now
-  make(11, 10, games, notes);
-  auto failure = store.store(games, std::move(notes));
+  const auto failure = store.store(games, std::move(notes));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
-  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "20");
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "0");
 }
 
 }  // namespace

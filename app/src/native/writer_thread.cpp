@@ -29,14 +29,12 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
       if (auto failure = store->store(batch.game_rows, std::move(batch.annotation_rows))) {
         return failure;
       }
-      // The store keeps this batch's annotations until they are written; the list it
-      // gives back is the previous batch's.
+      // The store took this batch's annotations; it gives the emptied list back.
       batch.annotation_rows = store->take_spare_rows();
     }
     if (spares) spares->give(std::move(batch));
   }
   if (setup) {
-    if (auto failure = store->finish()) return failure;
     store.reset();
     // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
     if (auto why = setup->connection.execute("CHECKPOINT")) {

@@ -51,13 +51,13 @@ GameBatch take_spare_batch(WriterHandle& handle);
 // on a failure ends the process with status 101 ("Writer thread panicked").
 std::optional<WriterSetup> join_writer(WriterHandle handle);
 
-// The body of the writer thread. Each batch: ECO step, tag merge, `games` then
-// `annotations`, each through a fresh appender with one flush (a batch's annotations are
-// stored on a second connection while the next batch's games are; see BatchStore). After the end marker the
-// database is checkpointed, so a failing final write is seen instead of being lost in the
-// close. On a failure the message goes to standard error, the database is closed, the
-// receiving end released (so the reader's next send fails) and `failed` is set. Batches it is
-// done with go to `spares` when given.
+// The body of the writer thread. Each batch: ECO step, tag merge, `annotations` and
+// `games`, each through a fresh appender with one flush (the annotations on a second
+// connection while the games are appended; the games commit after them, see BatchStore).
+// After the end marker the database is checkpointed, so a failing final write is seen
+// instead of being lost in the close. On a failure the message goes to standard error, the
+// database is closed, the receiving end released (so the reader's next send fails) and
+// `failed` is set. Batches it is done with go to `spares` when given.
 WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
                         BatchPool* spares = nullptr);
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <span>
 #include <system_error>
+#include <thread>
 
 namespace tavrik {
 
@@ -69,46 +70,66 @@ std::optional<std::string> BatchStore::store_annotations(const std::vector<Annot
   return failure;
 }
 
-BatchStore::~BatchStore() { finish(); }
-
-std::optional<std::string> BatchStore::finish() {
-  if (pending_.joinable()) pending_.join();
-  pending_rows_.clear();
-  return pending_failure_;
+std::optional<std::string> BatchStore::append_games(const std::vector<GameRow>& games) {
+  const duckdb_connection connection = db_.connection();
+  if (auto why = run(connection, "BEGIN TRANSACTION")) return "Failed to append games batch: " + *why;
+  std::optional<std::string> failure;
+  try {
+    failure = games_.append(connection, games);
+  } catch (const std::exception& e) {
+    // Caught here: the annotations' thread may still be running.
+    failure = std::string("Failed to append games batch: ") + e.what();
+  }
+  if (failure) run(connection, "ROLLBACK");
+  return failure;
 }
 
 std::optional<std::string> BatchStore::store(const std::vector<GameRow>& games,
                                              std::vector<AnnotationRow> annotations) {
-  // While the helper thread runs it may be writing pending_failure_: read it only once joined.
-  if (!pending_.joinable() && pending_failure_) return pending_failure_;
-  if (!games.empty()) {
-    if (auto failure = games_.append(db_.connection(), games)) {
-      finish();  // let the previous batch's annotations land
-      return failure;
-    }
-  }
-  if (auto failure = finish()) return failure;
+  if (failure_) return failure_;
   if (!second_) {
     second_ = db_.connect_again();
-    if (!second_) return "Failed to create annotations appender: cannot open a second connection";
+    if (!second_) {
+      failure_ = "Failed to create annotations appender: cannot open a second connection";
+      return failure_;
+    }
   }
-  spare_rows_ = std::move(pending_rows_);  // stored and emptied by finish()
-  spare_rows_.clear();
-  pending_rows_ = std::move(annotations);
-  try {
-    pending_ = std::thread([this] {
-      try {
-        pending_failure_ = store_annotations(pending_rows_);
-      } catch (const std::exception& e) {
-        pending_failure_ = std::string("Failed to append annotations batch: ") + e.what();
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: store them here.
-    pending_failure_ = store_annotations(pending_rows_);
-    return pending_failure_;
+  std::optional<std::string> notes_failure;
+  std::optional<std::string> games_failure;
+  if (!games.empty() && !annotations.empty()) {
+    std::thread helper;
+    try {
+      helper = std::thread([&] {
+        try {
+          notes_failure = store_annotations(annotations);
+        } catch (const std::exception& e) {
+          notes_failure = std::string("Failed to append annotations batch: ") + e.what();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: the annotations first, here.
+      notes_failure = store_annotations(annotations);
+    }
+    games_failure = append_games(games);
+    if (helper.joinable()) helper.join();
+  } else if (!annotations.empty()) {
+    notes_failure = store_annotations(annotations);
+  } else if (!games.empty()) {
+    games_failure = append_games(games);
   }
-  return std::nullopt;
+
+  // The games commit only after their annotations have.
+  if (!games.empty() && !games_failure) {
+    if (notes_failure) {
+      run(db_.connection(), "ROLLBACK");
+    } else if (auto why = run(db_.connection(), "COMMIT")) {
+      games_failure = "Failed to commit games batch: " + *why;
+    }
+  }
+  annotations.clear();
+  spare_rows_ = std::move(annotations);
+  failure_ = games_failure ? games_failure : notes_failure;
+  return failure_;
 }
 
 }  // namespace tavrik

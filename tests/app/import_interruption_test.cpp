@@ -1,0 +1,121 @@
+// An import that does not run to its end: killed outright, stopped by SIGINT or SIGTERM, or
+// cut short by a file size limit. Whatever is left in database.db must be whole games with
+// all their annotations.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/cli_child.h"
+#include "app/cli_run_binary.h"
+#include "columnar/test_duck_support.h"
+#include "duckdb.h"
+
+namespace tavrik {
+namespace {
+
+using testing_support::Rows;
+using testing_support::ScratchDir;
+using test::TavrikChild;
+
+constexpr int kBatch = 400;
+
+// Games whose every ply carries a long comment, so that storing a batch's annotations takes
+// longer than its games. `count` games from game 1.
+std::string games(int count) {
+  static const char* const kPlies[] = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7",
+                                       "Re1", "b5", "Bb3", "d6", "c3", "O-O", "h3", "Nb8", "d4", "Nbd7"};
+  const std::string comment(400, 'c');
+  std::string out;
+  for (int g = 0; g < count; ++g) {
+    out += "[Event \"Game " + std::to_string(g + 1) + "\"]\n[Result \"*\"]\n\n";
+    for (int p = 0; p < 20; ++p) {
+      if (p % 2 == 0) out += std::to_string(p / 2 + 1) + ". ";
+      out += std::string(kPlies[p]) + " {" + std::to_string(g) + " " + comment + "} ";
+    }
+    out += "*\n\n";
+  }
+  return out;
+}
+
+// Opens a database (replaying its write-ahead log, as after a crash) and runs one query.
+Rows sql(const std::filesystem::path& db, const std::string& query) {
+  duckdb_config config;
+  duckdb_create_config(&config);
+  duckdb_set_config(config, "autoinstall_known_extensions", "false");
+  duckdb_set_config(config, "autoload_known_extensions", "false");
+  duckdb_database database;
+  char* error = nullptr;
+  Rows rows;
+  if (duckdb_open_ext(db.c_str(), &database, config, &error) == DuckDBError) {
+    rows.push_back({std::string("ERROR: ") + (error ? error : "?")});
+    duckdb_free(error);
+    duckdb_destroy_config(&config);
+    return rows;
+  }
+  duckdb_destroy_config(&config);
+  duckdb_connection connection;
+  duckdb_connect(database, &connection);
+  rows = testing_support::query_rows(connection, query);
+  duckdb_disconnect(&connection);
+  duckdb_close(&database);
+  return rows;
+}
+
+// game_id -> its number of annotation rows, for every game stored.
+std::map<std::string, std::string> annotations_per_game(const std::filesystem::path& db) {
+  std::map<std::string, std::string> out;
+  for (const auto& row : sql(db, "SELECT g.game_id, (SELECT count(*) FROM annotations a WHERE a.game_id = g.game_id) "
+                                 "FROM games g")) {
+    out[row.at(0).value_or("NULL")] = row.size() > 1 ? row[1].value_or("NULL") : "missing";
+  }
+  return out;
+}
+
+// Every game stored has the annotations a full import of the same input gives it.
+void expect_whole_games(const std::filesystem::path& db, const std::map<std::string, std::string>& full) {
+  const auto stored = annotations_per_game(db);
+  for (const auto& [game, count] : stored) {
+    const auto it = full.find(game);
+    ASSERT_NE(it, full.end()) << "game " << game;
+    EXPECT_EQ(count, it->second) << "game " << game;
+  }
+  EXPECT_EQ(stored.size() % kBatch, 0u) << stored.size();  // whole batches only
+}
+
+class ImportInterruption : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto r = test::run_tavrik({"-o", (dir_.path() / "full").string(), "--batch-size", std::to_string(kBatch)},
+                                    test::StdoutMode::kCapture, input_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    full_ = annotations_per_game(dir_.path() / "full" / "database.db");
+    ASSERT_EQ(full_.size(), size_t{kBatches * kBatch + 1});
+    ASSERT_EQ(full_.begin()->second, "20");
+  }
+  static constexpr int kBatches = 6;
+  ScratchDir dir_;
+  std::string input_ = games(kBatches * kBatch + 1);
+  std::map<std::string, std::string> full_;
+};
+
+// Killed at once after the reader handed over batch 1, 2, ... : the writer is somewhere in
+// its work on the batches before.
+TEST_F(ImportInterruption, AKilledImportLeavesNoGameWithoutItsAnnotations) {
+  for (int after = 1; after <= kBatches; ++after) {
+    const auto out = dir_.path() / ("killed-" + std::to_string(after));
+    TavrikChild child({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch)});
+    // Up to the game after the batch: that one ends the batch's last game. Then the input
+    // stays open and silent, so the reader is not further on when the kill comes.
+    ASSERT_TRUE(child.feed(games(after * kBatch + 1)));
+    ASSERT_TRUE(child.wait_for_line("\"games\":" + std::to_string(after * kBatch) + ",")) << child.err();
+    child.send(SIGKILL);
+    EXPECT_EQ(child.wait().signal, SIGKILL);
+    expect_whole_games(out / "database.db", full_);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
