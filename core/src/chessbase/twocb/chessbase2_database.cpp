@@ -49,13 +49,13 @@ CbGameHeader Chessbase2Database::game_header(uint64_t i) const {
     default: h.kind = CbRecordKind::empty; break;
   }
   if (h.kind == CbRecordKind::text) {
-    h.tournament = saturate_u32(le64(p + 16));
+    h.tournament = saturated_offset(le64(p + 16));
     return h;
   }
   if (h.kind != CbRecordKind::game) return h;
-  h.white = saturate_u32(le64(p + 24));
-  h.black = saturate_u32(le64(p + 32));
-  h.tournament = saturate_u32(le64(p + 40));
+  h.white = saturated_offset(le64(p + 24));
+  h.black = saturated_offset(le64(p + 32));
+  h.tournament = saturated_offset(le64(p + 40));
   const uint64_t annotator = le64(p + 48);
   if (annotator >= 1 && annotator <= 0xFFFFFFFFULL) h.annotator = static_cast<uint32_t>(annotator);
   h.source = below_2_32(le64(p + 56));

@@ -30,8 +30,6 @@ std::string hex4(uint16_t v) {
 
 Status truncated_header() { return Status::input_error("2CBG stream truncated in its header"); }
 
-uint32_t saturated_u32(uint64_t v) { return v >= 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
-
 chess::Square board_square(uint8_t file_by_file) { return to_board(CbSquare{file_by_file}).value; }
 
 // The start position of a Chess960 number, rebuilt through the setup path so that its
@@ -201,7 +199,7 @@ Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame) {
   std::optional<DecodeIssue> issue;
   bool ended = false;
   auto stop = [&](DecodeIssueKind kind, uint16_t word, size_t k) {
-    issue = DecodeIssue{word, 0, saturated_u32(2 * static_cast<uint64_t>(k)), kind};
+    issue = DecodeIssue{word, 0, saturated_offset(2 * static_cast<uint64_t>(k)), kind};
   };
   // False when the new node would sit in too many variations.
   auto add_child = [&](const chess::Board& board, chess::Move move, bool null_move) {
@@ -293,7 +291,7 @@ Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame) {
     if (!add_child(next, move, false)) return too_deep;
   }
   if (!ended && !issue) {
-    issue = DecodeIssue{0, 0, saturated_u32(2 * static_cast<uint64_t>(words.size())), DecodeIssueKind::trailing_bytes};
+    issue = DecodeIssue{0, 0, saturated_offset(2 * static_cast<uint64_t>(words.size())), DecodeIssueKind::trailing_bytes};
   }
 
   game.moves.reserve(s.nodes.size() - 1 + 2 * s.alternatives);

@@ -27,9 +27,6 @@ uint32_t cb2_record_size(std::span<const uint8_t> index);
 // Records after the header record: floor(length / R) - 1, 0 below one whole record.
 uint64_t cb2_record_count(uint64_t index_length, uint32_t record_size);
 
-// u64 value saturated to u32.
-inline uint32_t saturate_u32(uint64_t v) { return v >= 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
-
 // Creation time from the game identifier (1/1024 s since 2008-11-30 23:00 UTC) in whole
 // seconds, as microseconds since 1970; present for 1 <= v <= 2,970,943,488,000.
 std::optional<int64_t> cb2_created_at(uint64_t v);
