@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   reopen_closed_std_streams();
   // A write to a pipe whose reader has gone then fails with EPIPE, which the writer reports.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a write past the file size limit fails with EFBIG and is reported as an output
+  // failure, instead of the signal ending the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   int status = 0;
   // An allocation that fails anywhere on this thread ends here; every other thread catches

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -115,6 +119,54 @@ TEST_F(ImportInterruption, AKilledImportLeavesNoGameWithoutItsAnnotations) {
     EXPECT_EQ(child.wait().signal, SIGKILL);
     expect_whole_games(out / "database.db", full_);
   }
+}
+
+struct Stop {
+  int signal;
+  int status;
+  const char* name;
+};
+
+void PrintTo(const Stop& stop, std::ostream* os) { *os << stop.name; }
+
+class ImportStop : public ImportInterruption, public testing::WithParamInterface<Stop> {};
+
+// The signal comes while the reader waits for more input that never arrives: the run stops
+// at once, keeps whole batches only, closes database.db properly (nothing left in a
+// write-ahead log) and writes no manifest.
+TEST_P(ImportStop, EndsAtABatchBoundaryWithItsStatus) {
+  const Stop& stop = GetParam();
+  const auto out = dir_.path() / "stopped";
+  TavrikChild child({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch), "--error-log",
+                     (dir_.path() / "errors.jsonl").string()});
+  ASSERT_TRUE(child.feed(games(3 * kBatch + 1)));
+  ASSERT_TRUE(child.wait_for_line("\"games\":" + std::to_string(3 * kBatch) + ",")) << child.err();
+  child.send(stop.signal);
+  const auto exit = child.wait();
+  EXPECT_EQ(exit.status, stop.status) << child.err();
+  EXPECT_TRUE(child.err().ends_with(std::string("}\nImport interrupted by ") + stop.name + "\n")) << child.err();
+  EXPECT_FALSE(std::filesystem::exists(out / "database.db.wal"));
+  EXPECT_FALSE(std::filesystem::exists(out / "database.meta"));
+  expect_whole_games(out / "database.db", full_);
+  EXPECT_LE(annotations_per_game(out / "database.db").size(), size_t{3 * kBatch});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ImportStop,
+                         testing::Values(Stop{SIGINT, 130, "SIGINT"}, Stop{SIGTERM, 143, "SIGTERM"}),
+                         [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+// A write beyond the file size limit is the program's own output failure, not a silent
+// kill by SIGXFSZ.
+TEST(ImportFileSizeLimit, IsAnOutputFailure) {
+  ScratchDir dir;
+  const std::string command = "ulimit -f 40 && exec " + std::string(TAVRIK_BIN) + " " + TAVRIK_SOURCE_DIR +
+                              "/samples/classics.pgn -o " + dir.str() + "/db 2>" + dir.str() + "/err";
+  const int raw = std::system(("sh -c '" + command + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 101);
+  std::ifstream in(dir.path() / "err");
+  const std::string err((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(err.find("File too large"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ TEST(BatchQueue, KeepsOrderAndEndsWithTheMarkerOrTheClose) {
   EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
 }
 
+TEST(BatchQueue, WaitingBatchesCanBeTakenBack) {
+  auto [sender, receiver] = make_batch_queue();
+  ASSERT_TRUE(sender.send(batch_with(1)));
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 1);
+  ASSERT_TRUE(sender.send(batch_with(2)));
+  ASSERT_TRUE(sender.send(batch_with(3)));
+  sender.drop_waiting();
+  ASSERT_TRUE(sender.send_end());
+  EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kEnd);
+}
+
 TEST(BatchQueue, AThirdSendWaitsForRoom) {
   auto [sender, receiver] = make_batch_queue();
   ASSERT_TRUE(sender.send(batch_with(1)));

@@ -11,6 +11,7 @@
 #include "eco/openings_json.h"
 #include "fs/file_access.h"
 #include "fs/same_file.h"
+#include "import/import_interrupt.h"
 #include "import/path_case.h"
 #include "import/pgn_import.h"
 #include "import/scid_import.h"
@@ -108,6 +109,10 @@ int run_import_cli(const Cli& cli) {
                 "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
   }
   refuse_error_log_over_other_files(config, cli.input, reader);
+  // Both readers stop at a batch boundary on SIGINT and SIGTERM.
+  if (reader == ImportReader::kPgn || reader == ImportReader::kScid4 || reader == ImportReader::kScid5) {
+    block_import_interrupts();
+  }
   switch (reader) {
     case ImportReader::kPgn:
       run_pgn_import(cli.input, std::move(config));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_builder.h"
+#include "import/import_interrupt.h"
 #include "import/pgn_input.h"
 #include "import/pgn_tag_values.h"
 #include "native/batch_budget.h"
@@ -134,6 +135,7 @@ class PgnImporter {
         batch_(GameBatch::with_default_room()) {}
 
   void on_game(const PgnGameText& game) {
+    if (import_interrupt() != 0) return;  // the games still buffered are not imported
     if (skipped_ < config_.skip) {
       ++skipped_;
       return;
@@ -336,12 +338,14 @@ class PgnImporter {
 void run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
   auto setup = open_native_database(config);
   WriterHandle writer = spawn_writer(std::move(setup));
+  take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
   uint64_t bytes_read = 0;
   ErrorLog log = open_error_log(config.error_log, config.error_log_limit);
 
   std::unique_ptr<ByteSource> source = open_pgn_input(input);
-  CountingSource counted(*source, &bytes_read);
+  InterruptibleSource interruptible(*source);
+  CountingSource counted(interruptible, &bytes_read);
 
   PgnImporter importer(config, writer, log, bytes_read);
   PgnStreamOptions options;
@@ -352,6 +356,10 @@ void run_pgn_import(const std::optional<std::string>& input, ImportConfig config
   }
   const std::optional<ReadError> read_error =
       read_pgn_stream(counted, options, [&](const PgnGameText& game) { importer.on_game(game); });
+  if (const int signal = import_interrupt()) {
+    log.file.reset();  // the lines so far, without a summary
+    end_interrupted_import(std::move(writer), signal);
+  }
 
   log_issues(log, importer.pending_issues());
   const ImportCounters counters = importer.counters();
@@ -359,6 +367,7 @@ void run_pgn_import(const std::optional<std::string>& input, ImportConfig config
   const std::optional<std::string> title = input ? file_stem_title(*input) : std::nullopt;
   importer.finish_batches();
   join_writer(std::move(writer));
+  if (const int signal = import_interrupt()) exit_interrupted(signal);
   if (config.output_dir) write_manifest(*config.output_dir, false, title);
   print_results(counters.games, counters.moves, counters.errors, 0, bytes_read, config.output_dir, start,
                 config.progress);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fs/file_access.h"
+#include "import/import_interrupt.h"
 #include "native/error_log.h"
 #include "native/game_batch.h"
 #include "native/game_ids.h"
@@ -107,6 +108,7 @@ std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, 
 void run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {
   std::optional<WriterSetup> setup = open_native_database(config);
   WriterHandle writer = spawn_writer(std::move(setup));
+  take_import_interrupts();
   const auto start_time = std::chrono::steady_clock::now();
 
   const std::string names_path = scid_companion_path(input, is_scid4 ? "sn4" : "sn5");
@@ -144,6 +146,7 @@ void run_scid_import(const std::string& input, bool is_scid4, ImportConfig confi
   const std::span<const uint8_t> game_bytes = game_file.bytes();
 
   for (uint64_t i = selection.start; i < selection.end; ++i) {
+    if (const int signal = import_interrupt()) end_interrupted_import(std::move(writer), signal);
     const uint64_t errors_before = state.counters.errors;
     process_scid_game(state, entries[i], names, game_bytes);
     if (state.ids_exhausted) {
@@ -169,6 +172,7 @@ void run_scid_import(const std::string& input, bool is_scid4, ImportConfig confi
   const std::optional<std::string> title = file_stem_title(input);
   if (!state.game_rows.empty()) send_rows(writer, state);
   join_writer(std::move(writer));  // the returned setup is dropped here, closing the database
+  if (const int signal = import_interrupt()) exit_interrupted(signal);
   if (config.output_dir) write_manifest(*config.output_dir, false, title);
   print_results(state.counters.games, state.counters.moves, state.counters.errors, 0, bytes_total,
                 config.output_dir, start_time, config.progress);

@@ -63,6 +63,16 @@ bool BatchSender::send(GameBatch batch) { return push(std::move(batch)); }
 
 bool BatchSender::send_end() { return push(std::nullopt); }
 
+void BatchSender::drop_waiting() {
+  if (!state_) return;
+  std::deque<std::optional<GameBatch>> dropped;
+  {
+    std::lock_guard lock(state_->mutex);
+    dropped.swap(state_->messages);  // freed outside the lock
+  }
+  state_->changed.notify_all();
+}
+
 BatchReceiver& BatchReceiver::operator=(BatchReceiver&& other) noexcept {
   if (this != &other) {
     release();

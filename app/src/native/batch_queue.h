@@ -39,6 +39,8 @@ class BatchSender {
   bool send(GameBatch batch);
   // The end marker; same waiting and failure as send.
   bool send_end();
+  // Takes back the messages still waiting: the receiver never sees them.
+  void drop_waiting();
   // Lets go of this end (the receiver sees the close once no message is left).
   void release();
 

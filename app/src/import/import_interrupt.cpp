@@ -1,0 +1,68 @@
+#include "import/import_interrupt.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "process_exit.h"
+
+namespace tavrik {
+
+namespace {
+
+std::atomic<int> g_interrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_interrupt(int signal) { g_interrupt.store(signal, std::memory_order_relaxed); }
+
+sigset_t interrupt_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+}  // namespace
+
+void block_import_interrupts() {
+  const sigset_t set = interrupt_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read that waits for more input returns, and the reader sees the stop.
+  // SA_RESETHAND: a second signal has its default effect and ends the process.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void take_import_interrupts() {
+  const sigset_t set = interrupt_signals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+int import_interrupt() { return g_interrupt.load(std::memory_order_relaxed); }
+
+void end_interrupted_import(WriterHandle writer, int signal) {
+  writer.sender.drop_waiting();
+  join_writer(std::move(writer));  // the setup it returns is dropped here, closing the database
+  exit_interrupted(signal);
+}
+
+void exit_interrupted(int signal) {
+  fail(128 + signal, std::string("Import interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+}
+
+ReadResult InterruptibleSource::read(char* buf, size_t n) {
+  if (import_interrupt() != 0) return {};
+  ReadResult r = inner_.read(buf, n);
+  if (r.error && r.error->code == EINTR && import_interrupt() != 0) return {};
+  return r;
+}
+
+}  // namespace tavrik

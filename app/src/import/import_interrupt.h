@@ -1,0 +1,46 @@
+// Ending an import on SIGINT or SIGTERM at a batch boundary instead of in the middle of one:
+// the reader stops, the batches still waiting for the writer are dropped, the writer stores
+// the one it holds and the database is closed as at a normal end; no manifest is written,
+// and the run ends with status 128 + the signal's number (130, 143). A second signal ends
+// the process at once.
+//
+// Only the reading thread takes the two signals, so its blocking read of an input that
+// stays silent (standard input) is cut short: block_import_interrupts blocks them before
+// the database and the writer start their threads (which inherit the block), and the
+// reader calls take_import_interrupts once those threads are running.
+#pragma once
+
+#include "native/writer_thread.h"
+#include "pgn/byte_source.h"
+
+namespace tavrik {
+
+// On the main thread, before anything of the import starts: installs the handlers and
+// blocks both signals in this thread (and so in every thread started from it).
+void block_import_interrupts();
+
+// Unblocks both signals in the calling thread, the reader's.
+void take_import_interrupts();
+
+// The signal that asked the import to stop, or 0.
+int import_interrupt();
+
+// Drops the batches still queued, lets the writer finish the one it holds and close the
+// database, then exit_interrupted.
+[[noreturn]] void end_interrupted_import(WriterHandle writer, int signal);
+
+// Ends the process with status 128 + `signal` and "Import interrupted by SIGINT" (or
+// SIGTERM).
+[[noreturn]] void exit_interrupted(int signal);
+
+// A byte source that reports the end of its input once an interrupt has come.
+class InterruptibleSource final : public ByteSource {
+ public:
+  explicit InterruptibleSource(ByteSource& inner) : inner_(inner) {}
+  ReadResult read(char* buf, size_t n) override;
+
+ private:
+  ByteSource& inner_;
+};
+
+}  // namespace tavrik
