@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "chessbase/game_codes.h"
 #include "chessbase/squares.h"
 #include "chessbase/text_decoding.h"
 
@@ -54,13 +55,7 @@ constexpr int language_rank(uint8_t byte) {
 
 // Result texts of a quotation by ChessBase result code.
 const char* quotation_result(std::optional<uint8_t> code) {
-  if (!code) return "*";
-  switch (*code) {
-    case 0: case 6: return "0-1";
-    case 1: case 5: return "1/2-1/2";
-    case 2: case 4: return "1-0";
-    default: return "*";
-  }
+  return code ? result_code_text(*code) : "*";
 }
 
 std::optional<std::string> time_control_text(const AnnotationItem::TimeControl& tc) {
@@ -96,12 +91,8 @@ std::optional<std::string> quotation_text(const GameQuotation& q) {
   push_command_attr(text, "site", q.site);
   if (q.date) push_command_attr(text, "date", format_pgn_date(*q.date));
   if (q.round) push_command_attr(text, "round", std::to_string(*q.round));
-  if (q.eco && *q.eco >= 128 && *q.eco <= 64127) {
-    const unsigned index = *q.eco / 128u - 1u;
-    std::string eco(1, static_cast<char>('A' + index / 100));
-    eco.push_back(static_cast<char>('0' + index % 100 / 10));
-    eco.push_back(static_cast<char>('0' + index % 10));
-    push_command_attr(text, "eco", eco);
+  if (q.eco) {
+    if (const std::optional<std::string> eco = format_eco_code(*q.eco)) push_command_attr(text, "eco", *eco);
   }
   if (q.white_elo) push_command_attr(text, "whiteElo", std::to_string(*q.white_elo));
   if (q.black_elo) push_command_attr(text, "blackElo", std::to_string(*q.black_elo));
