@@ -4,25 +4,13 @@
 #include <string>
 
 #include "chess/board.h"
+#include "chessbase/classic/quotation_moves.h"
 #include "chessbase/game_codes.h"
 #include "notation/pgn_command.h"
 #include "richtext/link_url.h"
 #include "richtext/picture_copy.h"
 #include "text/white_space.h"
 
-#if __has_include("chessbase/classic/quotation_moves.h")
-#include "chessbase/classic/quotation_moves.h"
-#else
-namespace tavrik::chessbase {
-struct QuotedMoves {
-  std::vector<std::string> moves;
-  std::optional<std::string> fen;
-};
-inline Result<QuotedMoves> quotation_moves(std::optional<std::span<const uint8_t>>, std::span<const uint8_t>) {
-  return Status::input_error("quoted moves are not read yet");
-}
-}  // namespace tavrik::chessbase
-#endif
 
 namespace tavrik::richtext {
 

@@ -9,6 +9,8 @@
 #include "richtext/djot.h"
 #include "richtext/link_url.h"
 #include "richtext/render_object.h"
+#include "support/chessbase/cba_writer.h"
+#include "support/chessbase/classic_game_writer.h"
 #include "support/richtext/style_blob_writer.h"
 
 namespace tavrik::richtext {
@@ -200,6 +202,44 @@ TEST(RichObjectGame, QuotedGameLabelWhenMovesDoNotDecode) {
   g.moves = {0xFF, 0xFF, 0xFF};  // not a whole move word
   EXPECT_EQ(djot_of({rec(2, test_support::game_data(g)), rec(26, test_support::label_data("Quoted"))}), "Quoted\n");
   EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}), "");
+}
+
+TEST(RichObjectGame, QuotedGameMoves) {
+  GameSpec g;
+  g.kind = 2;
+  g.moves = test_support::quotation_move_bytes({"e2e4", "e7e5"});
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}), "`[%game 1.e4 e5 *]`{.chess}\n");
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g)), rec(26, test_support::label_data("Open game"))}),
+            "`[%game label=\"Open game\" 1.e4 e5 *]`{.chess}\n");
+  // The players of a quoted game are not shown; its moves are.
+  g.white = "W";
+  g.moves = test_support::quotation_move_bytes({"g1f3", "g8f6", "g2g3", "g7g6", "f1g2", "f8g7", "e1g1"});
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}),
+            "`[%game 1.Nf3 Nf6 2.g3 g6 3.Bg2 Bg7 4.O-O *]`{.chess}\n");
+  // No move bytes at all: an empty line.
+  g.moves.clear();
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}), "`[%game *]`{.chess}\n");
+  // A line that opens with a variation marker has no moves: the label stands in.
+  g.moves = test_support::quotation_move_bytes({"e2e4"}, true);
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g)), rec(26, test_support::label_data("L"))}), "L\n");
+  // The moves end where the record says, even before the data's end.
+  g.moves = test_support::quotation_move_bytes({"e2e4", "e7e5"});
+  Bytes data = test_support::game_data(g);
+  data[3] = static_cast<uint8_t>(data[3] - 2);
+  EXPECT_EQ(djot_of({rec(2, data)}), "`[%game 1.e4 *]`{.chess}\n");
+}
+
+TEST(RichObjectGame, QuotedGameFromSetup) {
+  const auto board = chess::Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", chess::CastlingMode::kStandard).board;
+  ASSERT_TRUE(board);
+  const Bytes block = test_support::setup_block_bytes(*board);
+  GameSpec g;
+  g.kind = 2;
+  g.setup.emplace();
+  std::copy(block.begin(), block.end(), g.setup->begin());
+  g.moves = test_support::quotation_move_bytes({"e2e4"});
+  EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}),
+            "`[%game fen=\"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\" 1.e4 *]`{.chess}\n");
 }
 
 TEST(EcoCode, Bounds) {
