@@ -48,7 +48,7 @@ TEST(ChessbaseClassicDatabase, AnnotationsTextsAndNamesMeetTheirRecords) {
 
   const std::vector<uint8_t> cbg = db.cbg();
   const ChessbaseDatabase source(ClassicFiles{db.cbh(), cbg, cba.bytes(), {}},
-                                 std::make_unique<EntityFiles>(EntityMaps{.player = cbp}));
+                                 EntityMaps{.player = cbp});
   ASSERT_EQ(source.game_count(), 2u);
 
   const CbGameHeader h = source.game_header(0);

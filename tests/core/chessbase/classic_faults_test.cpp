@@ -2,7 +2,6 @@
 // offsets that reach past their record or file.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "chessbase/classic/chessbase_database.h"
@@ -18,15 +17,6 @@ using classic_test::decode;
 using classic_test::issues_text;
 using classic_test::items_text;
 using classic_test::record;
-
-class NoNames final : public ChessbaseNames {
- public:
-  std::optional<std::string> player(uint32_t) const override { return std::nullopt; }
-  std::optional<std::string> annotator(uint32_t) const override { return std::nullopt; }
-  TournamentInfo tournament(uint32_t) const override { return {}; }
-  SourceInfo source(uint32_t) const override { return {}; }
-  TeamInfo team(uint32_t) const override { return {}; }
-};
 
 // n line openings in mode 0 (the counter stays at 0: openings are no plies).
 std::vector<uint8_t> one_byte_openings(size_t n) {
@@ -70,7 +60,7 @@ TEST(ClassicFaults, RecordEndingBeforeItsStartIsRefused) {
   back.cbg_offset = 5;  // the next record claims to start before this one
   w.add(back, {});
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
-  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, std::make_unique<NoNames>());
+  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, EntityMaps{});
   EXPECT_EQ(db.decode_game(0).status().message(), "CBG record ends before its start");
 }
 
@@ -106,7 +96,7 @@ TEST(ClassicFaults, OffsetsPastTheFile) {
   far.cbg_offset = 0xFFFFFFFF;
   w.add(far, {});
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
-  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, std::make_unique<NoNames>());
+  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, EntityMaps{});
   EXPECT_EQ(db.game_header(0).kind, CbRecordKind::game);
   EXPECT_EQ(db.decode_game(0).status().message(), "CBG offset out of bounds");
   EXPECT_EQ(db.decode_game(1).status().code(), StatusCode::internal_error);  // beyond the index

@@ -2,7 +2,6 @@
 // kinds and the extension's timestamps.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "chessbase/classic/cbh_record.h"
@@ -17,18 +16,9 @@ using test_support::CbhEntry;
 using test_support::CbjEntry;
 using test_support::ClassicDatabaseWriter;
 
-class NoNames final : public ChessbaseNames {
- public:
-  std::optional<std::string> player(uint32_t) const override { return std::nullopt; }
-  std::optional<std::string> annotator(uint32_t) const override { return std::nullopt; }
-  TournamentInfo tournament(uint32_t) const override { return {}; }
-  SourceInfo source(uint32_t) const override { return {}; }
-  TeamInfo team(uint32_t) const override { return {}; }
-};
-
 ChessbaseDatabase open(const std::vector<uint8_t>& cbh, const std::vector<uint8_t>& cbg,
                        const std::vector<uint8_t>& cbj = {}) {
-  return ChessbaseDatabase(ClassicFiles{cbh, cbg, {}, cbj}, std::make_unique<NoNames>());
+  return ChessbaseDatabase(ClassicFiles{cbh, cbg, {}, cbj}, EntityMaps{});
 }
 
 // One record written by hand, byte by byte.

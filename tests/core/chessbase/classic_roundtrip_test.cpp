@@ -2,7 +2,6 @@
 // mode, with and without a setup block, read back through the database: the same moves.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,15 +15,6 @@ namespace tavrik::chessbase {
 namespace {
 
 using test_support::GameItem;
-
-class NoNames final : public ChessbaseNames {
- public:
-  std::optional<std::string> player(uint32_t) const override { return std::nullopt; }
-  std::optional<std::string> annotator(uint32_t) const override { return std::nullopt; }
-  TournamentInfo tournament(uint32_t) const override { return {}; }
-  SourceInfo source(uint32_t) const override { return {}; }
-  TeamInfo team(uint32_t) const override { return {}; }
-};
 
 // What the random games hold, to make sure every kind of move is exercised.
 struct Seen {
@@ -127,7 +117,7 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
   EXPECT_GT(seen.nulls, 0);
   EXPECT_GT(seen.lines, 0);
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
-  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, std::make_unique<NoNames>());
+  ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, EntityMaps{});
   ASSERT_EQ(db.game_count(), games.size());
   for (size_t g = 0; g < games.size(); ++g) {
     ASSERT_EQ(db.game_header(g).kind, CbRecordKind::game);

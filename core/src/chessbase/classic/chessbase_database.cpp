@@ -17,8 +17,13 @@ Status out_of_range(uint64_t i) {
 
 }  // namespace
 
-ChessbaseDatabase::ChessbaseDatabase(ClassicFiles files, std::unique_ptr<const ChessbaseNames> names)
-    : files_(files), cbj_(open_cbj(files.cbj)), names_(std::move(names)) {}
+ChessbaseDatabase::ChessbaseDatabase(ClassicFiles files, const EntityMaps& names)
+    : files_(files), cbj_(open_cbj(files.cbj)), names_(names) {}
+
+uint64_t ChessbaseDatabase::data_limit(uint64_t i) const {
+  const std::optional<CbhRecord> next = read_cbh_record(files_.cbh, i + 1);
+  return next ? next->cbg_offset : files_.cbg.size();
+}
 
 uint64_t ChessbaseDatabase::game_count() const { return cbh_game_count(files_.cbh); }
 
@@ -61,10 +66,7 @@ CbGameHeader ChessbaseDatabase::game_header(uint64_t i) const {
 Result<DecodedGame> ChessbaseDatabase::decode_game(uint64_t i) const {
   const std::optional<CbhRecord> r = read_cbh_record(files_.cbh, i);
   if (!r) return out_of_range(i);
-  // The record ends where the next one starts, whatever that one is.
-  const std::optional<CbhRecord> next = read_cbh_record(files_.cbh, i + 1);
-  const uint64_t limit = next ? next->cbg_offset : files_.cbg.size();
-  return decode_cbg_game(files_.cbg, r->cbg_offset, limit);
+  return decode_cbg_game(files_.cbg, r->cbg_offset, data_limit(i));
 }
 
 std::optional<GameAnnotations> ChessbaseDatabase::game_annotations(uint64_t i) const {
@@ -76,9 +78,7 @@ std::optional<GameAnnotations> ChessbaseDatabase::game_annotations(uint64_t i) c
 Result<TextRecord> ChessbaseDatabase::text_record(uint64_t i) const {
   const std::optional<CbhRecord> r = read_cbh_record(files_.cbh, i);
   if (!r) return out_of_range(i);
-  const std::optional<CbhRecord> next = read_cbh_record(files_.cbh, i + 1);
-  const uint64_t limit = next ? next->cbg_offset : files_.cbg.size();
-  return cbh_text_record(files_.cbg, r->cbg_offset, limit);
+  return cbh_text_record(files_.cbg, r->cbg_offset, data_limit(i));
 }
 
 }  // namespace tavrik::chessbase

@@ -5,16 +5,16 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
 #include "chessbase/classic/cbj_record.h"
+#include "chessbase/classic/entity_files.h"
 #include "chessbase/source.h"
 
 namespace tavrik::chessbase {
 
-// The mapped parts of a classic database; empty spans for missing files.
+// The mapped parts of a classic database besides the name files; empty spans for missing files.
 struct ClassicFiles {
   std::span<const uint8_t> cbh;
   std::span<const uint8_t> cbg;
@@ -24,19 +24,23 @@ struct ClassicFiles {
 
 class ChessbaseDatabase final : public ChessbaseSource {
  public:
-  ChessbaseDatabase(ClassicFiles files, std::unique_ptr<const ChessbaseNames> names);
+  ChessbaseDatabase(ClassicFiles files, const EntityMaps& names);
 
   uint64_t game_count() const override;
   CbGameHeader game_header(uint64_t i) const override;
   Result<DecodedGame> decode_game(uint64_t i) const override;
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
   Result<TextRecord> text_record(uint64_t i) const override;
-  const ChessbaseNames& names() const override { return *names_; }
+  const ChessbaseNames& names() const override { return names_; }
 
  private:
+  // Where record i's data must end: the next record's data offset (whatever that record
+  // is), or the move file's length after the last record.
+  uint64_t data_limit(uint64_t i) const;
+
   ClassicFiles files_;
   CbjFile cbj_;
-  std::unique_ptr<const ChessbaseNames> names_;
+  EntityFiles names_;
 };
 
 }  // namespace tavrik::chessbase
