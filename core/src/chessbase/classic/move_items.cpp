@@ -2,6 +2,14 @@
 
 namespace tavrik::chessbase {
 
+bool legal_on(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo) {
+  return board.is_legal(chess::Move{from, to, promo});
+}
+
+void play_on(chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo) {
+  board.play(chess::Move{from, to, promo});
+}
+
 std::string refusal_reason(const chess::Board& board, chess::Move m) {
   const chess::Piece piece = board.piece_at(m.from);
   if (piece.empty()) return "no piece on " + square_name(m.from);

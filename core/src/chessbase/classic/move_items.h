@@ -17,6 +17,13 @@ namespace tavrik::chessbase {
 inline constexpr size_t kMaxVariationDepth = 10000;
 inline constexpr const char* kNestingTooDeep = "Variation nesting too deep";
 
+// Legality test and play of a move given as its parts. The hot loops call these rather
+// than the board's own: a chess::Move they keep across calls is spilled byte by byte and
+// read back as one word to go into a register, a store-forwarding stall on every call;
+// built here from arguments, it is put together in registers.
+bool legal_on(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo);
+void play_on(chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo);
+
 constexpr DecodedMove move_item(chess::Move m) {
   return DecodedMove{DecodedMoveTag::move, BoardSquare{m.from}, BoardSquare{m.to}, m.promo, 0};
 }

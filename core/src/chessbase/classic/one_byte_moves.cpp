@@ -1,5 +1,6 @@
 #include "chessbase/classic/one_byte_moves.h"
 
+#include <array>
 #include <string>
 
 #include "chessbase/classic/move_items.h"
@@ -10,6 +11,30 @@ namespace {
 
 constexpr int kKingSteps[8] = {1, 9, 8, 7, -1, -9, -8, -7};
 constexpr int kKnightSteps[8] = {17, 10, -6, -15, -17, -10, 6, 15};
+constexpr int kPawnSteps[4] = {1, 2, 9, -7};  // for white; black's are negated
+
+// Queen steps from each square: step s is group s / 7 (0 up the file, 1 along the rank,
+// 2 and 3 the diagonals) at distance s % 7 + 1, wrapping around the board's edges. Rook
+// steps are the queen's first 14, bishop steps its last 14.
+constexpr std::array<std::array<int8_t, 28>, 64> slider_targets() {
+  std::array<std::array<int8_t, 28>, 64> t{};
+  for (int sqi = 0; sqi < 64; ++sqi) {
+    const int f = sqi / 8, r = sqi % 8;
+    for (int s = 0; s < 28; ++s) {
+      const int d = s % 7 + 1;
+      int target = 0;
+      switch (s / 7) {
+        case 0: target = f * 8 + ((r + d) & 7); break;
+        case 1: target = ((f + d) & 7) * 8 + r; break;
+        case 2: target = ((f + d) & 7) * 8 + ((r + d) & 7); break;
+        default: target = ((f + d) & 7) * 8 + ((r - d) & 7); break;
+      }
+      t[sqi][s] = static_cast<int8_t>(target);
+    }
+  }
+  return t;
+}
+constexpr auto kSliderTargets = slider_targets();
 
 int sqi_of(int file, int rank) { return file * 8 + rank; }
 
@@ -48,22 +73,22 @@ std::optional<Castle> castle_move(const chess::Board& board, bool king_side) {
 }
 
 // The slot view of an ordinary move on the board (before it is played).
-SlotMove slot_move(const chess::Board& board, chess::Move m) {
-  const chess::Piece mover = board.piece_at(m.from);
+SlotMove slot_move(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo) {
+  const chess::Piece mover = board.piece_at(from);
   SlotMove s;
   s.kind = cb_piece_of(mover.kind);
   s.white = board.side_to_move() == chess::kWhite;
-  s.from = cb_sqi(m.from);
-  s.to = cb_sqi(m.to);
-  const chess::Piece victim = board.piece_at(m.to);
+  s.from = cb_sqi(from);
+  s.to = cb_sqi(to);
+  const chess::Piece victim = board.piece_at(to);
   if (!victim.empty()) {
     s.captured = cb_piece_of(victim.kind);
     s.captured_sqi = s.to;
-  } else if (mover.kind == chess::kPawn && chess::file_of(m.from) != chess::file_of(m.to)) {
+  } else if (mover.kind == chess::kPawn && chess::file_of(from) != chess::file_of(to)) {
     s.captured = CbPiece::kPawn;  // en passant: the passed pawn stands beside the mover
-    s.captured_sqi = sqi_of(chess::file_of(m.to), chess::rank_of(m.from));
+    s.captured_sqi = sqi_of(chess::file_of(to), chess::rank_of(from));
   }
-  if (m.promo != chess::kNoKind) s.promotion = cb_piece_of(m.promo);
+  if (promo != chess::kNoKind) s.promotion = cb_piece_of(promo);
   return s;
 }
 
@@ -82,24 +107,10 @@ int one_byte_step_target(CbPiece kind, int step, int sqi, bool white) {
   switch (kind) {
     case CbPiece::kKing: return sqi + kKingSteps[step & 7];
     case CbPiece::kKnight: return sqi + kKnightSteps[step & 7];
-    case CbPiece::kPawn: {
-      const int u = white ? 1 : -1;
-      static constexpr int kPawnSteps[4] = {1, 2, 9, -7};
-      return sqi + kPawnSteps[step & 3] * u;
-    }
-    case CbPiece::kQueen:
-    case CbPiece::kRook:
-    case CbPiece::kBishop: {
-      const int group = step / 7 + (kind == CbPiece::kBishop ? 2 : 0);
-      const int d = step % 7 + 1;
-      const int f = sqi / 8, r = sqi % 8;
-      switch (group) {
-        case 0: return sqi_of(f, (r + d) & 7);
-        case 1: return sqi_of((f + d) & 7, r);
-        case 2: return sqi_of((f + d) & 7, (r + d) & 7);
-        default: return sqi_of((f + d) & 7, (r - d) & 7);
-      }
-    }
+    case CbPiece::kPawn: return sqi + kPawnSteps[step & 3] * (white ? 1 : -1);
+    case CbPiece::kQueen: return kSliderTargets[sqi & 63][step % 28];
+    case CbPiece::kRook: return kSliderTargets[sqi & 63][step % 14];
+    case CbPiece::kBishop: return kSliderTargets[sqi & 63][14 + step % 14];
     case CbPiece::kNone: break;
   }
   return -1;
@@ -186,7 +197,7 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
       if (!now.board.is_legal(m)) {
         return fail("Illegal two-byte move " + chess::Board::uci(m) + ": " + refusal_reason(now.board, m));
       }
-      play(m, slot_move(now.board, m));
+      play(m, slot_move(now.board, m.from, m.to, m.promo));
       continue;
     }
 
@@ -221,17 +232,24 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
         default: return fail("Invalid pawn to sqi");
       }
     }
-    const chess::Move m{board_square(sqi).value, board_square(target).value, chess::kNoKind};
-    if (!now.board.is_legal(m)) {
+    const chess::Square from_sq = board_square(sqi).value;
+    const chess::Square to_sq = board_square(target).value;
+    if (!legal_on(now.board, from_sq, to_sq, chess::kNoKind)) {
+      const chess::Move m{from_sq, to_sq, chess::kNoKind};
       std::string text = illegal_text(e.kind) + chess::Board::uci(m);
       if (e.kind == CbPiece::kQueen || e.kind == CbPiece::kRook || e.kind == CbPiece::kBishop) {
         text += " (from cb " + std::to_string(sqi) + " to cb " + std::to_string(target) + ")";
       }
       return fail(text + ": " + refusal_reason(now.board, m));
     }
-    SlotMove s = slot_move(now.board, m);
+    SlotMove s = slot_move(now.board, from_sq, to_sq, chess::kNoKind);
     s.kind = e.kind;  // the opcode's kind numbers the mover, whatever stands on its square
-    play(m, s);
+    s.number = e.number;
+    update_piece_slots(now.slots, s);
+    play_on(now.board, from_sq, to_sq, chess::kNoKind);
+    items.push_back(DecodedMove{DecodedMoveTag::move, BoardSquare{from_sq}, BoardSquare{to_sq}, chess::kNoKind, 0});
+    ++plies;
+    ++p;
   }
   issues.push_back(make_issue(DecodeIssueKind::trailing_bytes, 0, plies, n));
   return items;

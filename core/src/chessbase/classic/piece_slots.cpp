@@ -17,19 +17,6 @@ const char* cb_piece_name(CbPiece kind) {
   return "None";
 }
 
-CbPiece cb_piece_of(chess::PieceKind kind) {
-  switch (kind) {
-    case chess::kKing: return CbPiece::kKing;
-    case chess::kQueen: return CbPiece::kQueen;
-    case chess::kKnight: return CbPiece::kKnight;
-    case chess::kBishop: return CbPiece::kBishop;
-    case chess::kRook: return CbPiece::kRook;
-    case chess::kPawn: return CbPiece::kPawn;
-    case chess::kNoKind: break;
-  }
-  return CbPiece::kNone;
-}
-
 chess::PieceKind chess_kind_of(CbPiece kind) {
   switch (kind) {
     case CbPiece::kKing: return chess::kKing;
@@ -55,31 +42,45 @@ void take_first_empty(PieceSlots& slots, SlotRange range, int sqi) {
   }
 }
 
-}  // namespace
+// The board's occupancy with bit n standing for sqi n (the a1-h8 diagonal flip of a board
+// bitboard), so that pieces can be visited in sqi order.
+chess::Bitboard sqi_occupancy(chess::Bitboard b) {
+  constexpr chess::Bitboard k1 = 0x5500550055005500ull, k2 = 0x3333000033330000ull, k4 = 0x0f0f0f0f00000000ull;
+  chess::Bitboard t = k4 & (b ^ (b << 28));
+  b ^= t ^ (t >> 28);
+  t = k2 & (b ^ (b << 14));
+  b ^= t ^ (t >> 14);
+  t = k1 & (b ^ (b << 7));
+  b ^= t ^ (t >> 7);
+  return b;
+}
 
-PieceSlots initial_piece_slots(const chess::Board& board, bool from_h8) {
+PieceSlots number_pieces(const chess::Board& board, bool from_h8) {
   PieceSlots slots;
   slots.fill(-1);
-  for (int n = 0; n < 64; ++n) {
-    const int sqi = from_h8 ? 63 - n : n;
+  chess::Bitboard left = sqi_occupancy(board.occupied());
+  while (left) {
+    const int sqi = from_h8 ? 63 - __builtin_clzll(left) : __builtin_ctzll(left);
+    left &= ~(chess::Bitboard{1} << sqi);
     const chess::Piece piece = board.piece_at(to_board(CbSquare{static_cast<uint8_t>(sqi)}).value);
-    if (piece.empty()) continue;
     take_first_empty(slots, slot_range(cb_piece_of(piece.kind), piece.color == chess::kWhite), sqi);
   }
   return slots;
 }
 
-int find_piece_slot(const PieceSlots& slots, CbPiece kind, bool white, int sqi) {
-  const SlotRange range = slot_range(kind, white);
-  for (int k = 0; k < range.size; ++k) {
-    if (slots[range.first + k] == sqi) return k;
-  }
-  return -1;
+}  // namespace
+
+PieceSlots initial_piece_slots(const chess::Board& board, bool from_h8) {
+  // Most games start from the standard position: its two numberings are made once.
+  static const chess::Board kStandard = chess::Board::startpos();
+  static const PieceSlots kStandardSlots[2] = {number_pieces(kStandard, false), number_pieces(kStandard, true)};
+  if (board == kStandard) return kStandardSlots[from_h8];
+  return number_pieces(board, from_h8);
 }
 
 void update_piece_slots(PieceSlots& slots, const SlotMove& move) {
   const SlotRange own = slot_range(move.kind, move.white);
-  const int number = find_piece_slot(slots, move.kind, move.white, move.from);
+  const int number = move.number >= 0 ? move.number : find_piece_slot(slots, move.kind, move.white, move.from);
   if (move.promotion != CbPiece::kNone) {
     if (number >= 0) slots[own.first + number] = -1;
     take_first_empty(slots, slot_range(move.promotion, move.white), move.to);

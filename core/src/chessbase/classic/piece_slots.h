@@ -15,7 +15,6 @@ enum class CbPiece : uint8_t { kNone = 0, kKing, kQueen, kKnight, kBishop, kRook
 
 // "None", "King", "Queen", "Knight", "Bishop", "Rook", "Pawn".
 const char* cb_piece_name(CbPiece kind);
-CbPiece cb_piece_of(chess::PieceKind kind);
 chess::PieceKind chess_kind_of(CbPiece kind);
 
 // What one opcode names: the kind, the step (see one_byte_steps.h) and the piece number.
@@ -75,17 +74,20 @@ struct SlotRange {
   int size = 0;
 };
 
+namespace detail {
+// [white][kind]
+inline constexpr SlotRange kSlotRanges[2][7] = {
+    {{0, 0}, {0, 1}, {1, 3}, {10, 3}, {7, 3}, {4, 3}, {13, 8}},
+    {{0, 0}, {41, 1}, {38, 3}, {29, 3}, {32, 3}, {35, 3}, {21, 8}},
+};
+inline constexpr CbPiece kCbPieceOf[7] = {CbPiece::kPawn,  CbPiece::kKnight, CbPiece::kBishop, CbPiece::kRook,
+                                          CbPiece::kQueen, CbPiece::kKing,   CbPiece::kNone};
+}  // namespace detail
+
+inline CbPiece cb_piece_of(chess::PieceKind kind) { return detail::kCbPieceOf[kind]; }
+
 constexpr SlotRange slot_range(CbPiece kind, bool white) {
-  switch (kind) {
-    case CbPiece::kKing: return white ? SlotRange{41, 1} : SlotRange{0, 1};
-    case CbPiece::kQueen: return white ? SlotRange{38, 3} : SlotRange{1, 3};
-    case CbPiece::kRook: return white ? SlotRange{35, 3} : SlotRange{4, 3};
-    case CbPiece::kBishop: return white ? SlotRange{32, 3} : SlotRange{7, 3};
-    case CbPiece::kKnight: return white ? SlotRange{29, 3} : SlotRange{10, 3};
-    case CbPiece::kPawn: return white ? SlotRange{21, 8} : SlotRange{13, 8};
-    case CbPiece::kNone: break;
-  }
-  return SlotRange{0, 0};
+  return detail::kSlotRanges[white][static_cast<uint8_t>(kind)];  // kinds are 0-6 by their type
 }
 
 // The slots of a start position, its pieces numbered in the order of their squares: a1, a2,
@@ -93,7 +95,13 @@ constexpr SlotRange slot_range(CbPiece kind, bool white) {
 PieceSlots initial_piece_slots(const chess::Board& board, bool from_h8);
 
 // The number (index within its kind's range) of the piece of that kind and side on sqi, or -1.
-int find_piece_slot(const PieceSlots& slots, CbPiece kind, bool white, int sqi);
+inline int find_piece_slot(const PieceSlots& slots, CbPiece kind, bool white, int sqi) {
+  const SlotRange range = slot_range(kind, white);
+  for (int k = 0; k < range.size; ++k) {
+    if (slots[range.first + k] == sqi) return k;
+  }
+  return -1;
+}
 
 // One move as the slots see it. For castling `to` is the king's square after castling
 // (g- or c-file) and rook_from / rook_to the rook's squares; otherwise rook_from is -1.
@@ -107,6 +115,9 @@ struct SlotMove {
   CbPiece promotion = CbPiece::kNone;
   int rook_from = -1;
   int rook_to = -1;
+  // The mover's number when the caller read it from the slots; -1: looked up by `from`.
+  // The slots never hold a square twice, so both find the same slot.
+  int number = -1;
 };
 
 // Moves the numbered pieces as the move says. A promoted pawn's slot is emptied and the new

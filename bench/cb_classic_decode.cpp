@@ -1,0 +1,242 @@
+// Classic ChessBase game decoding speed beside the PGN reader on the same games.
+//
+//   bench_cb_classic_decode FILE.pgn [MODE ...]      (default modes: 0 and 1)
+//
+// The games of the PGN file (main lines and variations, from the standard start) are
+// written into a classic database by the test-side writer, once per mode. Timed, each on
+// one thread over all games: the PGN reader's parse and build (assemble games, walk the
+// movetext, resolve SAN, GameBuilder), ChessbaseDatabase::decode_game alone, and
+// decode_game followed by the same GameBuilder calls. Each is timed three times and the
+// fastest run counts, so that a busy machine disturbs the ratios less.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chess/board.h"
+#include "chessbase/classic/chessbase_database.h"
+#include "chessbase/classic/encoding_mode.h"
+#include "game/game_builder.h"
+#include "notation/san_reader.h"
+#include "pgn/game_assembler.h"
+#include "pgn/movetext.h"
+#include "support/chessbase/classic_database_writer.h"
+#include "support/chessbase/classic_game_writer.h"
+
+using namespace tavrik;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+constexpr int kRuns = 3;
+
+// The fastest of kRuns runs of f, in seconds.
+template <typename F>
+double best_of(F&& f) {
+  double best = 1e300;
+  for (int r = 0; r < kRuns; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, seconds_since(t0));
+  }
+  return best;
+}
+
+// The import's way of building a PGN game: every event into the builder.
+struct BuildHandler : MovetextHandler {
+  GameBuilder* builder = nullptr;
+  bool failed = false;
+  void on_begin_variation() { builder->begin_variation(); }
+  void on_end_variation() { builder->end_variation(); }
+  void on_comment(std::string_view text, bool starting) {
+    if (starting) {
+      builder->add_starting_comment(text);
+    } else {
+      builder->add_comment(text);
+    }
+  }
+  void on_nag(uint8_t nag) {
+    auto& nags = builder->pending_nags();
+    if (!nags) nags.emplace();
+    nags->push_back(nag);
+  }
+  void on_null_move(uint32_t) { builder->play_null_move(); }
+  bool on_move(std::string_view san, uint32_t) {
+    const auto move = san_to_move(builder->board(), san, builder->checkers());
+    if (!move || builder->play_legal_move(*move)) {
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+// The game's moves as the writer takes them: SAN resolved against a board stack.
+struct ItemHandler : MovetextHandler {
+  std::vector<test_support::GameItem> items;
+  struct Saved {
+    chess::Board board, before;
+  };
+  std::vector<Saved> lines;
+  chess::Board board = chess::Board::startpos();
+  chess::Board before = board;  // the position before the last move of the current line
+  bool failed = false;
+  bool wants_comments() const { return false; }
+  void on_begin_variation() {
+    lines.push_back({board, before});
+    board = before;
+    items.push_back({test_support::GameItem::kBegin, {}});
+  }
+  void on_end_variation() {
+    if (lines.empty()) return;
+    board = lines.back().board;
+    before = lines.back().before;
+    lines.pop_back();
+    items.push_back({test_support::GameItem::kEnd, {}});
+  }
+  void on_null_move(uint32_t) {
+    before = board;
+    if (!board.play_null()) failed = true;
+    items.push_back({test_support::GameItem::kNull, {}});
+  }
+  bool on_move(std::string_view san, uint32_t) {
+    const auto move = san_to_move(board, san);
+    if (!move) {
+      failed = true;
+      return false;
+    }
+    before = board;
+    board.play(*move);
+    items.push_back({test_support::GameItem::kMove, *move});
+    return true;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE.pgn [MODE ...]\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string pgn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int> modes;
+  for (int i = 2; i < argc; ++i) modes.push_back(std::atoi(argv[i]));
+  if (modes.empty()) modes = {0, 1};
+
+  // The games as items, for the writer.
+  PgnGameAssembler assembler;
+  std::vector<std::vector<test_support::GameItem>> games;
+  assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
+    ItemHandler h;
+    std::string scratch;
+    walk_movetext(game.movetext, h, scratch);
+    if (!h.failed && h.lines.empty()) games.push_back(std::move(h.items));
+    return true;
+  });
+
+  // PGN: parse and build, as the import does it.
+  uint64_t pgn_games = 0, pgn_moves = 0;
+  std::string scratch;
+  std::vector<MoveCode> spare_moves;
+  std::vector<AnnotationRow> rows;
+  const double pgn_s = best_of([&] {
+    pgn_games = pgn_moves = 0;
+    assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
+      GameBuilder builder(chess::Board::startpos(), std::move(spare_moves), std::move(rows));
+      BuildHandler h;
+      h.builder = &builder;
+      walk_movetext(game.movetext, h, scratch);
+      BuiltGame built = std::move(builder).finish();
+      if (!h.failed) {
+        ++pgn_games;
+        pgn_moves += built.total_moves;
+      }
+      spare_moves = std::move(built.moves);
+      rows = std::move(built.annotations);
+      rows.clear();
+      return true;
+    });
+  });
+  const double pgn_rate = static_cast<double>(pgn_games) / pgn_s;
+  std::printf("PGN parse + build:           %llu games, %llu moves in %.3f s, %.0f games/s\n",
+              static_cast<unsigned long long>(pgn_games), static_cast<unsigned long long>(pgn_moves), pgn_s, pgn_rate);
+
+  for (int mode : modes) {
+    test_support::ClassicDatabaseWriter w;
+    test_support::CbgWriteOptions options;
+    options.mode = mode;
+    size_t written = 0;
+    for (const auto& items : games) {
+      if (auto rec = test_support::cbg_game_record(items, options)) {
+        w.add(test_support::CbhEntry{}, *rec);
+        ++written;
+      }
+    }
+    const chessbase::ChessbaseDatabase db(chessbase::ClassicFiles{w.cbh(), w.cbg(), {}, {}}, chessbase::EntityMaps{});
+    const uint64_t n = db.game_count();
+
+    uint64_t items = 0, failed = 0;
+    const double decode_s = best_of([&] {
+      items = failed = 0;
+      for (uint64_t i = 0; i < n; ++i) {
+        Result<chessbase::DecodedGame> g = db.decode_game(i);
+        if (!g || !g->issues.empty()) {
+          ++failed;
+          continue;
+        }
+        items += g->moves.size();
+      }
+    });
+
+    uint64_t built_moves = 0;
+    const double build_s = best_of([&] {
+      built_moves = 0;
+      for (uint64_t i = 0; i < n; ++i) {
+        Result<chessbase::DecodedGame> g = db.decode_game(i);
+        if (!g) continue;
+        GameBuilder builder(g->start, std::move(spare_moves), std::move(rows));
+        for (const chessbase::DecodedMove& m : g->moves) {
+          switch (m.tag) {
+            case chessbase::DecodedMoveTag::move:
+              (void)builder.play_legal_move(m.board_move());
+              break;
+            case chessbase::DecodedMoveTag::null_move:
+              builder.play_null_move();
+              break;
+            case chessbase::DecodedMoveTag::begin_variation:
+              builder.begin_variation();
+              break;
+            case chessbase::DecodedMoveTag::end_variation:
+              builder.end_variation();
+              break;
+          }
+        }
+        BuiltGame built = std::move(builder).finish();
+        built_moves += built.total_moves;
+        spare_moves = std::move(built.moves);
+        rows = std::move(built.annotations);
+        rows.clear();
+      }
+    });
+    const double decode_rate = static_cast<double>(n) / decode_s;
+    const double build_rate = static_cast<double>(n) / build_s;
+    std::printf("mode %2d (%s): %zu games written, %.1f MB .cbg, %llu failed\n", mode,
+                chessbase::kEncodingModes[mode].one_byte ? "one-byte" : "two-byte", written,
+                static_cast<double>(w.cbg().size()) / 1e6, static_cast<unsigned long long>(failed));
+    std::printf("  decode_game:               %llu items in %.3f s, %.0f games/s, %.2fx PGN\n",
+                static_cast<unsigned long long>(items), decode_s, decode_rate, decode_rate / pgn_rate);
+    std::printf("  decode_game + GameBuilder: %llu moves in %.3f s, %.0f games/s, %.2fx PGN\n",
+                static_cast<unsigned long long>(built_moves), build_s, build_rate, build_rate / pgn_rate);
+  }
+  return 0;
+}
