@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "book/book_file.h"
+#include "polyglot/book_file.h"
 #include "book/book_select.h"
 #include "book/book_tree.h"
 #include "book_corpus.h"

@@ -194,9 +194,9 @@ Chunks read_chunks(const std::string& text, size_t chunk, size_t max_line, bool 
   auto [tx, rx] = make_channel<EvalChunk>(1000);
   Chunks out;
   out.error = read_eval_chunks(in, chunk, tx, max_line);
-  tx.reset();
+  tx.close();
   uint64_t seq = 0;
-  while (auto c = rx.recv()) {
+  while (auto c = rx.receive()) {
     EXPECT_EQ(c->seq, seq++);
     out.chunks.emplace_back(reinterpret_cast<const char*>(c->bytes.data()), c->bytes.size());
   }

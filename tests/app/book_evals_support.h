@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_entry.h"
+#include "polyglot/book_entry.h"
 #include "book/book_pair_map.h"
 #include "book/eval_dump.h"
 #include "chess/board.h"

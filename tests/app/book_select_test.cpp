@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_file.h"
+#include "polyglot/book_file.h"
 #include "book/book_sketch.h"
 #include "book_test_util.h"
 

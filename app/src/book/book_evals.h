@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "book/book_entry.h"
+#include "polyglot/book_entry.h"
 #include "book/book_input.h"
 #include "book/book_pair_map.h"
 #include "book/io_error.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "book/book_entry.h"
+#include "polyglot/book_entry.h"
 #include "book/book_pair_map.h"
 
 namespace tavrik {

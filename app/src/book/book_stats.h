@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "book/book_entry.h"
+#include "polyglot/book_entry.h"
 
 namespace tavrik {
 

@@ -8,13 +8,11 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "book/eval_score.h"
+#include "book/reader_and_workers.h"
 #include "line_output.h"
 #include "polyglot/polyglot.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -346,7 +344,7 @@ std::vector<EvalChunkResult> parse_eval_lines(Receiver<EvalChunk>& in, const Wan
                                               std::atomic<uint64_t>& dump_lines) {
   std::vector<EvalChunkResult> results;
   EvalLineParser parser;
-  while (auto chunk = in.recv()) {
+  while (auto chunk = in.receive()) {
     EvalChunkResult r;
     r.seq = chunk->seq;
     parser.parse_chunk(std::string_view(reinterpret_cast<const char*>(chunk->bytes.data()), chunk->bytes.size()),
@@ -369,63 +367,22 @@ std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys&
   const size_t workers = std::max<size_t>(worker_count, 1);
 
   // Each thread reports through its own slot, read only after it has been joined.
-  struct ReaderSlot {
-    std::optional<IoError> error;
-    bool failed = false;
-  } reader_slot;
-  struct WorkerSlot {
-    std::vector<EvalChunkResult> results;
-    bool failed = false;
-  };
-  // A count too large for the slots cannot be started either; nothing runs yet.
-  std::vector<WorkerSlot> worker_slots;
-  std::vector<std::thread> pool;
-  try {
-    worker_slots.resize(workers);
-    pool.reserve(workers);
-  } catch (const std::length_error&) {
-    fail(101, "failed to spawn thread");
-  } catch (const std::bad_alloc&) {
-    fail(101, "failed to spawn thread");
-  }
+  std::optional<IoError> reader_error;
+  std::vector<std::vector<EvalChunkResult>> worker_results;
+  reserve_thread_slots(worker_results, workers);
   auto [tx, rx] = make_channel<EvalChunk>(2 * workers);
-
-  std::thread reader;
-  try {
-    reader = std::thread([&dump, &reader_slot, chunk_size, tx = std::move(tx)]() mutable {
-      try {
-        reader_slot.error = read_eval_chunks(dump, chunk_size, tx);
-      } catch (...) {
-        reader_slot.failed = true;
-      }
-      tx.reset();
-    });
-    for (size_t i = 0; i < workers; ++i) {
-      pool.emplace_back([&wanted, &dump_lines, slot = &worker_slots[i], rx = rx]() mutable {
-        try {
-          slot->results = parse_eval_lines(rx, wanted, dump_lines);
-        } catch (...) {
-          slot->failed = true;
-        }
-        rx.reset();
-      });
-    }
-  } catch (const std::system_error&) {
-    fail(101, "failed to spawn thread");
-  }
-  rx.reset();
-
-  reader.join();
-  if (reader_slot.failed) fail(101, "reader thread panicked");
-  for (size_t i = 0; i < workers; ++i) {
-    pool[i].join();
-    if (worker_slots[i].failed) fail(101, "worker thread panicked");
-  }
-  if (reader_slot.error) return *reader_slot.error;
+  auto read = [&dump, &reader_error, chunk_size, tx = std::move(tx)]() mutable {
+    reader_error = read_eval_chunks(dump, chunk_size, tx);
+    tx.close();
+  };
+  run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<EvalChunk>& chunks) {
+    worker_results[i] = parse_eval_lines(chunks, wanted, dump_lines);
+  });
+  if (reader_error) return *reader_error;
 
   std::vector<EvalChunkResult> all;
-  for (WorkerSlot& slot : worker_slots)
-    for (EvalChunkResult& r : slot.results) all.push_back(std::move(r));
+  for (std::vector<EvalChunkResult>& results : worker_results)
+    for (EvalChunkResult& r : results) all.push_back(std::move(r));
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.seq < b.seq; });
   EvalLoad load;
   for (EvalChunkResult& r : all) {

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/channel.h"
 #include "book/book_input.h"
-#include "book/bounded_channel.h"
 #include "book/byte_buffer.h"
 #include "book/io_error.h"
 #include "chess/board.h"

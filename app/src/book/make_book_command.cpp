@@ -11,12 +11,12 @@
 
 #include "book/book_build.h"
 #include "book/book_evals.h"
-#include "book/book_file.h"
 #include "book/book_input_size.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
 #include "fs/same_file.h"
+#include "polyglot/book_file.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -86,7 +86,7 @@ int run_make_book(const MakeBookOptions& o) {
   if (o.evals) {
     if (const int status = apply_evals_filter(o, workers, counts.child_index, entries)) return status;
   }
-  write_polyglot_book(o.output, entries);
+  if (auto err = try_write_polyglot_book(o.output, entries)) fail(101, "write book: " + *err);
   return 0;
 }
 

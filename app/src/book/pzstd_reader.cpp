@@ -9,12 +9,11 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "book/bounded_channel.h"
+#include "base/channel.h"
+#include "base/checked_worker.h"
 #include "book/byte_buffer.h"
 #include "process_exit.h"
 
@@ -205,7 +204,7 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
     ZSTD_DCtx* c;
     ~FreeCtx() { ZSTD_freeDCtx(c); }
   } free_ctx{ctx};
-  while (auto frame = frames.recv()) {
+  while (auto frame = frames.receive()) {
     PzstdBlock block;
     block.seq = frame->seq;
     std::optional<IoError> err;
@@ -231,12 +230,12 @@ class PzstdReader final : public BookInput {
   ~PzstdReader() override {
     // With the consumer end gone every decoder stops at its next delivery, and the frame
     // reader once no decoder is left.
-    blocks_.reset();
+    blocks_.close();
     parked_.clear();
-    for (auto& t : threads_) t.join();
+    threads_.clear();  // joins them
   }
 
-  void adopt(std::thread t) { threads_.push_back(std::move(t)); }
+  void adopt(CheckedWorker t) { threads_.push_back(std::move(t)); }
 
   std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
     view = {};
@@ -266,7 +265,7 @@ class PzstdReader final : public BookInput {
             return latched_;
         }
       }
-      auto block = blocks_.recv();
+      auto block = blocks_.receive();
       if (!block) {
         latched_ = IoError{IoErrorKind::kOther, "pzstd decoder stopped before the end of input"};
         return latched_;
@@ -280,7 +279,7 @@ class PzstdReader final : public BookInput {
 
  private:
   Receiver<PzstdBlock> blocks_;
-  std::vector<std::thread> threads_;
+  std::vector<CheckedWorker> threads_;
   ByteBuffer current_;
   size_t pos_ = 0;
   uint64_t next_seq_ = 0;
@@ -290,12 +289,10 @@ class PzstdReader final : public BookInput {
 };
 
 template <typename F>
-std::thread spawn(F&& body) {
-  try {
-    return std::thread(std::forward<F>(body));
-  } catch (const std::system_error&) {
-    fail(101, "failed to spawn thread");
-  }
+CheckedWorker spawn(F&& body) {
+  Result<CheckedWorker> worker = CheckedWorker::start(std::forward<F>(body));
+  if (!worker) fail(101, "failed to spawn thread");
+  return std::move(*worker);
 }
 
 }  // namespace
@@ -306,20 +303,14 @@ std::unique_ptr<BookInput> start_pzstd_reader(int fd, size_t decoders) {
   auto [block_tx, block_rx] = make_channel<PzstdBlock>(2 * decoders);
   auto reader = std::make_unique<PzstdReader>(std::move(block_rx));
 
+  // A failure in a thread drops its channel ends; the consumer then reports that the
+  // decoders stopped before the end of input, so the workers' own outcome is not asked for.
   reader->adopt(spawn([fd, frames = std::move(frame_tx), blocks = block_tx]() mutable {
-    // A failure here drops both sending ends; the consumer then reports that the
-    // decoders stopped before the end of input.
-    try {
-      read_pzstd_frames(fd, std::move(frames), std::move(blocks));
-    } catch (...) {
-    }
+    read_pzstd_frames(fd, std::move(frames), std::move(blocks));
   }));
   for (size_t i = 0; i < decoders; ++i) {
     reader->adopt(spawn([frames = frame_rx, blocks = block_tx]() mutable {
-      try {
-        decode_pzstd_frames(std::move(frames), std::move(blocks));
-      } catch (...) {
-      }
+      decode_pzstd_frames(std::move(frames), std::move(blocks));
     }));
   }
   return reader;

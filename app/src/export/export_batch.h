@@ -2,9 +2,10 @@
 // the PGN sink; and the channel that carries them.
 #pragma once
 
+#include <utility>
 #include <vector>
 
-#include "export/one_slot_channel.h"
+#include "base/channel.h"
 #include "pgn_writer/export_game.h"
 
 namespace tavrik {
@@ -13,6 +14,11 @@ struct ExportBatch {
   std::vector<ExportGame> games;
 };
 
-using ExportChannel = OneSlotChannel<ExportBatch>;
+// Room for one batch: the reader reads the next window while the sink writes this one.
+struct ExportChannel {
+  using Sender = tavrik::Sender<ExportBatch>;
+  using Receiver = tavrik::Receiver<ExportBatch>;
+  static std::pair<Sender, Receiver> make() { return make_channel<ExportBatch>(1); }
+};
 
 }  // namespace tavrik

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/checked_worker.h"
 #include "columnar/duck_database.h"
 #include "export/duckdb_handles.h"
 #include "export/export_reader.h"
@@ -122,22 +121,16 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
 
   auto [sender, receiver] = ExportChannel::make();
   SinkOutcome outcome;
-  std::thread sink_thread;
-  try {
-    sink_thread = std::thread([&outcome, sink = std::move(sink), receiver = std::move(receiver)]() mutable noexcept {
-      outcome = pgn_sink_thread(std::move(sink), std::move(receiver), format_pgn_slice);
-    });
-  } catch (...) {
-    fail(101, "failed to spawn thread");
-  }
+  // The sink catches what escapes its loop and reports it in the outcome.
+  Result<CheckedWorker> sink_thread =
+      CheckedWorker::start([&outcome, sink = std::move(sink), receiver = std::move(receiver)]() mutable {
+        outcome = pgn_sink_thread(std::move(sink), std::move(receiver), format_pgn_slice);
+      });
+  if (!sink_thread) fail(101, "failed to spawn thread");
 
   const std::optional<std::string> reader_error = export_reader(*connection, EXPORT_ID_WINDOW, sender);
   sender.close();
-  try {
-    sink_thread.join();
-  } catch (const std::system_error& e) {
-    fail(101, std::string("failed to join thread: ") + e.what());
-  }
+  if (Status s = sink_thread->join("PGN writer thread panicked"); !s) fail(s.exit_status(), s.message());
 
   if (outcome.kind == SinkOutcome::Kind::kIoError) fail(1, "Export failed: " + outcome.error);
   if (outcome.kind == SinkOutcome::Kind::kInternalFailure) {

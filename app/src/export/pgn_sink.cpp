@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/checked_worker.h"
 #include "export/chunk_path.h"
 
 namespace tavrik {
@@ -23,25 +23,8 @@ struct SliceWork {
   bool failed = false;
 };
 
-// Joins every started thread in slice order. Returns the internal-failure text, if any.
-std::optional<std::string> join_formatters(std::vector<std::thread>& threads, const std::vector<SliceWork>& work,
-                                           bool spawn_failed) {
-  bool thread_failed = false;
-  for (size_t i = 0; i < threads.size(); ++i) {
-    try {
-      threads[i].join();
-    } catch (...) {
-      threads[i].detach();
-      thread_failed = true;
-    }
-    if (work[i].failed) thread_failed = true;
-  }
-  if (thread_failed) return std::string("PGN formatting thread panicked");
-  if (spawn_failed) return std::string("failed to spawn thread");
-  return std::nullopt;
-}
-
 // Formats a batch with one thread per slice; all are joined before anything is written.
+// The internal-failure text, if any: a failed slice outweighs a thread that could not start.
 std::optional<std::string> format_batch(const std::vector<ExportGame>& games, unsigned threads,
                                         SliceFormatter formatter, std::vector<SliceWork>& work) {
   const size_t len = slice_length(games.size(), threads);
@@ -51,25 +34,28 @@ std::optional<std::string> format_batch(const std::vector<ExportGame>& games, un
     w.games = std::span<const ExportGame>(games).subspan(start, std::min(len, games.size() - start));
     work.push_back(std::move(w));
   }
-  std::vector<std::thread> running;
+  std::vector<CheckedWorker> running;
   running.reserve(work.size());
   bool spawn_failed = false;
   for (SliceWork& w : work) {
-    try {
-      running.emplace_back([&w, formatter]() noexcept {
-        try {
-          w.results = formatter(w.games);
-          if (w.results.size() != w.games.size()) w.failed = true;
-        } catch (...) {
-          w.failed = true;
-        }
-      });
-    } catch (...) {
+    Result<CheckedWorker> worker = CheckedWorker::start([&w, formatter] {
+      w.results = formatter(w.games);
+      if (w.results.size() != w.games.size()) w.failed = true;
+    });
+    if (!worker) {
       spawn_failed = true;
       break;
     }
+    running.push_back(std::move(*worker));
   }
-  return join_formatters(running, work, spawn_failed);
+  constexpr const char* kPanicked = "PGN formatting thread panicked";
+  std::optional<std::string> failure;
+  for (size_t i = 0; i < running.size(); ++i) {
+    Status joined = running[i].join(kPanicked);
+    if (!joined || work[i].failed) failure = kPanicked;
+  }
+  if (!failure && spawn_failed) failure = "failed to spawn thread";
+  return failure;
 }
 
 // Makes sure a file is open for the next game, switching chunk files at the limit.

@@ -75,21 +75,15 @@ WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
   handle.sender = std::move(sender);
   handle.result = std::make_shared<WriterResult>();
   handle.spares = std::make_shared<BatchPool>();
-  try {
-    handle.writer_thread =
-        std::thread([receiver = std::move(receiver), setup = std::move(setup),
-                     out = handle.result, spares = handle.spares]() mutable {
-          // No exception may leave the thread; run_writer catches its own, this is for
-          // what its failure report itself may throw (an allocation).
-          try {
-            *out = run_writer(std::move(receiver), std::move(setup), spares.get());
-          } catch (...) {
-            out->failed = true;
-          }
-        });
-  } catch (const std::system_error& e) {
-    fail(101, std::string("failed to spawn thread: ") + e.what());
-  }
+  // run_writer catches its own exceptions; the worker catches what its failure report
+  // itself may throw (an allocation).
+  Result<CheckedWorker> worker =
+      CheckedWorker::start([receiver = std::move(receiver), setup = std::move(setup),
+                            out = handle.result, spares = handle.spares]() mutable {
+        *out = run_writer(std::move(receiver), std::move(setup), spares.get());
+      });
+  if (!worker) fail(101, "failed to spawn thread: " + worker.status().message());
+  handle.writer_thread = std::move(*worker);
   return handle;
 }
 
@@ -110,15 +104,15 @@ std::optional<WriterSetup> join_writer(WriterHandle handle) {
   if (!handle.sender.send_end()) {
     fail(101, "Failed to send the end of the import to the writer thread: the writer has stopped");
   }
-  handle.writer_thread.join();
+  const Status joined = handle.writer_thread.join("Writer thread panicked");
   handle.sender.release();
-  if (handle.result->failed) fail(101, "Writer thread panicked");
+  if (!joined || handle.result->failed) fail(101, "Writer thread panicked");
   return std::move(handle.result->setup);
 }
 
 WriterHandle::~WriterHandle() {
   sender.release();
-  if (writer_thread.joinable()) writer_thread.join();
+  writer_thread = CheckedWorker();  // joins it
 }
 
 }  // namespace tavrik

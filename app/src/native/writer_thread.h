@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "base/checked_worker.h"
 #include "native/batch_pool.h"
 #include "native/batch_queue.h"
 #include "native/game_batch.h"
@@ -24,7 +24,7 @@ struct WriterResult {
 
 struct WriterHandle {
   BatchSender sender;
-  std::thread writer_thread;
+  CheckedWorker writer_thread;
   std::shared_ptr<WriterResult> result;  // written by the thread before it ends
   std::shared_ptr<BatchPool> spares;     // batches the writer is done with, for reuse
 

@@ -92,8 +92,6 @@ class MemoryMap {
  private:
   friend SysResult<MemoryMap> map_read_only(int fd);
 
-// The names in a folder, without "." and "..", in the order the system gives them.
-SysResult<std::vector<std::string>> list_folder(const std::string& path);
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_entry.h"
+#include "polyglot/book_entry.h"
 
 namespace tavrik {
 
@@ -18,8 +18,5 @@ std::array<uint8_t, 16> encode_polyglot_entry(const BookEntry& e);
 // in place. The error text on failure.
 std::optional<std::string> try_write_polyglot_book(const std::string& path,
                                                    const std::vector<BookEntry>& entries);
-
-// As above; a failure ends the run as an internal failure ("write book: ...", status 101).
-void write_polyglot_book(const std::string& path, const std::vector<BookEntry>& entries);
 
 }  // namespace tavrik

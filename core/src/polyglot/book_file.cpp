@@ -1,4 +1,4 @@
-#include "book/book_file.h"
+#include "polyglot/book_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "process_exit.h"
+#include "io/file.h"
 
 namespace tavrik {
 
@@ -27,29 +27,15 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Writes every record through an 8 KiB buffer and closes fd; the error text on failure.
 std::optional<std::string> write_records(int fd, const std::vector<BookEntry>& entries) {
   uint8_t buf[8192];
   size_t used = 0;
   for (const BookEntry& e : entries) {
     if (used + 16 > sizeof buf) {
-      if (!write_all(fd, buf, used)) {
-        std::string err = errno_text();
+      if (const int error = io::write_all(fd, {buf, used})) {
         ::close(fd);
-        return err;
+        return io::error_text(error);
       }
       used = 0;
     }
@@ -57,10 +43,9 @@ std::optional<std::string> write_records(int fd, const std::vector<BookEntry>& e
     std::memcpy(buf + used, rec.data(), rec.size());
     used += rec.size();
   }
-  if (!write_all(fd, buf, used)) {
-    std::string err = errno_text();
+  if (const int error = io::write_all(fd, {buf, used})) {
     ::close(fd);
-    return err;
+    return io::error_text(error);
   }
   if (::close(fd) != 0) return errno_text();
   return std::nullopt;
@@ -114,10 +99,6 @@ std::optional<std::string> try_write_polyglot_book(const std::string& path,
     return err;
   }
   return std::nullopt;
-}
-
-void write_polyglot_book(const std::string& path, const std::vector<BookEntry>& entries) {
-  if (auto err = try_write_polyglot_book(path, entries)) fail(101, "write book: " + *err);
 }
 
 }  // namespace tavrik
