@@ -11,7 +11,7 @@
 
 #include "base/checked_worker.h"
 #include "columnar/duck_database.h"
-#include "export/duckdb_handles.h"
+#include "columnar/game_window_reader.h"
 #include "export/export_reader.h"
 #include "export/pgn_sink.h"
 #include "export/chunk_path.h"
@@ -43,25 +43,8 @@ std::string without_quotes(std::string text) {
 }
 
 uint64_t count_games(DuckDatabase& connection, const std::string& input) {
-  std::string error;
-  auto statement = DuckStatement::prepare(connection.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
   std::optional<uint64_t> total;
-  if (statement) {
-    DuckResult result;
-    if (auto err = statement->execute(result)) {
-      error = *err;
-    } else {
-      while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
-        if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
-        auto* counts = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk.get(), 0)));
-        total = static_cast<uint64_t>(counts[0]);
-        break;
-      }
-      if (const char* err = duckdb_result_error(result.get())) error = err;
-      else if (!total) error = "no count returned";
-    }
-  }
-  if (!error.empty()) fail(1, "Cannot count games in " + input + ": " + error);
+  if (auto err = count_real_games(connection, total)) fail(1, "Cannot count games in " + input + ": " + *err);
   return *total;
 }
 

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "columnar/duck_database.h"
-#include "export/duckdb_handles.h"
 #include "export/export_batch.h"
 
 namespace tavrik {
-
-// Keeps real games and leaves out the guiding texts stored as games (a label "text:...").
-inline constexpr const char* TEXT_TAG_FILTER =
-    "len(list_filter(coalesce(tags, []::VARCHAR[]), lambda t: t LIKE 'text:%')) = 0";
 
 inline constexpr int64_t EXPORT_ID_WINDOW = 20000;
 

@@ -22,24 +22,24 @@ constexpr std::array<ColumnSpec, 32> kGamesColumns{{
     {"eco", T::kText, true},
     {"annotator", T::kText, true},
     {"time_control", T::kText, true},
-    {"move_count", T::kInt16, true},
+    {"move_count", T::kInt16, true, ColumnRole::kDerived},
     {"tags", T::kTextList, true},
     {"move_tree", T::kUInt16List, true},
     {"starting_fen", T::kText, true},
-    {"min_wp", T::kUInt8, false},
-    {"min_wn", T::kUInt8, false},
-    {"min_wb", T::kUInt8, false},
-    {"min_wr", T::kUInt8, false},
-    {"min_wq", T::kUInt8, false},
-    {"min_bp", T::kUInt8, false},
-    {"min_bn", T::kUInt8, false},
-    {"min_bb", T::kUInt8, false},
-    {"min_br", T::kUInt8, false},
-    {"min_bq", T::kUInt8, false},
-    {"has_promo_w", T::kBool, false},
-    {"has_promo_b", T::kBool, false},
-    {"created_at", T::kTimestampTz, true},
-    {"updated_at", T::kTimestampTz, true},
+    {"min_wp", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_wn", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_wb", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_wr", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_wq", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_bp", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_bn", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_bb", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_br", T::kUInt8, false, ColumnRole::kDerived},
+    {"min_bq", T::kUInt8, false, ColumnRole::kDerived},
+    {"has_promo_w", T::kBool, false, ColumnRole::kDerived},
+    {"has_promo_b", T::kBool, false, ColumnRole::kDerived},
+    {"created_at", T::kTimestampTz, true, ColumnRole::kDerived},
+    {"updated_at", T::kTimestampTz, true, ColumnRole::kDerived},
     {"headers", T::kTextMap, true},
 }};
 
@@ -80,6 +80,27 @@ std::string_view column_type_name(ColumnType type) {
 
 const TableSchema& games_schema() { return kGames; }
 const TableSchema& annotations_schema() { return kAnnotations; }
+
+std::vector<std::string_view> game_columns(const TableSchema& schema) {
+  std::vector<std::string_view> names;
+  for (const ColumnSpec& column : schema.columns) {
+    if (column.role == ColumnRole::kGame) names.push_back(column.name);
+  }
+  return names;
+}
+
+std::string select_game_columns(const TableSchema& schema) {
+  std::string sql = "SELECT ";
+  const char* separator = "";
+  for (std::string_view name : game_columns(schema)) {
+    sql += separator;
+    sql += name;
+    separator = ", ";
+  }
+  sql += " FROM ";
+  sql += schema.table;
+  return sql;
+}
 
 namespace {
 

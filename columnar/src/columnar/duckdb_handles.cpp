@@ -1,4 +1,4 @@
-#include "export/duckdb_handles.h"
+#include "columnar/duckdb_handles.h"
 
 #include <utility>
 

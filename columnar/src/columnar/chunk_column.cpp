@@ -1,4 +1,4 @@
-#include "export/chunk_column.h"
+#include "columnar/chunk_column.h"
 
 #include <cstdio>
 

@@ -1,0 +1,214 @@
+#include "columnar/game_window_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "columnar/chunk_column.h"
+#include "columnar/table_schema.h"
+
+namespace tavrik {
+namespace {
+
+constexpr const char* kBoundsSql = "SELECT min(game_id), max(game_id) FROM games";
+constexpr const char* kNextIdSql = "SELECT min(game_id) FROM games WHERE game_id >= ?";
+constexpr const char* kWindowSql = " WHERE game_id >= ? AND game_id < ?";
+
+// The game columns read into an ExportGame, in the order the code below takes them.
+constexpr std::array<const char*, 17> kRead = {
+    "game_id", "event",     "site",      "round", "white",    "black",     "annotator",    "time_control", "eco",
+    "date",    "result",    "white_elo", "black_elo", "tags", "move_tree", "starting_fen", "headers"};
+
+// Where each of kRead stands in the games SELECT.
+std::vector<idx_t> read_positions() {
+  const std::vector<std::string_view> selected = game_columns(games_schema());
+  std::vector<idx_t> at;
+  for (const char* name : kRead) {
+    at.push_back(static_cast<idx_t>(std::find(selected.begin(), selected.end(), name) - selected.begin()));
+  }
+  return at;
+}
+
+using WindowAnnotations = std::unordered_map<int32_t, std::vector<ExportAnnotations::Entry>>;
+
+constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+
+// Reads the single row of a one- or two-column query as optional 64-bit integers.
+std::optional<std::string> single_row(DuckStatement& statement, std::optional<int64_t> param,
+                                      std::optional<int64_t>& first, std::optional<int64_t>* second) {
+  DuckResult result;
+  if (auto err = statement.execute(result, param)) return err;
+  first.reset();
+  if (second) second->reset();
+  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+    if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
+    std::string error;
+    first = ChunkColumn(chunk.get(), 0, "min(game_id)").integer(0, kI64Min, kI64Max, error);
+    if (second && error.empty()) *second = ChunkColumn(chunk.get(), 1, "max(game_id)").integer(0, kI64Min, kI64Max, error);
+    if (!error.empty()) return error;
+    break;
+  }
+  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo, int64_t hi,
+                                            WindowAnnotations& window) {
+  DuckResult result;
+  if (auto err = statement.execute(result, lo, hi)) return err;
+  std::string error;
+  // Rows mostly come grouped by game: remember the last game's list.
+  std::vector<ExportAnnotations::Entry>* last = nullptr;
+  int32_t last_id = 0;
+  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+    const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
+    const ChunkColumn game_id(chunk.get(), 0, "game_id");
+    const ChunkColumn move_id(chunk.get(), 1, "move_id");
+    const ChunkColumn comment(chunk.get(), 2, "comment");
+    const ChunkColumn starting(chunk.get(), 3, "starting_comment");
+    const ChunkColumn nags(chunk.get(), 4, "nags");
+    if (auto err = comment.text_type_error()) return err;
+    if (auto err = starting.text_type_error()) return err;
+    for (idx_t r = 0; r < rows; ++r) {
+      const auto gid = game_id.integer(r, kI32Min, kI32Max, error);
+      const auto mid = move_id.integer(r, kI32Min, kI32Max, error);
+      if (!error.empty()) return error;
+      if (!gid || !mid) return std::string("Conversion Error: NULL game_id or move_id in annotations");
+      ExportAnnotation a;
+      nags.u8_list(r, a.nags);
+      a.comment = comment.text(r);
+      a.starting_comment = starting.text(r);
+      if (!last || last_id != *gid) {
+        last_id = static_cast<int32_t>(*gid);
+        last = &window[last_id];
+      }
+      last->emplace_back(static_cast<int32_t>(*mid), std::move(a));
+    }
+  }
+  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
+  return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> narrow(const std::optional<int64_t>& v) {
+  if (!v) return std::nullopt;
+  return static_cast<T>(*v);
+}
+
+std::optional<std::string> read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_t lo,
+                                      int64_t hi, WindowAnnotations& window, std::vector<ExportGame>& games) {
+  DuckResult result;
+  if (auto err = statement.execute(result, lo, hi)) return err;
+  std::string error;
+  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+    const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
+    std::vector<ChunkColumn> c;
+    c.reserve(kRead.size());
+    for (idx_t i = 0; i < kRead.size(); ++i) c.emplace_back(chunk.get(), at[i], kRead[i]);
+    for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 15}) {
+      if (auto err = c[i].text_type_error()) return err;
+    }
+    for (idx_t r = 0; r < rows; ++r) {
+      ExportGame g;
+      const auto gid = c[0].integer(r, kI32Min, kI32Max, error);
+      if (error.empty() && !gid) error = "Conversion Error: NULL game_id in games";
+      const auto date = c[9].integer(r, 0, std::numeric_limits<uint32_t>::max(), error);
+      const auto result_code = c[10].integer(r, 0, std::numeric_limits<uint8_t>::max(), error);
+      const auto white_elo = c[11].integer(r, 0, std::numeric_limits<uint16_t>::max(), error);
+      const auto black_elo = c[12].integer(r, 0, std::numeric_limits<uint16_t>::max(), error);
+      if (!error.empty()) return error;
+      g.game_id = static_cast<int32_t>(*gid);
+      g.event = c[1].text(r);
+      g.site = c[2].text(r);
+      g.round = c[3].text(r);
+      g.white = c[4].text(r);
+      g.black = c[5].text(r);
+      g.annotator = c[6].text(r);
+      g.time_control = c[7].text(r);
+      g.eco = c[8].text(r);
+      g.date = narrow<uint32_t>(date);
+      g.result = !result_code ? GameResult::kAbsent
+                 : *result_code <= 6 ? static_cast<GameResult>(*result_code)
+                                     : GameResult::kOther;
+      g.white_elo = narrow<uint16_t>(white_elo);
+      g.black_elo = narrow<uint16_t>(black_elo);
+      if (!c[13].list_is_null(r)) c[13].text_list(r, g.tags.emplace());
+      c[14].u16_list(r, g.moves);
+      g.starting_fen = c[15].text(r);
+      g.headers = c[16].text_map(r);
+      // Rows sharing an id (no key forbids it) each get the annotations; they come in
+      // id order, so only the last of a run has to copy.
+      if (!games.empty() && games.back().game_id == g.game_id) {
+        g.annotations = games.back().annotations;
+      } else if (auto it = window.find(g.game_id); it != window.end()) {
+        g.annotations = ExportAnnotations(std::move(it->second));
+        window.erase(it);
+      }
+      games.push_back(std::move(g));
+    }
+  }
+  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GameWindowReader> GameWindowReader::prepare(DuckDatabase& db, std::string& error) {
+  const duckdb_connection c = db.connection();
+  auto bounds = DuckStatement::prepare(c, kBoundsSql, error);
+  if (!bounds) return std::nullopt;
+  auto annotations = DuckStatement::prepare(c, select_game_columns(annotations_schema()) + kWindowSql, error);
+  if (!annotations) return std::nullopt;
+  auto games = DuckStatement::prepare(
+      c, select_game_columns(games_schema()) + kWindowSql + " AND " + TEXT_TAG_FILTER + " ORDER BY game_id", error);
+  if (!games) return std::nullopt;
+  auto next_id = DuckStatement::prepare(c, kNextIdSql, error);
+  if (!next_id) return std::nullopt;
+  return GameWindowReader(std::move(*bounds), std::move(*annotations), std::move(*games), std::move(*next_id));
+}
+
+GameWindowReader::GameWindowReader(DuckStatement bounds, DuckStatement annotations, DuckStatement games,
+                                   DuckStatement next_id)
+    : bounds_(std::move(bounds)),
+      annotations_(std::move(annotations)),
+      games_(std::move(games)),
+      next_id_(std::move(next_id)),
+      positions_(read_positions()) {}
+
+std::optional<std::string> GameWindowReader::bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id) {
+  return single_row(bounds_, std::nullopt, min_id, &max_id);
+}
+
+std::optional<std::string> GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
+  WindowAnnotations window_annotations;
+  if (auto err = read_annotations(annotations_, lo, hi, window_annotations)) return err;
+  return read_games(games_, positions_, lo, hi, window_annotations, games);
+}
+
+std::optional<std::string> GameWindowReader::next_id(int64_t from, std::optional<int64_t>& id) {
+  return single_row(next_id_, from, id, nullptr);
+}
+
+std::optional<std::string> count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {
+  std::string error;
+  auto statement = DuckStatement::prepare(db.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
+  if (!statement) return error;
+  DuckResult result;
+  if (auto err = statement->execute(result)) return err;
+  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+    if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
+    auto* counts = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk.get(), 0)));
+    total = static_cast<uint64_t>(counts[0]);
+    break;
+  }
+  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
+  if (!total) return std::string("no count returned");
+  return std::nullopt;
+}
+
+}  // namespace tavrik
