@@ -54,7 +54,7 @@ void make_game(int32_t id, uint64_t& rng, GameRow& row, std::vector<AnnotationRo
     builder.board().legal_moves(legal);
     if (legal.size == 0) break;
     const chess::Move m = legal.moves[next_random(rng) % legal.size];
-    if (builder.play_move(m)) break;
+    if (!builder.play_move(m).is_ok()) break;
     uint32_t& c = clocks[ply & 1];
     c = c > 3 ? c - static_cast<uint32_t>(next_random(rng) % 4) : c;
     clock_text(c, clock);
@@ -64,7 +64,7 @@ void make_game(int32_t id, uint64_t& rng, GameRow& row, std::vector<AnnotationRo
       builder.begin_variation();
       for (int k = 0; k < 3; ++k) {
         builder.board().legal_moves(legal);
-        if (legal.size == 0 || builder.play_move(legal.moves[next_random(rng) % legal.size])) break;
+        if (legal.size == 0 || !builder.play_move(legal.moves[next_random(rng) % legal.size]).is_ok()) break;
       }
       builder.end_variation();
     }
@@ -97,7 +97,7 @@ int make_db(const std::string& path, uint64_t games, uint64_t seed) {
   std::filesystem::remove(path);
   std::string error;
   auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-  if (!db || db->execute(games_table_statement()) || db->execute(annotations_table_statement())) {
+  if (!db || !db->execute(games_table_statement()).is_ok() || !db->execute(annotations_table_statement()).is_ok()) {
     std::fprintf(stderr, "cannot set up %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
@@ -113,10 +113,10 @@ int make_db(const std::string& path, uint64_t games, uint64_t seed) {
       rows.emplace_back();
       make_game(static_cast<int32_t>(done + 1), rng, rows.back(), notes);
     }
-    if (auto e = games_writer.append(db->connection(), rows)) return std::fprintf(stderr, "%s\n", e->c_str()), 1;
-    if (auto e = notes_writer.append(db->connection(), notes)) return std::fprintf(stderr, "%s\n", e->c_str()), 1;
+    if (Status e = games_writer.append(db->connection(), rows); !e.is_ok()) return std::fprintf(stderr, "%s\n", e.message().c_str()), 1;
+    if (Status e = notes_writer.append(db->connection(), notes); !e.is_ok()) return std::fprintf(stderr, "%s\n", e.message().c_str()), 1;
   }
-  if (auto e = db->execute("CHECKPOINT")) return std::fprintf(stderr, "%s\n", e->c_str()), 1;
+  if (Status e = db->execute("CHECKPOINT"); !e.is_ok()) return std::fprintf(stderr, "%s\n", e.message().c_str()), 1;
   db->close();
   std::printf("made %s: %llu games, %.1f MB\n", path.c_str(), static_cast<unsigned long long>(games),
               std::filesystem::file_size(path) / 1e6);

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         } else {
           b.end_variation();
         }
-      } else if (b.play_move(e)) {
+      } else if (!b.play_move(e).is_ok()) {
         std::fprintf(stderr, "unexpected illegal move\n");
         return 1;
       }

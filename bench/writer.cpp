@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   const std::string path = pattern + "/database.db";
   std::string error;
   auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-  if (!db || db->execute("SET memory_limit = '256MB'") ||
-      db->execute("SET checkpoint_threshold='256MB'") || db->execute(games_table_statement()) ||
-      db->execute(annotations_table_statement())) {
+  if (!db || !db->execute("SET memory_limit = '256MB'").is_ok() ||
+      !db->execute("SET checkpoint_threshold='256MB'").is_ok() || !db->execute(games_table_statement()).is_ok() ||
+      !db->execute(annotations_table_statement()).is_ok()) {
     std::fprintf(stderr, "setup failed: %s\n", error.c_str());
     return 1;
   }
@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
   {
     BatchStore store(*db);
     for (auto& [games, notes] : batches) {
-      if (auto e = store.store(games, std::move(notes))) {
-        std::fprintf(stderr, "%s\n", e->c_str());
+      if (Status e = store.store(games, std::move(notes)); !e.is_ok()) {
+        std::fprintf(stderr, "%s\n", e.message().c_str());
         return 1;
       }
     }
   }
   const double store_s = std::chrono::duration<double>(Clock::now() - t1).count();
   auto t4 = Clock::now();
-  if (auto e = db->execute("CHECKPOINT")) std::fprintf(stderr, "checkpoint: %s\n", e->c_str());
+  if (Status e = db->execute("CHECKPOINT"); !e.is_ok()) std::fprintf(stderr, "checkpoint: %s\n", e.message().c_str());
   db->close();
   const double close_s = std::chrono::duration<double>(Clock::now() - t4).count();
   std::printf("games: %zu rows, annotations: %zu rows, batch %zu\n", game_rows, note_rows, batch);

@@ -91,7 +91,7 @@ TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
     std::string error;
     auto db = DuckDatabase::open(dir.str() + "/database.db", DuckAccess::kReadWrite, error);
     ASSERT_TRUE(db);
-    ASSERT_EQ(db->execute("CREATE TABLE annotations (x INTEGER)"), std::nullopt);
+    ASSERT_TRUE(db->execute("CREATE TABLE annotations (x INTEGER)").is_ok());
   }
   EXPECT_EXIT(
       {

@@ -111,7 +111,7 @@ std::optional<WriterSetup> open_keyed(const std::string& folder) {
   std::optional<WriterSetup> setup = open_in(folder);
   std::string keyed = games_table_statement();
   keyed.replace(keyed.find("game_id INTEGER NOT NULL"), 24, "game_id INTEGER PRIMARY KEY");
-  if (setup->connection.execute("DROP TABLE games") || setup->connection.execute(keyed)) _exit(3);
+  if (!setup->connection.execute("DROP TABLE games").is_ok() || !setup->connection.execute(keyed).is_ok()) _exit(3);
   return setup;
 }
 

@@ -15,14 +15,14 @@ TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   std::string error;
   auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
   ASSERT_TRUE(db) << error;
-  ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
-  ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
+  ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
+  ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
   BatchStore store(*db);
   EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored yet
   std::vector<GameRow> games(1);
   std::vector<AnnotationRow> notes(300);
   for (auto& a : notes) a.comment.emplace(1, 'x');
-  ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+  ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
   std::vector<AnnotationRow> spare = store.take_spare_rows();
   EXPECT_TRUE(spare.empty());
   EXPECT_GE(spare.capacity(), 300u);
@@ -40,8 +40,8 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
   std::string error;
   auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
   ASSERT_TRUE(db) << error;
-  ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
-  ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
+  ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
+  ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
   const size_t n = BatchStore::kSplitRows + 7;
   {
     BatchStore store(*db);
@@ -60,7 +60,7 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
         if (i % 3 == 1) notes[i].nags = std::vector<uint8_t>{1};
         if (i % 3 == 2) notes[i].starting_comment.emplace(1, 's');
       }
-      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+      ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }
   }
   EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"),

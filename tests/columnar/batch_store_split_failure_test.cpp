@@ -15,9 +15,9 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
     std::string error;
     auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
     ASSERT_TRUE(db) << error;
-    ASSERT_EQ(db->execute(games_table_statement()), std::nullopt);
-    ASSERT_EQ(db->execute(annotations_table_statement()), std::nullopt);
-    std::optional<std::string> failure;
+    ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
+    ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
+    Status failure;
     {
       BatchStore store(*db);
       std::vector<GameRow> games(1);
@@ -31,7 +31,7 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
       notes[bad].comment.emplace("\xff\xfe");  // DuckDB refuses it at the flush
       failure = store.store(games, std::move(notes));
     }
-    ASSERT_TRUE(failure) << "bad row " << bad;
+    ASSERT_FALSE(failure.is_ok()) << "bad row " << bad;
     // The batch's game waits for its annotations, so it is not stored either.
     EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM games"), "0");
     // A first-half failure commits nothing of the batch.

@@ -35,8 +35,8 @@ void make(int32_t first, int n, std::vector<GameRow>& games, std::vector<Annotat
 TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   ScratchDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);
-  ASSERT_EQ(db.execute(annotations_table_statement()), std::nullopt);
+  ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
+  ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
   {
     BatchStore store(db);
     std::vector<GameRow> games;
@@ -45,13 +45,13 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
     for (int b = 0; b < 6; ++b) {
       make(next, 2500 + b * 100, games, notes);
       next += static_cast<int32_t>(games.size());
-      ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+      ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }
     games.clear();  // a batch without games still stores its annotations
     notes.clear();
     notes.emplace_back().nags = std::vector<uint8_t>{};
     notes.back().game_id = next;
-    ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+    ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
   }
   const auto games = query_rows(db.connection(), "SELECT game_id FROM games");
   const auto notes = query_rows(db.connection(), "SELECT game_id, comment FROM annotations");
@@ -69,36 +69,36 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
 TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   ScratchDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);
-  ASSERT_EQ(db.execute(annotations_table_statement()), std::nullopt);
+  ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
+  ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
   BatchStore store(db);
   std::vector<GameRow> games;
   std::vector<AnnotationRow> notes;
   make(1, 10, games, notes);
-  ASSERT_EQ(store.store(games, std::move(notes)), std::nullopt);
+  ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
   make(11, 3000, games, notes);
   notes[2999].comment = "\xff\xfe";  // DuckDB refuses it at the flush
   const auto failure = store.store(games, std::move(notes));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to flush appender: ", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to flush appender: ", 0), 0u) << failure.message();
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) || ' ' || max(game_id) FROM games"), "10 10");
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), "10");
   make(3011, 10, games, notes);
-  EXPECT_EQ(store.store(games, std::move(notes)), failure);  // nothing further starts
+  EXPECT_EQ(store.store(games, std::move(notes)).message(), failure.message());  // nothing further starts
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "10");
 }
 
 TEST(BatchStore, AMissingAnnotationsTableStoresNoGames) {
   ScratchDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_EQ(db.execute(games_table_statement()), std::nullopt);  // no annotations table
+  ASSERT_TRUE(db.execute(games_table_statement()).is_ok());  // no annotations table
   BatchStore store(db);
   std::vector<GameRow> games;
   std::vector<AnnotationRow> notes;
   make(1, 10, games, notes);
   const auto failure = store.store(games, std::move(notes));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to create annotations appender: ", 0), 0u) << failure.message();
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "0");
 }
 

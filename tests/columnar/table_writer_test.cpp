@@ -27,8 +27,8 @@ DuckDatabase open_db(const std::string& path, DuckAccess access = DuckAccess::kR
 
 DuckDatabase create_native(const std::string& path) {
   DuckDatabase db = open_db(path);
-  EXPECT_EQ(db.execute(games_table_statement()), std::nullopt);
-  EXPECT_EQ(db.execute(annotations_table_statement()), std::nullopt);
+  EXPECT_TRUE(db.execute(games_table_statement()).is_ok());
+  EXPECT_TRUE(db.execute(annotations_table_statement()).is_ok());
   return db;
 }
 
@@ -119,9 +119,9 @@ TEST(TableWriter, RoundTripsEveryColumnAcrossChunks) {
     AnnotationsTableWriter notes_writer;
     // Two batches through the same writers: the chunk is reused, appenders are fresh.
     const std::span<const GameRow> all(games);
-    ASSERT_EQ(games_writer.append(db.connection(), all.subspan(0, 2100)), std::nullopt);
-    ASSERT_EQ(games_writer.append(db.connection(), all.subspan(2100)), std::nullopt);
-    ASSERT_EQ(notes_writer.append(db.connection(), notes), std::nullopt);
+    ASSERT_TRUE(games_writer.append(db.connection(), all.subspan(0, 2100)).is_ok());
+    ASSERT_TRUE(games_writer.append(db.connection(), all.subspan(2100)).is_ok());
+    ASSERT_TRUE(notes_writer.append(db.connection(), notes).is_ok());
   }
 
   DuckDatabase db = open_db(path, DuckAccess::kReadOnly);
@@ -257,21 +257,20 @@ TEST(TableWriter, RefusesATableOfAnotherLayout) {
   DuckDatabase db = open_db(dir.str() + "/x.db");
   std::string changed = games_table_statement();
   changed.replace(changed.find("date UINTEGER"), 13, "date BIGINT  ");
-  ASSERT_EQ(db.execute(changed), std::nullopt);
-  ASSERT_EQ(db.execute("CREATE TABLE annotations (game_id INTEGER, move_id INTEGER)"),
-            std::nullopt);
+  ASSERT_TRUE(db.execute(changed).is_ok());
+  ASSERT_TRUE(db.execute("CREATE TABLE annotations (game_id INTEGER, move_id INTEGER)").is_ok());
   GamesTableWriter games;
   std::vector<GameRow> rows(1);
   auto failure = games.append(db.connection(), rows);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to build games RecordBatch: column 4", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to build games RecordBatch: column 4", 0), 0u) << failure.message();
 
   AnnotationsTableWriter notes;
   std::vector<AnnotationRow> kept(1);
   kept[0].comment = "x";
   failure = notes.append(db.connection(), kept);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to build annotations RecordBatch: ", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to build annotations RecordBatch: ", 0), 0u) << failure.message();
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "0");
 }
 
@@ -280,14 +279,14 @@ TEST(TableWriter, ReportsDuckDbFailuresAndStoresNothingOfTheBatch) {
   DuckDatabase db = open_db(dir.str() + "/x.db");
   std::string keyed = games_table_statement();
   keyed.replace(keyed.find("game_id INTEGER NOT NULL"), 24, "game_id INTEGER PRIMARY KEY");
-  ASSERT_EQ(db.execute(keyed), std::nullopt);
+  ASSERT_TRUE(db.execute(keyed).is_ok());
   GamesTableWriter games;
   std::vector<GameRow> rows(3000);
   for (size_t i = 0; i < rows.size(); ++i) rows[i].game_id = static_cast<int32_t>(i);
-  ASSERT_EQ(games.append(db.connection(), rows), std::nullopt);
+  ASSERT_TRUE(games.append(db.connection(), rows).is_ok());
   auto failure = games.append(db.connection(), std::span<const GameRow>(rows).subspan(2999));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to flush appender: ", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to flush appender: ", 0), 0u) << failure.message();
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "3000");
 
   // No table at all: the appender cannot be made.
@@ -295,8 +294,8 @@ TEST(TableWriter, ReportsDuckDbFailuresAndStoresNothingOfTheBatch) {
   std::vector<AnnotationRow> kept(1);
   kept[0].nags = std::vector<uint8_t>{};
   failure = notes.append(db.connection(), kept);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Failed to create annotations appender: ", 0), 0u) << *failure;
+  ASSERT_FALSE(failure.is_ok());
+  EXPECT_EQ(failure.message().rfind("Failed to create annotations appender: ", 0), 0u) << failure.message();
 }
 
 TEST(TableWriter, AnnotationRowsWithoutContentOpenNoAppender) {
@@ -304,8 +303,8 @@ TEST(TableWriter, AnnotationRowsWithoutContentOpenNoAppender) {
   DuckDatabase db = open_db(dir.str() + "/x.db");  // no annotations table: an appender would fail
   AnnotationsTableWriter notes;
   std::vector<AnnotationRow> empty(5);
-  EXPECT_EQ(notes.append(db.connection(), empty), std::nullopt);
-  EXPECT_EQ(notes.append(db.connection(), {}), std::nullopt);
+  EXPECT_TRUE(notes.append(db.connection(), empty).is_ok());
+  EXPECT_TRUE(notes.append(db.connection(), {}).is_ok());
 }
 
 }  // namespace

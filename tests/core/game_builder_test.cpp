@@ -42,8 +42,8 @@ BuiltGame build(const std::string& script, const Board& start = Board::startpos(
       if (!nags) nags.emplace();
       nags->push_back(static_cast<uint8_t>(std::stoi(t.substr(1))));
     } else {
-      const std::optional<std::string> error = b.play_move(raw_move(t));
-      EXPECT_EQ(error, std::nullopt) << t << " in " << script;
+      const Status played = b.play_move(raw_move(t));
+      EXPECT_TRUE(played.is_ok()) << played.message() << ": " << t << " in " << script;
     }
     // The kept checkers must follow every change of the board.
     EXPECT_EQ(b.checkers(), b.board().checkers()) << "after " << t << " in " << script;
@@ -151,11 +151,11 @@ TEST(GameBuilder, CommentsAndStartingCommentsFindTheirNodes) {
 TEST(GameBuilder, SetAnnotationReplacesFieldsOfTheCurrentNode) {
   GameBuilder b(Board::startpos());
   b.set_annotation("dropped", std::nullopt, std::nullopt);  // no node yet
-  ASSERT_EQ(b.play_move(raw_move("e2e4")), std::nullopt);
+  ASSERT_TRUE(b.play_move(raw_move("e2e4")).is_ok());
   b.set_annotation("first", std::string("pre"), std::vector<uint8_t>{1});
   b.set_annotation("second", std::nullopt, std::nullopt);  // comment only; others stay
   b.set_annotation(std::nullopt, std::nullopt, std::nullopt);
-  ASSERT_EQ(b.play_move(raw_move("e7e5")), std::nullopt);
+  ASSERT_TRUE(b.play_move(raw_move("e7e5")).is_ok());
   b.set_annotation(std::nullopt, std::nullopt, std::vector<uint8_t>{4, 5});
   BuiltGame g = std::move(b).finish();
   EXPECT_EQ(rows(g), (Rows{"0:c=second,s=pre,n=1", "1:n=4/5"}));
@@ -275,7 +275,9 @@ TEST(GameBuilder, ErrorsNameTheSquareOrTheMove) {
   };
   for (const auto& c : cases) {
     GameBuilder b(c.fen ? board_from_fen(c.fen) : Board::startpos());
-    EXPECT_EQ(b.play_move(raw_move(c.move)), std::optional<std::string>(c.error)) << c.move;
+    const Status played = b.play_move(raw_move(c.move));
+    EXPECT_EQ(played.code(), StatusCode::input_error) << c.move;
+    EXPECT_EQ(played.message(), c.error) << c.move;
     EXPECT_TRUE(std::move(b).finish().moves.empty());
   }
 }

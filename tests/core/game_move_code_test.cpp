@@ -30,7 +30,7 @@ struct CodeCase {
 // The code the builder stores for one move played from the given position.
 MoveCode built_code(const Board& start, Move move) {
   GameBuilder builder(start);
-  EXPECT_EQ(builder.play_move(move), std::nullopt);
+  EXPECT_TRUE(builder.play_move(move).is_ok());
   BuiltGame game = std::move(builder).finish();
   EXPECT_EQ(game.moves.size(), 1u);
   return game.moves.empty() ? 0 : game.moves[0];

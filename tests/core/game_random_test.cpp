@@ -94,7 +94,7 @@ Recorded play_random_game(std::mt19937& rng, const Board& start) {
       const Move m = list.moves[rng() % list.size];
       rec.nodes.push_back({codes, builder.board(), m, depth});
       if (depth == 0) rec.main_line.push_back(m);
-      EXPECT_EQ(builder.play_move(m), std::nullopt);
+      EXPECT_TRUE(builder.play_move(m).is_ok());
       last_node = static_cast<long>(codes++);
     }
     if (chance(25)) {

@@ -75,8 +75,8 @@ struct BuildHandler : MovetextHandler {
       *error = "bad SAN " + std::string(san);
       return false;
     }
-    if (auto e = builder->play_move(*m)) {
-      *error = *e;
+    if (const Status played = builder->play_move(*m); !played.is_ok()) {
+      *error = played.message();
       return false;
     }
     return true;

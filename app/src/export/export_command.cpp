@@ -85,7 +85,7 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
   std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
   if (connection) {
     const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
-    if (auto err = connection->execute("SET memory_limit = '" + limit + "'")) error = *err;
+    if (Status set = connection->execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) error = set.message();
   }
   if (!error.empty()) fail(1, "Cannot open " + options.input + ": " + error);
 

@@ -114,7 +114,7 @@ struct BuildHandler : MovetextHandler {
     const auto move = san_to_move(builder->board(), san, builder->checkers());
     if (!move) {
       failure = "bad_san";
-    } else if (builder->play_legal_move(*move)) {
+    } else if (!builder->play_legal_move(*move).is_ok()) {
       failure = "illegal_move";
     } else {
       return true;

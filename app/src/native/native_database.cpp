@@ -46,17 +46,17 @@ std::optional<WriterSetup> open_native_database(ImportConfig& config) {
   if (limit.find('\0') != std::string::npos) {
     internal_failure("Failed to set DuckDB memory_limit", "the value contains a NUL character");
   }
-  if (auto why = db->execute("SET memory_limit = '" + limit + "'")) {
-    internal_failure("Failed to set DuckDB memory_limit", *why);
+  if (Status why = db->execute("SET memory_limit = '" + limit + "'"); !why.is_ok()) {
+    internal_failure("Failed to set DuckDB memory_limit", why.message());
   }
-  if (auto why = db->execute("SET checkpoint_threshold='256MB'")) {
-    internal_failure("Failed to set DuckDB checkpoint_threshold", *why);
+  if (Status why = db->execute("SET checkpoint_threshold='256MB'"); !why.is_ok()) {
+    internal_failure("Failed to set DuckDB checkpoint_threshold", why.message());
   }
-  if (auto why = db->execute(games_table_statement())) {
-    internal_failure("Failed to create games table", *why);
+  if (Status why = db->execute(games_table_statement()); !why.is_ok()) {
+    internal_failure("Failed to create games table", why.message());
   }
-  if (auto why = db->execute(annotations_table_statement())) {
-    internal_failure("Failed to create annotations table", *why);
+  if (Status why = db->execute(annotations_table_statement()); !why.is_ok()) {
+    internal_failure("Failed to create annotations table", why.message());
   }
 
   WriterSetup setup;

@@ -26,8 +26,8 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
     if (setup) {
       assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
       if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
-      if (auto failure = store->store(batch.game_rows, std::move(batch.annotation_rows))) {
-        return failure;
+      if (Status failure = store->store(batch.game_rows, std::move(batch.annotation_rows)); !failure.is_ok()) {
+        return failure.message();
       }
       // The store took this batch's annotations; it gives the emptied list back.
       batch.annotation_rows = store->take_spare_rows();
@@ -37,8 +37,8 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
   if (setup) {
     store.reset();
     // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
-    if (auto why = setup->connection.execute("CHECKPOINT")) {
-      return "Failed to checkpoint database.db: " + *why;
+    if (Status why = setup->connection.execute("CHECKPOINT"); !why.is_ok()) {
+      return "Failed to checkpoint database.db: " + why.message();
     }
   }
   return std::nullopt;

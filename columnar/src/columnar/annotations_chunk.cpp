@@ -6,9 +6,8 @@ namespace tavrik {
 
 using namespace columnar_detail;
 
-std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
-                                                  std::span<const AnnotationRow> rows,
-                                                  size_t& next) {
+Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const AnnotationRow> rows,
+                              size_t& next) {
   duckdb_data_chunk_reset(chunk);
   const idx_t capacity = duckdb_vector_size();
 
@@ -63,8 +62,8 @@ std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
   }
   duckdb_list_vector_set_size(nags_v, nag_total);
   duckdb_data_chunk_set_size(chunk, count);
-  if (!ok) return "a text is longer than DuckDB can store";
-  return std::nullopt;
+  if (!ok) return Status::internal_error("a text is longer than DuckDB can store");
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "duckdb.h"
 #include "game/records.h"
 
@@ -20,10 +21,9 @@ inline bool annotation_is_kept(const AnnotationRow& row) {
 
 // Fills `chunk` (typed from an appender on `annotations`, already checked) with the kept
 // rows of `rows` from `next` on, up to duckdb_vector_size() of them; `next` moves past the
-// rows taken or skipped. The chunk is reset first and its size set (possibly 0). nullopt on
-// success, else why the rows cannot be stored.
-std::optional<std::string> fill_annotations_chunk(duckdb_data_chunk chunk,
-                                                  std::span<const AnnotationRow> rows,
-                                                  size_t& next);
+// rows taken or skipped. The chunk is reset first and its size set (possibly 0). On failure an
+// internal error saying why the rows cannot be stored.
+Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const AnnotationRow> rows,
+                              size_t& next);
 
 }  // namespace tavrik

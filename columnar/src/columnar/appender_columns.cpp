@@ -49,23 +49,23 @@ bool matches(const TypeHandle& t, ColumnType expected) {
 
 }  // namespace
 
-std::optional<std::string> check_appender_columns(duckdb_appender appender,
-                                                  const TableSchema& schema) {
+Status check_appender_columns(duckdb_appender appender, const TableSchema& schema) {
   const idx_t count = duckdb_appender_column_count(appender);
   if (count != schema.columns.size()) {
-    return "table " + std::string(schema.table) + " has " + std::to_string(count) +
-           " columns, expected " + std::to_string(schema.columns.size());
+    return Status::internal_error("table " + std::string(schema.table) + " has " + std::to_string(count) +
+                                  " columns, expected " + std::to_string(schema.columns.size()));
   }
   for (idx_t i = 0; i < count; ++i) {
     const ColumnSpec& wanted = schema.columns[i];
     TypeHandle type(duckdb_appender_column_type(appender, i));
     if (type.type == nullptr || !matches(type, wanted.type)) {
-      return "column " + std::to_string(i + 1) + " of table " + std::string(schema.table) +
-             " does not have the type " + std::string(column_type_name(wanted.type)) + " of " +
-             std::string(wanted.name);
+        return Status::internal_error("column " + std::to_string(i + 1) + " of table " +
+                                    std::string(schema.table) + " does not have the type " +
+                                    std::string(column_type_name(wanted.type)) + " of " +
+                                    std::string(wanted.name));
     }
   }
-  return std::nullopt;
+  return Status::ok();
 }
 
 ChunkBuffer::ChunkBuffer(duckdb_appender appender) {

@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "columnar/table_schema.h"
 #include "duckdb.h"
 
 namespace tavrik {
 
-// nullopt when the appender has exactly the layout's columns with its types (nested types
-// included); else a description of the first difference.
-std::optional<std::string> check_appender_columns(duckdb_appender appender,
-                                                  const TableSchema& schema);
+// Ok when the appender has exactly the layout's columns with its types (nested types
+// included); else an internal error describing the first difference.
+Status check_appender_columns(duckdb_appender appender, const TableSchema& schema);
 
 // A data chunk typed from an appender's columns, reused chunk after chunk (reset between
 // uses). Holds at most duckdb_vector_size() rows.

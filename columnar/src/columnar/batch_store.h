@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "columnar/duck_database.h"
 #include "columnar/table_writer.h"
 #include "game/records.h"
@@ -26,11 +27,10 @@ class BatchStore {
   BatchStore& operator=(const BatchStore&) = delete;
 
   // Stores one batch: `annotations` (which it takes over), then `games` (when not empty),
-  // both committed when it returns. nullopt on success; else the failure message, and
+  // both committed when it returns. On failure (an internal error with the message)
   // nothing of the batch's games is stored. After a failure every later call returns it
   // and stores nothing.
-  std::optional<std::string> store(const std::vector<GameRow>& games,
-                                   std::vector<AnnotationRow> annotations);
+  Status store(const std::vector<GameRow>& games, std::vector<AnnotationRow> annotations);
 
   // Batches with at least this many annotation rows are appended as two halves. Each half
   // should fill a few of DuckDB's row groups (122880 rows): a transaction that adds fewer is
@@ -43,9 +43,9 @@ class BatchStore {
 
  private:
   // The annotations of one batch, committed: whole, or as two halves in order.
-  std::optional<std::string> store_annotations(const std::vector<AnnotationRow>& rows);
+  Status store_annotations(const std::vector<AnnotationRow>& rows);
   // The games of one batch, appended in a transaction left open on success.
-  std::optional<std::string> append_games(const std::vector<GameRow>& games);
+  Status append_games(const std::vector<GameRow>& games);
 
   const DuckDatabase& db_;
   std::optional<DuckConnection> second_;
@@ -54,7 +54,7 @@ class BatchStore {
   AnnotationsTableWriter notes_;
   AnnotationsTableWriter second_half_notes_;
   std::vector<AnnotationRow> spare_rows_;
-  std::optional<std::string> failure_;
+  Status failure_;
 };
 
 }  // namespace tavrik

@@ -77,17 +77,17 @@ std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAcce
   return db;
 }
 
-std::optional<std::string> DuckDatabase::execute(std::string_view sql) const {
+Status DuckDatabase::execute(std::string_view sql) const {
   const std::string text(sql);
   duckdb_result result;
   const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
-  std::optional<std::string> error;
+  Status status;
   if (state == DuckDBError) {
     const char* message = duckdb_result_error(&result);
-    error = message != nullptr ? message : "unknown DuckDB error";
+    status = Status::internal_error(message != nullptr ? message : "unknown DuckDB error");
   }
   duckdb_destroy_result(&result);
-  return error;
+  return status;
 }
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "duckdb.h"
 
 namespace tavrik {
@@ -49,8 +50,9 @@ class DuckDatabase {
   duckdb_connection connection() const { return connection_; }
   bool is_open() const { return database_ != nullptr; }
 
-  // Runs one statement and discards its result. nullopt on success, else DuckDB's error.
-  std::optional<std::string> execute(std::string_view sql) const;
+  // Runs one statement and discards its result. A failure is an internal error holding
+  // DuckDB's error.
+  Status execute(std::string_view sql) const;
 
   // Another connection to the same database; nothing when DuckDB refuses.
   std::optional<DuckConnection> connect_again() const;

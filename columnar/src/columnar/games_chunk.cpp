@@ -143,8 +143,7 @@ bool fill_headers(duckdb_vector vector, std::span<const GameRow> rows) {
 
 }  // namespace
 
-std::optional<std::string> fill_games_chunk(duckdb_data_chunk chunk,
-                                            std::span<const GameRow> rows) {
+Status fill_games_chunk(duckdb_data_chunk chunk, std::span<const GameRow> rows) {
   assert(rows.size() <= duckdb_vector_size());
   duckdb_data_chunk_reset(chunk);
   const idx_t n = rows.size();
@@ -200,8 +199,8 @@ std::optional<std::string> fill_games_chunk(duckdb_data_chunk chunk,
   ok &= fill_headers(vec(kHeaders), rows);
 
   duckdb_data_chunk_set_size(chunk, n);
-  if (!ok) return "a text is longer than DuckDB can store";
-  return std::nullopt;
+  if (!ok) return Status::internal_error("a text is longer than DuckDB can store");
+  return Status::ok();
 }
 
 }  // namespace tavrik

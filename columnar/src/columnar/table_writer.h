@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "columnar/appender_columns.h"
 #include "duckdb.h"
 #include "game/records.h"
@@ -16,10 +17,10 @@ namespace tavrik {
 
 class GamesTableWriter {
  public:
-  // `rows` must not be empty. nullopt on success; else the whole failure message, such as
-  // "Failed to append games batch: {DuckDB's error}". After a failure nothing of the batch
+  // `rows` must not be empty. A failure is an internal error with the whole message, such
+  // as "Failed to append games batch: {DuckDB's error}". After a failure nothing of the batch
   // that was not flushed is stored.
-  std::optional<std::string> append(duckdb_connection connection, std::span<const GameRow> rows);
+  Status append(duckdb_connection connection, std::span<const GameRow> rows);
 
  private:
   std::unique_ptr<ChunkBuffer> chunk_;
@@ -29,8 +30,7 @@ class AnnotationsTableWriter {
  public:
   // Stores the rows that hold something; when none does, no appender is created. Same
   // result as GamesTableWriter::append.
-  std::optional<std::string> append(duckdb_connection connection,
-                                    std::span<const AnnotationRow> rows);
+  Status append(duckdb_connection connection, std::span<const AnnotationRow> rows);
 
  private:
   std::unique_ptr<ChunkBuffer> chunk_;

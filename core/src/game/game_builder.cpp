@@ -112,17 +112,17 @@ int32_t GameBuilder::take_move_id() {
   return id;
 }
 
-std::optional<std::string> GameBuilder::play_move(Move move) { return play(move, false); }
+Status GameBuilder::play_move(Move move) { return play(move, false); }
 
-std::optional<std::string> GameBuilder::play_legal_move(Move move) { return play(move, true); }
+Status GameBuilder::play_legal_move(Move move) { return play(move, true); }
 
-std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
+Status GameBuilder::play(Move move, bool known_legal) {
   flush_pending();
 
   if (move.from >= 64 || board_.piece_at(move.from).empty()) {
     std::string error = "no piece on ";
     append_square(error, move.from);
-    return error;
+    return Status::input_error(std::move(error));
   }
 
   const chess::Piece piece = board_.piece_at(move.from);
@@ -159,7 +159,7 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
     append_square(error, move.to);
     if (move.promo != chess::kNoKind && move.promo < chess::kKing) error += "pnbrq"[move.promo];
     error += ": The move played was illegal.";
-    return error;
+    return Status::input_error(std::move(error));
   }
 
   const chess::Color mover = board_.side_to_move();
@@ -186,7 +186,7 @@ std::optional<std::string> GameBuilder::play(Move move, bool known_legal) {
 
   const int32_t id = take_move_id();
   if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
-  return std::nullopt;
+  return Status::ok();
 }
 
 void GameBuilder::play_null_move() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "chess/board.h"
 #include "game/built_game.h"
 #include "game/move_code.h"
@@ -45,12 +46,12 @@ class GameBuilder {
   GameBuilder(const chess::Board& start, std::vector<MoveCode> moves,
               std::vector<AnnotationRow> rows);
 
-  // Checks and plays a board move (castling as king takes own rook). Nothing on success,
-  // otherwise the error text; after an error the builder must not be used again.
-  std::optional<std::string> play_move(chess::Move move);
+  // Checks and plays a board move (castling as king takes own rook). An input error holds
+  // the reason; after an error the builder must not be used again.
+  Status play_move(chess::Move move);
   // play_move for a move the caller has already found legal on board(), as san_to_move
   // returns them: the legality test is not repeated.
-  std::optional<std::string> play_legal_move(chess::Move move);
+  Status play_legal_move(chess::Move move);
   // Passes; does nothing at all when the side to move is in check.
   void play_null_move();
   // Opens a variation as an alternative to the last move played at this level.
@@ -78,7 +79,7 @@ class GameBuilder {
   BuiltGame finish() &&;
 
  private:
-  std::optional<std::string> play(chess::Move move, bool known_legal);
+  Status play(chess::Move move, bool known_legal);
   void flush_pending();
   AnnotationRow& row_for(int32_t move_id);
   int32_t take_move_id();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "notation/san_writer.h"
 #include "pgn_writer/repair_braces.h"
@@ -79,9 +80,8 @@ void write_end_annotation(int32_t move_id, const ExportAnnotations& annotations,
   append_comment(a->comment, out);
 }
 
-std::optional<std::string> write_movetext(const chess::Board& start, const std::vector<MoveCode>& moves,
-                                          size_t& index, int32_t& next_move_id,
-                                          const ExportAnnotations& annotations, std::string& out) {
+Status write_movetext(const chess::Board& start, const std::vector<MoveCode>& moves, size_t& index,
+                      int32_t& next_move_id, const ExportAnnotations& annotations, std::string& out) {
   thread_local std::vector<Line> lines;
   lines.clear();
   lines.push_back(Line{start, start, start});
@@ -149,7 +149,7 @@ std::optional<std::string> write_movetext(const chess::Board& start, const std::
       if (!move) {
         std::string reason = skip_reason(position, code, line.board);
         lines.clear();
-        return reason;
+        return Status::input_error(std::move(reason));
       }
       if (!move_to_san(line.board, *move, move_status_of(code), out)) {
         lines.clear();
@@ -165,7 +165,7 @@ std::optional<std::string> write_movetext(const chess::Board& start, const std::
     line.number_due = commented;
     line.after_move = true;
   }
-  return std::nullopt;
+  return Status::ok();
 }
 
 }  // namespace tavrik

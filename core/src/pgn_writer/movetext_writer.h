@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "chess/board.h"
 #include "game/move_code.h"
 #include "pgn_writer/export_game.h"
@@ -16,12 +17,11 @@ namespace tavrik {
 
 // Writes the line that starts at moves[index] from `start`, with every variation nested in
 // it, and the annotation of the line's closing node. `index` and `next_move_id` advance as
-// codes and ids are used (ids follow the import's numbering). Returns the skip reason when
-// a code names no legal move, else nothing. Variations are walked with an explicit stack,
+// codes and ids are used (ids follow the import's numbering). An input error holding the
+// skip reason when a code names no legal move. Variations are walked with an explicit stack,
 // so nesting depth costs memory, not call depth.
-std::optional<std::string> write_movetext(const chess::Board& start, const std::vector<MoveCode>& moves,
-                                          size_t& index, int32_t& next_move_id,
-                                          const ExportAnnotations& annotations, std::string& out);
+Status write_movetext(const chess::Board& start, const std::vector<MoveCode>& moves, size_t& index,
+                      int32_t& next_move_id, const ExportAnnotations& annotations, std::string& out);
 
 // Appends the NAGs and the comment of the node `move_id` (its starting comment is not
 // written).

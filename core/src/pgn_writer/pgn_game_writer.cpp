@@ -17,8 +17,9 @@ FormattedGame format_pgn_game(const ExportGame& game) {
   movetext.clear();
   size_t index = 0;
   int32_t next_move_id = 0;
-  if (auto reason = write_movetext(start, game.moves, index, next_move_id, game.annotations, movetext)) {
-    return FormattedGame{true, std::move(*reason)};
+  if (Status written = write_movetext(start, game.moves, index, next_move_id, game.annotations, movetext);
+      !written.is_ok()) {
+    return FormattedGame{true, written.message()};
   }
   std::string_view body = movetext;
   while (!body.empty() && body.back() == ' ') body.remove_suffix(1);

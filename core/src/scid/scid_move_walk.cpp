@@ -146,7 +146,7 @@ bool walk_scid_moves(std::span<const uint8_t> moves, PieceLists lists, GameBuild
         if (code == 9 || code == 10) {
           const bool king_side = code == 10;
           const Square rook_square = chess::make_square(king_side ? 7 : 0, rank);
-          if (builder.play_move(chess::Move{from, rook_square, chess::kNoKind})) return false;
+          if (!builder.play_move(chess::Move{from, rook_square, chess::kNoKind}).is_ok()) return false;
           slot.square = chess::make_square(king_side ? 6 : 2, rank);
           const int rook = mine.find(rook_square);
           if (rook >= 0) mine.slots[rook].square = chess::make_square(king_side ? 5 : 3, rank);
@@ -202,7 +202,7 @@ bool walk_scid_moves(std::span<const uint8_t> moves, PieceLists lists, GameBuild
       if (index >= 0) theirs.remove(index);
     }
 
-    if (builder.play_move(chess::Move{from, to, promo})) return false;
+    if (!builder.play_move(chess::Move{from, to, promo}).is_ok()) return false;
     slot.square = to;
     if (promo != chess::kNoKind) slot.code = scid_code_of(promo);
     ++moves_played;
