@@ -15,7 +15,7 @@
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_tree.h"
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "book_test_util.h"
 
 namespace tavrik {

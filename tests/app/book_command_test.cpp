@@ -10,7 +10,7 @@
 #include "polyglot/book_file.h"
 #include "book/book_select.h"
 #include "book/book_tree.h"
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "book_test_util.h"
 
 namespace tavrik {

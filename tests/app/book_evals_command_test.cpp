@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "book_evals_support.h"
 #include "book_test_util.h"
 #include "cli_run_binary.h"

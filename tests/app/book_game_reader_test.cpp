@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "pgn/game_assembler.h"
 
 namespace tavrik {

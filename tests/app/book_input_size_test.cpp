@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "book/book_sketch.h"
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "book_test_util.h"
 
 namespace tavrik {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "book/book_stats.h"
-#include "book_corpus.h"
+#include "support/book_corpus.h"
 #include "book_test_util.h"
 
 namespace tavrik {

@@ -5,49 +5,23 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book_line_scan.h"
-#include "pgn/line_break.h"
+#include "pgn/game_splitter.h"
 
 namespace tavrik {
 namespace {
 
-// Offsets of the lines in bytes [0, end) at which a game starts, classified with a fresh
-// line state.
+// Offsets of the lines in bytes [0, end) at which a game starts, split with a fresh
+// splitter.
 void find_game_starts(const uint8_t* data, size_t end, bool strip_bom, std::vector<size_t>& starts) {
   starts.clear();
-  PgnLineState state;
-  bool in_game = false;
-  bool in_movetext = false;
-  size_t off = 0;
+  PgnGameSplitter splitter(strip_bom);
   const char* const text = reinterpret_cast<const char*>(data);
-  while (off < end) {
-    const LineBreak br = find_line_break(text + off, text + end, true);
-    const size_t line_end = br.next != nullptr ? static_cast<size_t>(br.line_end - text) : end;
-    const size_t next = br.next != nullptr ? static_cast<size_t>(br.next - text) : end;
-    std::string_view line(text + off, line_end - off);
-    if (off == 0 && strip_bom && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-    switch (classify_pgn_line_quick(state, line)) {
-      case LineKind::kBlank:
-        if (in_movetext) in_game = false;
-        in_movetext = false;
-        break;
-      case LineKind::kEscape:
-        break;
-      case LineKind::kTag:
-        if (!in_game || in_movetext) {
-          starts.push_back(off);
-          in_game = true;
-          in_movetext = false;
-        }
-        break;
-      case LineKind::kMovetext:
-        if (!in_game) starts.push_back(off);
-        in_game = true;
-        in_movetext = true;
-        break;
-    }
-    off = next;
-  }
+  const char* line_begin = text;
+  splitter.split(std::string_view(text, end), [&](std::string_view, const char* next, const PgnLineStep& step) {
+    if (step.starts_game) starts.push_back(static_cast<size_t>(line_begin - text));
+    line_begin = next;
+    return true;
+  });
 }
 
 }  // namespace

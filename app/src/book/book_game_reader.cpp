@@ -18,13 +18,9 @@ bool names_filter_tag(std::string_view line) {
 void BookGameReader::add(LineKind kind, std::string_view line) {
   switch (kind) {
     case LineKind::kEscape:
-      break;
     case LineKind::kBlank:
-      movetext_seen_ = false;
       break;
     case LineKind::kTag:
-      movetext_seen_ = false;
-      has_content_ = true;
       if (names_filter_tag(line) && parse_tag_line(line, scratch_)) tags_.note(scratch_.name, scratch_.value);
       break;
     case LineKind::kMovetext:
@@ -34,11 +30,10 @@ void BookGameReader::add(LineKind kind, std::string_view line) {
       }
       // Past 1 GiB a game's movetext is not kept growing: the counted plies lie at its start.
       if (game_.accepted && game_.movetext.size() + line.size() < BookInput::kMaxRecordBytes) {
-        if (movetext_seen_) game_.movetext.push_back('\n');
+        if (movetext_added_) game_.movetext.push_back('\n');
         game_.movetext.append(line);
       }
-      movetext_seen_ = true;
-      has_content_ = true;
+      movetext_added_ = true;
       break;
   }
 }

@@ -10,8 +10,7 @@
 #include <string_view>
 
 #include "book/book_filter.h"
-#include "book/book_line_scan.h"
-#include "pgn/game_assembler.h"
+#include "pgn/game_splitter.h"
 #include "pgn/tag_pair.h"
 
 namespace tavrik {
@@ -30,31 +29,26 @@ class BookGameReader {
   // Starts over as for a new input: fresh line state, first line again.
   void reset() {
     clear_game();
-    state_ = PgnLineState();
-    first_line_ = true;
+    splitter_.reset();
   }
 
   // One line without its line break. on_game(const BookGame&) is called for a game the line
   // completes and returns false to stop (the line is then not used); returns its verdict.
   template <typename OnGame>
   bool feed(std::string_view line, OnGame&& on_game) {
-    if (first_line_) {
-      first_line_ = false;
-      if (line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-    }
-    const LineKind kind = classify_pgn_line_quick(state_, line);
-    if (movetext_seen_ && (kind == LineKind::kBlank || kind == LineKind::kTag)) {
+    const PgnLineStep step = splitter_.line(line);
+    if (step.ends_game) {
       if (!on_game(complete())) return false;
       clear_game();
     }
-    add(kind, line);
+    add(step.kind, line);
     return true;
   }
 
   // At the end of the input: hands over a game with content.
   template <typename OnGame>
   void finish(OnGame&& on_game) {
-    if (has_content_) on_game(complete());
+    if (splitter_.has_content()) on_game(complete());
     clear_game();
   }
 
@@ -63,7 +57,8 @@ class BookGameReader {
   template <typename OnGame>
   void read_chunk(std::string_view bytes, OnGame&& on_game) {
     reset();
-    const bool go_on = for_each_pgn_line(bytes, [&](std::string_view line) { return feed(line, on_game); });
+    const bool go_on =
+        for_each_pgn_line(bytes, [&](std::string_view line, const char*) { return feed(line, on_game); });
     if (go_on) finish(on_game);
   }
 
@@ -79,19 +74,16 @@ class BookGameReader {
     game_.movetext.clear();
     game_.accepted = false;
     verdict_known_ = false;
-    movetext_seen_ = false;
-    has_content_ = false;
+    movetext_added_ = false;
   }
 
   uint32_t min_elo_;
   uint32_t min_base_;
-  PgnLineState state_;
+  PgnGameSplitter splitter_;
   BookFilterTags tags_;
   TagPair scratch_;
   BookGame game_;
-  bool first_line_ = true;
-  bool movetext_seen_ = false;
-  bool has_content_ = false;
+  bool movetext_added_ = false;  // the game holds a movetext line (the next one follows an LF)
   bool verdict_known_ = false;
 };
 

@@ -6,20 +6,20 @@
 #include <cstring>
 #include <string_view>
 
-#include "count/pgn_game_starts.h"
+#include "pgn/game_splitter.h"
 #include "pgn/line_break.h"
 
 namespace tavrik {
 
 PgnTextCount count_pgn_text(int fd, std::optional<uint64_t> byte_budget) {
   PgnTextCount result;
-  PgnGameStarts starts;
+  PgnGameSplitter splitter;
   char buf[8192];
   size_t held = 0;     // bytes in buf not yet taken: at most a CR that may begin a CR LF
   bool first = true;   // the first read fills at least the byte-order mark's 3 bytes
   bool in_line = false;  // bytes of the current line have been taken
   const auto end_line = [&] {
-    if (starts.end_line()) ++result.games;
+    if (splitter.end_long_line().starts_game) ++result.games;
     in_line = false;
     return !(byte_budget && result.bytes_read >= *byte_budget);
   };
@@ -49,18 +49,24 @@ PgnTextCount count_pgn_text(int fd, std::optional<uint64_t> byte_budget) {
       result.bytes_read += static_cast<uint64_t>(br.next - p);
       p = br.next;
       if (in_line) {
-        starts.feed(line);
+        splitter.feed_long_line(line);
         if (!end_line()) return result;
       } else {
         // Most lines lie whole in the buffer and are classified at once.
-        if (starts.whole_line(line)) ++result.games;
+        std::string_view text = line;
+        if (splitter.line(text).starts_game) ++result.games;
         if (byte_budget && result.bytes_read >= *byte_budget) return result;
       }
     }
     // The rest of the buffer belongs to a line that goes on, all but a final CR.
     const size_t keep = at_end ? 0 : unsettled_tail(p, end);
     if (end - keep > p) {
-      starts.feed(std::string_view(p, static_cast<size_t>(end - keep - p)));
+      const std::string_view piece(p, static_cast<size_t>(end - keep - p));
+      if (in_line) {
+        splitter.feed_long_line(piece);
+      } else {
+        splitter.begin_long_line(piece);
+      }
       result.bytes_read += static_cast<uint64_t>(end - keep - p);
       in_line = true;
     }

@@ -34,4 +34,16 @@ inline const char* find_byte(const char* p, const char* end, char c) {
   return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
 }
 
+// The last c in [p, end), or nullptr.
+inline const char* find_last_byte(const char* p, const char* end, char c) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(p, c, static_cast<size_t>(end - p)));
+#else
+  while (end > p) {
+    if (*--end == c) return end;
+  }
+  return nullptr;
+#endif
+}
+
 }  // namespace tavrik

@@ -95,7 +95,50 @@ std::string_view last_token_slow(std::string_view line, bool in_comment) {
 
 }  // namespace
 
+namespace {
+
+// The comment state at the end of a line and the line's last token, read from its end:
+// only a line without ';' (which would end the scan early) whose last token is set off by
+// a blank. False when the line needs the scan from the front.
+bool scan_line_from_end(PgnLineState& state, std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  if (std::memchr(begin, ';', line.size()) != nullptr) return false;
+  // After the last '}' no comment is open: it closed one, or it was a token byte outside
+  // comments. After the last '{' one is: it opened one, or it lay inside one.
+  const char* close = find_last_byte(begin, end, '}');
+  const char* const after_close = close != nullptr ? close + 1 : begin;
+  const char* open = find_last_byte(after_close, end, '{');
+  const bool open_at_end = open != nullptr || (close == nullptr && state.in_comment);
+  if (!open_at_end) {
+    const char* q = end;
+    while (q > after_close && is_scan_blank(q[-1])) --q;
+    const char* b = q;
+    while (b > after_close && !is_scan_blank(b[-1])) --b;
+    // A token glued to the '}' may hold it, and a blank tail leaves the last token before
+    // it: both need the scan from the front.
+    if (close != nullptr && b == after_close) return false;
+    state.in_movetext = b == q || !is_result_token(std::string_view(b, static_cast<size_t>(q - b)));
+    state.open_comment_len = 0;
+    state.in_comment = false;
+    return true;
+  }
+  const bool was_open = state.in_comment;
+  state.in_comment = true;
+  state.in_movetext = true;
+  state.open_comment_len =
+      was_open ? state.open_comment_len + line.size() + 1 : static_cast<uint64_t>(line.size());
+  if (state.open_comment_len > kMaxOpenCommentLen) {
+    state.in_comment = false;
+    state.open_comment_len = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
 void scan_movetext_line(PgnLineState& state, std::string_view line) {
+  if (scan_line_from_end(state, line)) return;
   const bool was_open = state.in_comment;
   const char* p = line.data();
   const char* const end = p + line.size();

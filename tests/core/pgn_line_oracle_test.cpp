@@ -1,24 +1,29 @@
-#include "book/book_line_scan.h"
-
+// The line classifier, which jumps through movetext with byte searches, against the
+// piecewise classifier, which looks at every byte: the same kind and state for every line.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "book_corpus.h"
+#include "pgn/pgn_line.h"
+#include "pgn/pgn_line_scanner.h"
+#include "support/book_corpus.h"
 
 namespace tavrik {
 namespace {
 
 void expect_same(PgnLineState& slow, PgnLineState& quick, std::string_view line) {
-  const LineKind a = classify_pgn_line(slow, line);
-  const LineKind b = classify_pgn_line_quick(quick, line);
+  PgnLineScanner scanner;
+  scanner.begin(slow);
+  scanner.feed(line);
+  const LineKind a = scanner.finish(slow);
+  const LineKind b = classify_pgn_line(quick, line);
   ASSERT_EQ(static_cast<int>(a), static_cast<int>(b)) << "line: " << line;
   ASSERT_EQ(slow.in_comment, quick.in_comment) << "line: " << line;
   ASSERT_EQ(slow.in_movetext, quick.in_movetext) << "line: " << line;
   ASSERT_EQ(slow.open_comment_len, quick.open_comment_len) << "line: " << line;
 }
 
-TEST(QuickLineClassification, AgreesWithTheFullClassifierOnRandomLines) {
+TEST(PgnLineOracle, AgreesWithTheByteScannerOnRandomLines) {
   // Bytes that matter to the classifier, and pieces of result tokens and tag pairs.
   const std::string pieces[] = {"{", "}", ";", " ", "\t", "\r", "[", "]", "%", "\"", "\\", "*", "1-0", "0-1",
                                 "1/2-1/2", "e4", "Nf3", "[Event \"x\"]", "  ", "1.", "(", ")", "$1", "\f", "\n"};
@@ -33,7 +38,7 @@ TEST(QuickLineClassification, AgreesWithTheFullClassifierOnRandomLines) {
   }
 }
 
-TEST(QuickLineClassification, AgreesOnTheCorpusAndLongComments) {
+TEST(PgnLineOracle, AgreesOnTheCorpusAndLongComments) {
   PgnLineState slow, quick;
   const std::string corpus = book_test::make_corpus(500, 4);
   size_t at = 0;
