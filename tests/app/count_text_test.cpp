@@ -12,6 +12,7 @@
 #include "count/pgn_text_count.h"
 #include "count_fixture_files.h"
 #include "pgn/game_assembler.h"
+#include "support/book_corpus.h"
 #include "support/case_name.h"
 
 namespace tavrik {
@@ -30,6 +31,44 @@ PgnTextCount count_file(const std::string& path, std::optional<uint64_t> budget 
   const PgnTextCount c = count_pgn_text(fd, budget);
   ::close(fd);
   return c;
+}
+
+// count_pgn_file cut into as many parts as `threads` allows, none smaller than one byte.
+PgnTextCount count_file_in_parts(const std::string& path, size_t threads, size_t buffer_bytes = size_t{1} << 20) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  const PgnTextCount c = count_pgn_file(fd, static_cast<uint64_t>(size), PgnCountSplit{threads, 1, buffer_bytes});
+  ::close(fd);
+  return c;
+}
+
+uint64_t games_read(const std::string& text) {
+  PgnGameAssembler assembler;
+  uint64_t read = 0;
+  assemble_pgn_games(text, assembler, [&](const PgnGameText&) {
+    ++read;
+    return true;
+  });
+  return read;
+}
+
+// The parts of a file counted at once add up to what the reader reads, wherever the cuts
+// fall: games with comments across lines, CR LF ends, escape lines, unclosed comments.
+TEST(PgnTextCount, PartsAddUpToTheReadersCount) {
+  TempDir dir;
+  for (uint64_t seed : {3, 4, 5}) {
+    std::string text = book_test::make_corpus(300, seed);
+    text += "[Event \"x\"]\n\n1. e4 { open\n\n[Event \"inside\"]\n[Site \"?\"]\n\n1. d4 *\n\n";
+    text += "e4 {\n[%clk 0:01]\n[Event \"y\"]\n}\n\n[Event \"z\"]\r\r1. c4 *\r";
+    const std::string path = dir.write("corpus.pgn", text);
+    const uint64_t want = games_read(text);
+    EXPECT_EQ(count_file(path).games, want);
+    for (size_t threads : {2, 3, 16, 200, 5000}) {
+      EXPECT_EQ(count_file_in_parts(path, threads).games, want) << threads << " parts, seed " << seed;
+    }
+    EXPECT_EQ(count_file_in_parts(path, 40, 300).games, want) << "small buffers, seed " << seed;
+  }
 }
 
 TEST(PgnTextCount, CountsGamesAcrossBufferBoundaries) {
@@ -80,14 +119,13 @@ class GameSplit : public testing::TestWithParam<SplitCase> {};
 TEST_P(GameSplit, CountMatchesTheReader) {
   TempDir dir;
   const auto& c = GetParam();
-  EXPECT_EQ(count_file(dir.write("a.pgn", c.text)).games, c.games) << c.what;
-  PgnGameAssembler assembler;
-  uint64_t read = 0;
-  assemble_pgn_games(c.text, assembler, [&](const PgnGameText&) {
-    ++read;
-    return true;
-  });
-  EXPECT_EQ(read, c.games) << c.what;
+  const std::string path = dir.write("a.pgn", c.text);
+  EXPECT_EQ(count_file(path).games, c.games) << c.what;
+  // Cut into parts wherever a part may begin, with buffers small enough for long lines.
+  for (size_t threads : {2, 5, 64}) {
+    EXPECT_EQ(count_file_in_parts(path, threads, 256).games, c.games) << c.what << " in " << threads << " parts";
+  }
+  EXPECT_EQ(games_read(c.text), c.games) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,7 +28,10 @@ Answer count_games(const std::string& path, std::optional<uint64_t> byte_budget)
   auto opened = open_count_input(path);
   if (auto* failure = std::get_if<CountFailure>(&opened)) fail(1, failure->message);
   const CountInput& in = std::get<CountInput>(opened);
-  const PgnTextCount text = count_pgn_text(in.fd(), byte_budget);
+  // The whole of a regular file may be read in parts at once; a sample, standard input or
+  // a special file is read as a stream.
+  const PgnTextCount text = !byte_budget && in.regular() ? count_pgn_file(in.fd(), in.size(), default_count_split())
+                                                         : count_pgn_text(in.fd(), byte_budget);
   if (text.read_error != 0) fail(1, read_failure(path, text.read_error).message);
   return Answer{text.games, in.size(), text.bytes_read};
 }

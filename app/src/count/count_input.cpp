@@ -34,7 +34,7 @@ std::variant<CountInput, CountFailure> open_count_input(const std::string& path)
     ::close(fd);
     return open_failure(path, EISDIR);
   }
-  return CountInput(fd, st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size));
+  return CountInput(fd, st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size), S_ISREG(st.st_mode));
 }
 
 CountFailure read_failure(const std::string& path, int error) {

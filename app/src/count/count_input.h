@@ -10,18 +10,22 @@ namespace tavrik {
 // An open descriptor (closed on destruction) and the file's size from its status.
 class CountInput {
  public:
-  CountInput(int fd, uint64_t size) : fd_(fd), size_(size) {}
-  CountInput(CountInput&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  CountInput(int fd, uint64_t size, bool regular) : fd_(fd), size_(size), regular_(regular) {}
+  CountInput(CountInput&& other) noexcept : fd_(other.fd_), size_(other.size_), regular_(other.regular_) {
+    other.fd_ = -1;
+  }
   CountInput& operator=(CountInput&&) = delete;
   CountInput(const CountInput&) = delete;
   ~CountInput();
 
   int fd() const { return fd_; }
   uint64_t size() const { return size_; }
+  bool regular() const { return regular_; }  // a regular file, not a pipe or a device
 
  private:
   int fd_;
   uint64_t size_;
+  bool regular_;
 };
 
 // A handled failure: the whole message for standard error; the run ends with status 1.

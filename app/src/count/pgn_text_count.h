@@ -1,7 +1,8 @@
 // Counting the games of PGN text by streaming it line by line, in constant memory however
-// long a line is.
+// long a line is; a large file is split over several threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,5 +20,20 @@ struct PgnTextCount {
 // still open at twice the budget is taken as it stands, so a sample never runs on through
 // one endless line.
 PgnTextCount count_pgn_text(int fd, std::optional<uint64_t> byte_budget);
+
+struct PgnCountSplit {
+  size_t threads = 1;                     // at most this many parts read at once
+  uint64_t min_part_bytes = 8ull << 20;   // no part smaller than this
+  size_t buffer_bytes = size_t{1} << 20;  // each part's read buffer
+};
+
+// The games of the whole file `fd` (from offset 0, `size` bytes as its status gives them,
+// read on to its end), with the answer count_pgn_text gives: the file is cut into parts
+// at tag-pair lines, after which the splitter's state is the same whatever came before,
+// and the parts are counted at once. bytes_read is not kept.
+PgnTextCount count_pgn_file(int fd, uint64_t size, const PgnCountSplit& split);
+
+// The split for this machine.
+PgnCountSplit default_count_split();
 
 }  // namespace tavrik
