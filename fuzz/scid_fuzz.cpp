@@ -1,7 +1,7 @@
 // libFuzzer target for the SCID readers: the game-record decoder (both versions) and the
 // index and name-base readers. The first byte picks the reader, the rest is the file.
 //
-//   fuzz/build.sh && /tmp/scid_fuzz -max_total_time=60 /tmp/scid_corpus
+//   fuzz/run.sh [seconds] [targets...]
 #include <cstddef>
 #include <cstdint>
 #include <span>
