@@ -39,7 +39,7 @@ TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
   ScratchDir dir;
   const auto path = dir.path() / "log.jsonl";
   const std::vector<std::string> texts = {
-      "", "plain", "quote \" back \\ slash /", std::string("nul \0 and \x01\x1f\x7f", 20), "\b\f\n\r\t",
+      "", "plain", "quote \" back \\ slash /", std::string("nul \0 and \x01\x1f\x7f", 13), "\b\f\n\r\t",
       "M\xC3\xBCnchen \xE2\x82\xAC \xF0\x9F\x98\x80", "bad \xE2\x28 utf8 \xFF", std::string(100000, '\0')};
   std::vector<Issue> issues;
   std::string want;

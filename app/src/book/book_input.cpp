@@ -20,7 +20,8 @@ std::optional<IoError> BookInput::read(std::span<uint8_t> out, size_t& got) {
   std::span<const uint8_t> view;
   if (auto err = fill_buf(view)) return err;
   got = std::min(out.size(), view.size());
-  std::memcpy(out.data(), view.data(), got);
+  // At the end the view is empty and may have no data at all: memcpy takes no null.
+  if (got > 0) std::memcpy(out.data(), view.data(), got);
   consume(got);
   return std::nullopt;
 }

@@ -82,7 +82,8 @@ TEST(TwoCbLidFile, TournamentAndSourceTails) {
   put_le32(source_tail, 100);  // no year
   for (uint8_t b : {3, 0, 2}) put_u8(source_tail, b);
   t[2].records = {lid_two_strings("Mega", "", source_tail), lid_two_strings("", "Name")};
-  const LidFile lid(lid_file(t));
+  const Bytes file = lid_file(t);  // the reader keeps a view of it
+  const LidFile lid(file);
 
   const TournamentInfo full = lid.tournament(0);
   EXPECT_EQ(full.place, "Wijk");
@@ -122,7 +123,8 @@ TEST(TwoCbLidFile, RecordsThatEndRightAfterTheirStrings) {
   std::vector<LidTable> t = six_tables();
   const Bytes rec = lid_two_strings("P", "T");
   t[1] = LidTable{static_cast<uint32_t>(rec.size()), {rec}};
-  const LidFile lid(lid_file(t));
+  const Bytes file = lid_file(t);  // the reader keeps a view of it
+  const LidFile lid(file);
   const TournamentInfo info = lid.tournament(0);
   EXPECT_EQ(info.title, "T");
   EXPECT_EQ(info.kind, std::nullopt);
@@ -151,7 +153,8 @@ TEST(TwoCbLidFile, LengthsThatWouldWrap) {
   put_le32(titles, '*');
   put_le32(titles, 0xFFFFFFF8u);  // position + 8 + m wraps
   t[5].records = {titles};
-  const LidFile lid(lid_file(t));
+  const Bytes file = lid_file(t);  // the reader keeps a view of it
+  const LidFile lid(file);
   EXPECT_EQ(lid.player(0), std::nullopt);
   EXPECT_EQ(lid.player(1), std::nullopt);
   EXPECT_EQ(lid.team(0).name, std::nullopt);
@@ -179,7 +182,8 @@ TEST(TwoCbLidFile, TitlesAndStrings) {
   t[5].records = {lid_titles({{'*', "First"}, {'5', ""}, {0x12A, "Third"}}), lid_titles({})};
   // Invalid UTF-8 becomes U+FFFD; private-use glyphs map with piece letters.
   t[0].records = {lid_person("A\xFF" "B", "\xEE\x80\xA4" "e1")};
-  const LidFile lid(lid_file(t));
+  const Bytes file = lid_file(t);  // the reader keeps a view of it
+  const LidFile lid(file);
   const std::vector<TextTitle> titles = lid_text_titles(lid, 0);
   ASSERT_EQ(titles.size(), 2u);
   EXPECT_EQ(titles[0].language, static_cast<uint32_t>('*'));
