@@ -17,6 +17,7 @@
 #include "book/book_tree.h"
 #include "support/book_corpus.h"
 #include "book_test_util.h"
+#include "support/sanitizer_build.h"
 
 namespace tavrik {
 namespace {
@@ -272,6 +273,7 @@ namespace tavrik {
 namespace {
 
 TEST(BookBuild, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir("book-build");
   book_test::write_file(dir.file("g.pgn"), book_test::make_corpus(5, 1));

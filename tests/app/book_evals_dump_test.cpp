@@ -9,6 +9,7 @@
 #include "book/eval_dump.h"
 #include "book_evals_support.h"
 #include "book_test_util.h"
+#include "support/sanitizer_build.h"
 
 namespace tavrik {
 namespace {
@@ -307,6 +308,7 @@ namespace tavrik {
 namespace {
 
 TEST(EvalDumpLoad, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {
     StringInput in("", 4);

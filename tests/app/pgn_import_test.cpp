@@ -17,6 +17,7 @@
 #include "duckdb.h"
 #include "import/import_entry.h"
 #include "import/pgn_tag_values.h"
+#include "support/sanitizer_build.h"
 
 namespace tavrik {
 namespace {
@@ -582,6 +583,7 @@ ShellRun run_limited(long kib, const std::string& args, const std::filesystem::p
 // A game past the 1 GiB bound is dropped with an issue and the next game is read, in far
 // less memory than the game would take (it would need several GiB to hold and log).
 TEST(PgnImport, GameOverTheBoundIsDroppedAndReadingGoesOn) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
   ScratchDir dir;
   const auto pgn = dir.path() / "huge.pgn";
   write_sparse(pgn, "[Event \"big\"]\n[White \"W\"]\n\n1. e4 ", (off_t{1} << 30) + 100,
@@ -598,6 +600,7 @@ TEST(PgnImport, GameOverTheBoundIsDroppedAndReadingGoesOn) {
 
 // An allocation that fails is the internal failure with a message, not an abort.
 TEST(PgnImport, AllocationFailureIsTheInternalFailure) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
   ScratchDir dir;
   const auto pgn = dir.path() / "nul.pgn";
   write_sparse(pgn, "", 64 << 20, "");

@@ -9,6 +9,9 @@ namespace tavrik {
 namespace {
 
 TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
+#endif
   const size_t n = BatchStore::kSplitRows + 3;
   for (const size_t bad : {size_t{0}, n - 1}) {  // first half, second half
     testing_support::ScratchDir dir;
