@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs the build's Debian packages and fetches the pinned DuckDB release.
+# Installs the Debian packages the build and the tests need and fetches the pinned DuckDB
+# release; with --bench also the peers the benchmarks compare against.
 # Idempotent: safe to run again; run as root (or with sudo available).
+#   scripts/setup.sh [--bench]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+bench=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) bench=1 ;;
+    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+  esac
+done
 
 DUCKDB_VERSION=1.4.4
 DUCKDB_LIB_PKG="@duckdb/node-bindings-linux-x64@1.4.4-r.4"
@@ -12,9 +22,13 @@ DUCKDB_HDR_PKG="duckdb@1.4.4"
 DUCKDB_HDR_TGZ="duckdb-1.4.4.tgz"
 DUCKDB_HDR_SHA256="5bb967dcbcd517670ba5f169f238fb9d6787e53752c60ebe24386169d76941ed"
 
-packages=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libzstd-dev zstd libzip-dev libicu-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev
-          pgn-extract stockfish polyglot scid unzip)
+# clang and its sanitizer and fuzzer runtimes: the CI builds with both compilers, and runs
+# the suite under ASan/UBSan. zstd (pzstd) and pgn-extract are used by tests when present.
+packages=(build-essential cmake g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev
+          libzstd-dev zstd libzip-dev libicu-dev nlohmann-json3-dev libsimdjson-dev
+          pgn-extract)
+# The benchmarks' peers (bench/*.sh).
+if [ "$bench" = 1 ]; then packages+=(stockfish polyglot scid unzip bc); fi
 
 missing=()
 for p in "${packages[@]}"; do
