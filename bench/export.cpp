@@ -130,9 +130,12 @@ int run(const std::string& db, const std::string& out, unsigned threads) {
   options.input = db;
   options.output = out;
   options.max_games_per_file = 0;
-  const int status = run_export(options, threads);
+  const Status status = run_export(options, threads);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (status != 0) return status;
+  if (!status.is_ok()) {
+    std::fprintf(stderr, "%s\n", status.message().c_str());
+    return status.exit_status();
+  }
   std::printf("seconds %.3f bytes %llu\n", s, static_cast<unsigned long long>(std::filesystem::file_size(out)));
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "count/count_command.h"
 #include "machine_queries.h"
 #include "action_drivers.h"
+#include "process_exit.h"
 
 namespace tavrik {
 
@@ -15,9 +16,9 @@ int dispatch(const Cli& cli) {
       [&](const auto& c) -> int {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, command::Count>) {
-          run_count(c.file);
+          exit_on_failure(run_count(c.file));
         } else if constexpr (std::is_same_v<T, command::Estimate>) {
-          run_estimate(c.file);
+          exit_on_failure(run_estimate(c.file));
         } else if constexpr (std::is_same_v<T, command::CpuFeatures>) {
           run_cpu_features();
         } else if constexpr (std::is_same_v<T, command::GpuFeatures>) {

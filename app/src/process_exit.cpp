@@ -46,4 +46,10 @@ void fail(int status, std::string_view message) {
   exit_process(status);
 }
 
+void exit_on_failure(const Status& status) {
+  if (status.is_ok()) return;
+  if (status.message().empty()) exit_process(status.exit_status());
+  fail(status.exit_status(), status.message());
+}
+
 }  // namespace tavrik

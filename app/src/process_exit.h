@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 [[noreturn]] void exit_process(int status);
@@ -17,5 +19,10 @@ void remove_folder_at_exit(std::string path);
 
 // Prints `message` and a line feed on standard error, then exit_process(status).
 [[noreturn]] void fail(int status, std::string_view message);
+
+// Returns when `status` is ok; otherwise ends the process with its exit status, printing
+// its message first as fail does. An empty message prints nothing: the command has already
+// said what went wrong.
+void exit_on_failure(const Status& status);
 
 }  // namespace tavrik

@@ -8,7 +8,6 @@
 #include "count/pgn_text_count.h"
 #include "count/quick_count.h"
 #include "line_output.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -20,19 +19,19 @@ struct Answer {
   uint64_t bytes_read;
 };
 
-// The quick count where there is one, else the text count; failures end the run.
-Answer count_games(const std::string& path, std::optional<uint64_t> byte_budget) {
+// The quick count where there is one, else the text count.
+Result<Answer> count_games(const std::string& path, std::optional<uint64_t> byte_budget) {
   auto quick = quick_count(path);
-  if (auto* failure = std::get_if<CountFailure>(&quick)) fail(1, failure->message);
+  if (auto* failure = std::get_if<CountFailure>(&quick)) return Status::input_error(failure->message);
   if (auto* q = std::get_if<QuickCount>(&quick)) return Answer{q->games, q->file_size, 0};
   auto opened = open_count_input(path);
-  if (auto* failure = std::get_if<CountFailure>(&opened)) fail(1, failure->message);
+  if (auto* failure = std::get_if<CountFailure>(&opened)) return Status::input_error(failure->message);
   const CountInput& in = std::get<CountInput>(opened);
   // The whole of a regular file may be read in parts at once; a sample, standard input or
   // a special file is read as a stream.
   const PgnTextCount text = !byte_budget && in.regular() ? count_pgn_file(in.fd(), in.size(), default_count_split())
                                                          : count_pgn_text(in.fd(), byte_budget);
-  if (text.read_error != 0) fail(1, read_failure(path, text.read_error).message);
+  if (text.read_error != 0) return Status::input_error(read_failure(path, text.read_error).message);
   return Answer{text.games, in.size(), text.bytes_read};
 }
 
@@ -44,17 +43,21 @@ uint64_t project_estimate(uint64_t games, uint64_t bytes_read, uint64_t file_siz
   return static_cast<uint64_t>(static_cast<double>(games) * ratio);
 }
 
-void run_count(const std::string& file) {
-  const Answer a = count_games(file, std::nullopt);
-  print_stdout_line("{\"games\":" + std::to_string(a.games) + ",\"file_size\":" + std::to_string(a.file_size) + "}");
+Status run_count(const std::string& file) {
+  const Result<Answer> a = count_games(file, std::nullopt);
+  if (!a) return a.status();
+  print_stdout_line("{\"games\":" + std::to_string(a->games) + ",\"file_size\":" + std::to_string(a->file_size) + "}");
+  return Status::ok();
 }
 
-void run_estimate(const std::string& file) {
-  const Answer a = count_games(file, kEstimatePrefixBytes);
+Status run_estimate(const std::string& file) {
+  const Result<Answer> a = count_games(file, kEstimatePrefixBytes);
+  if (!a) return a.status();
   // A quick count reads no text (bytes_read 0) and is its own estimate.
-  const uint64_t estimate = project_estimate(a.games, a.bytes_read, a.file_size);
+  const uint64_t estimate = project_estimate(a->games, a->bytes_read, a->file_size);
   print_stdout_line("{\"estimated_games\":" + std::to_string(estimate) +
-                    ",\"file_size\":" + std::to_string(a.file_size) + "}");
+                    ",\"file_size\":" + std::to_string(a->file_size) + "}");
+  return Status::ok();
 }
 
 }  // namespace tavrik

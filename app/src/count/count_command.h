@@ -4,16 +4,18 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 inline constexpr uint64_t kEstimatePrefixBytes = 262144;  // 256 KiB
 
-// Print {"games":N,"file_size":S}. An input that cannot be opened or read ends the run
-// with its message and status 1.
-void run_count(const std::string& file);
+// Print {"games":N,"file_size":S}. An input that cannot be opened or read is an input
+// error with its message.
+Status run_count(const std::string& file);
 
 // Print {"estimated_games":N,"file_size":S}, projected from the first 256 KiB of text.
-void run_estimate(const std::string& file);
+Status run_estimate(const std::string& file);
 
 // count x (file_size / read) in double precision, truncated; the count itself when nothing
 // or everything was read.

@@ -18,23 +18,23 @@
 #include "fs/same_file.h"
 #include "line_output.h"
 #include "pgn_writer/pgn_game_writer.h"
-#include "process_exit.h"
 
 namespace tavrik {
 namespace {
 
-void refuse_import_formats(const std::string& input) {
+Status refuse_import_formats(const std::string& input) {
   std::string lower = input;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  if (lower.size() < 4) return;
+  if (lower.size() < 4) return Status::ok();
   for (std::string_view ending : {".pgn", ".cbh", ".2cbh", ".cbv", ".2cbv", ".si4", ".si5"}) {
     if (lower.ends_with(ending)) {
       const std::string ext = lower.substr(lower.rfind('.') + 1);
       std::fputs(("export accepts a native DuckDB database, not ." + ext + ".\n").c_str(), stderr);
-      fail(2, "Import it first, then export the native database.");
+      return Status::usage_error("Import it first, then export the native database.");
     }
   }
+  return Status::ok();
 }
 
 std::string without_quotes(std::string text) {
@@ -42,31 +42,36 @@ std::string without_quotes(std::string text) {
   return text;
 }
 
-uint64_t count_games(DuckDatabase& connection, const std::string& input) {
+Result<uint64_t> count_games(DuckDatabase& connection, const std::string& input) {
   std::optional<uint64_t> total;
-  if (auto err = count_real_games(connection, total)) fail(1, "Cannot count games in " + input + ": " + *err);
+  if (auto err = count_real_games(connection, total)) {
+    return Status::input_error("Cannot count games in " + input + ": " + *err);
+  }
   return *total;
 }
 
 // No output file may be the input database or the manifest beside it: refused before any
 // file is created.
-void refuse_overwriting_input(const ExportOptions& options, bool chunked, uint64_t total, uint64_t max_per_file) {
+Status refuse_overwriting_input(const ExportOptions& options, bool chunked, uint64_t total, uint64_t max_per_file) {
   const std::string manifest = (std::filesystem::path(options.input).parent_path() / "database.meta").string();
   const bool has_manifest = file_identity(manifest).has_value();
   auto check = [&](const std::string& path) {
     if (writes_reach(path, options.input)) {
-      fail(2, "Output " + path + " is the input database " + options.input + "; refusing to overwrite it");
+      return Status::usage_error("Output " + path + " is the input database " + options.input +
+                                 "; refusing to overwrite it");
     }
     if (has_manifest && writes_reach(path, manifest)) {
-      fail(2, "Output " + path + " is the manifest " + manifest + " of the input database; refusing to overwrite it");
+      return Status::usage_error("Output " + path + " is the manifest " + manifest +
+                                 " of the input database; refusing to overwrite it");
     }
+    return Status::ok();
   };
-  if (!chunked) {
-    check(options.output);
-    return;
-  }
+  if (!chunked) return check(options.output);
   const uint64_t files = (total + max_per_file - 1) / max_per_file;
-  for (uint64_t n = 1; n <= files; ++n) check(chunk_path(options.output, n));
+  for (uint64_t n = 1; n <= files; ++n) {
+    if (Status refused = check(chunk_path(options.output, n)); !refused.is_ok()) return refused;
+  }
+  return Status::ok();
 }
 
 unsigned logical_cpus() {
@@ -76,10 +81,10 @@ unsigned logical_cpus() {
 
 }  // namespace
 
-int run_export(const ExportOptions& options) { return run_export(options, 0); }
+Status run_export(const ExportOptions& options) { return run_export(options, 0); }
 
-int run_export(const ExportOptions& options, unsigned formatting_threads) {
-  refuse_import_formats(options.input);
+Status run_export(const ExportOptions& options, unsigned formatting_threads) {
+  if (Status refused = refuse_import_formats(options.input); !refused.is_ok()) return refused;
 
   std::string error;
   std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
@@ -87,12 +92,16 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
     const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
     if (Status set = connection->execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) error = set.message();
   }
-  if (!error.empty()) fail(1, "Cannot open " + options.input + ": " + error);
+  if (!error.empty()) return Status::input_error("Cannot open " + options.input + ": " + error);
 
-  const uint64_t total = count_games(*connection, options.input);
+  const Result<uint64_t> counted = count_games(*connection, options.input);
+  if (!counted) return counted.status();
+  const uint64_t total = *counted;
   const uint64_t max_per_file = options.max_games_per_file.value_or(kDefaultMaxGamesPerFile);
   const bool chunked = max_per_file != 0 && total > max_per_file;
-  refuse_overwriting_input(options, chunked, total, max_per_file);
+  if (Status refused = refuse_overwriting_input(options, chunked, total, max_per_file); !refused.is_ok()) {
+    return refused;
+  }
 
   PgnSink sink;
   sink.output_path = options.output;
@@ -109,25 +118,25 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
       CheckedWorker::start([&outcome, sink = std::move(sink), receiver = std::move(receiver)]() mutable {
         outcome = pgn_sink_thread(std::move(sink), std::move(receiver), format_pgn_slice);
       });
-  if (!sink_thread) fail(101, "failed to spawn thread");
+  if (!sink_thread) return Status::internal_error("failed to spawn thread");
 
   const std::optional<std::string> reader_error = export_reader(*connection, EXPORT_ID_WINDOW, sender);
   sender.close();
-  if (Status s = sink_thread->join("PGN writer thread panicked"); !s) fail(s.exit_status(), s.message());
+  if (Status s = sink_thread->join("PGN writer thread panicked"); !s) return s;
 
-  if (outcome.kind == SinkOutcome::Kind::kIoError) fail(1, "Export failed: " + outcome.error);
+  if (outcome.kind == SinkOutcome::Kind::kIoError) return Status::input_error("Export failed: " + outcome.error);
   if (outcome.kind == SinkOutcome::Kind::kInternalFailure) {
     std::fputs((outcome.error + "\n").c_str(), stderr);
-    fail(1, "Export failed: the PGN writer stopped unexpectedly");
+    return Status::input_error("Export failed: the PGN writer stopped unexpectedly");
   }
   std::optional<BufferedFile>& file = outcome.totals.file;
   if (reader_error) {
     // What was written still ends at a game boundary.
     if (file) file->flush();
-    fail(1, "Export failed: " + *reader_error);
+    return Status::input_error("Export failed: " + *reader_error);
   }
   if (file) {
-    if (auto err = file->flush()) fail(1, "Failed to flush output: " + *err);
+    if (auto err = file->flush()) return Status::input_error("Failed to flush output: " + *err);
     file->close();
     file.reset();
   }
@@ -143,7 +152,7 @@ int run_export(const ExportOptions& options, unsigned formatting_threads) {
   } else {
     print_stdout_line("Exported " + std::to_string(written) + " games");
   }
-  return 0;
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 struct ExportOptions {
@@ -18,12 +20,12 @@ struct ExportOptions {
 
 inline constexpr uint64_t kDefaultMaxGamesPerFile = 1000000;
 
-// Runs the export and returns its status (0) on success; every failure prints its message
-// and ends the process with its status.
-int run_export(const ExportOptions& options);
+// Runs the export; a failure holds its message and kind, and the output written before it
+// stays (ending at a game boundary).
+Status run_export(const ExportOptions& options);
 
 // The same with a fixed number of formatting threads (0: one per logical CPU); for
 // measurements only.
-int run_export(const ExportOptions& options, unsigned formatting_threads);
+Status run_export(const ExportOptions& options, unsigned formatting_threads);
 
 }  // namespace tavrik
