@@ -55,14 +55,8 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
     // Scan whole lines only, unless this is the end of the input.
     size_t scan_end = len;
     if (!last) {
-      scan_end = 0;
-      // After the last line break; a final CR may be half of a CR LF and waits.
-      for (size_t i = len - (len > 0 && buf[len - 1] == '\r' ? 1 : 0); i > 0; --i) {
-        if (buf[i - 1] == '\n' || buf[i - 1] == '\r') {
-          scan_end = i;
-          break;
-        }
-      }
+      const char* const text = reinterpret_cast<const char*>(buf.data());
+      scan_end = static_cast<size_t>(end_of_whole_lines(text, text + len) - text);
     }
     find_game_starts(buf.data(), scan_end, strip_bom, starts);
 

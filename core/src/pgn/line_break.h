@@ -59,6 +59,14 @@ class LineBreaks {
 // Bytes at the end of [p, end) that a later find_line_break must look at again: a final CR.
 inline size_t unsettled_tail(const char* p, const char* end) { return end > p && end[-1] == '\r' ? 1 : 0; }
 
+// Where the whole lines of [p, end) end: right after the last line break that is settled
+// (a final CR is not), or p when there is none.
+inline const char* end_of_whole_lines(const char* p, const char* end) {
+  const char* q = end - unsettled_tail(p, end);
+  while (q > p && q[-1] != '\n' && q[-1] != '\r') --q;
+  return q;
+}
+
 // Splits bytes into lines, each ending before an LF, a CR LF or a lone CR, the last one at
 // the end of the bytes. f(std::string_view line, const char* next) returns false to stop;
 // next is where the following line begins (the end of the bytes for the last line). The

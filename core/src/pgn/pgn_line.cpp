@@ -111,31 +111,30 @@ bool scan_line_from_end(PgnLineState& state, std::string_view line) {
   const char* open = find_last_byte(after_close, end, '{');
   const bool open_at_end = open != nullptr || (close == nullptr && state.in_comment);
   if (!open_at_end) {
-    const char* q = end;
-    while (q > after_close && is_scan_blank(q[-1])) --q;
-    const char* b = q;
-    while (b > after_close && !is_scan_blank(b[-1])) --b;
+    const std::string_view last = last_token(after_close, end);
     // A token glued to the '}' may hold it, and a blank tail leaves the last token before
     // it: both need the scan from the front.
-    if (close != nullptr && b == after_close) return false;
-    state.in_movetext = b == q || !is_result_token(std::string_view(b, static_cast<size_t>(q - b)));
-    state.open_comment_len = 0;
+    if (close != nullptr && (last.empty() || last.data() == after_close)) return false;
     state.in_comment = false;
+    state.open_comment_len = 0;
+    state.in_movetext = last.empty() || !is_result_token(last);
     return true;
   }
-  const bool was_open = state.in_comment;
-  state.in_comment = true;
-  state.in_movetext = true;
-  state.open_comment_len =
-      was_open ? state.open_comment_len + line.size() + 1 : static_cast<uint64_t>(line.size());
-  if (state.open_comment_len > kMaxOpenCommentLen) {
-    state.in_comment = false;
-    state.open_comment_len = 0;
-  }
+  end_line_in_comment(state, line.size());
   return true;
 }
 
 }  // namespace
+
+void end_line_in_comment(PgnLineState& state, uint64_t line_len) {
+  state.open_comment_len = state.in_comment ? state.open_comment_len + line_len + 1 : line_len;
+  state.in_comment = true;
+  state.in_movetext = true;
+  if (state.open_comment_len > kMaxOpenCommentLen) {
+    state.in_comment = false;
+    state.open_comment_len = 0;
+  }
+}
 
 void scan_movetext_line(PgnLineState& state, std::string_view line) {
   if (scan_line_from_end(state, line)) return;
@@ -174,13 +173,8 @@ void scan_movetext_line(PgnLineState& state, std::string_view line) {
   }
 
   if (state.in_comment) {
-    state.in_movetext = true;
-    state.open_comment_len =
-        was_open ? state.open_comment_len + line.size() + 1 : static_cast<uint64_t>(line.size());
-    if (state.open_comment_len > kMaxOpenCommentLen) {
-      state.in_comment = false;
-      state.open_comment_len = 0;
-    }
+    state.in_comment = was_open;
+    end_line_in_comment(state, line.size());
     return;
   }
   state.open_comment_len = 0;

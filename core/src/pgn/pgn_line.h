@@ -32,6 +32,10 @@ LineKind classify_pgn_line(PgnLineState& state, std::string_view line);
 // Follows brace comments and the last token of a movetext line (part of classify_pgn_line).
 void scan_movetext_line(PgnLineState& state, std::string_view line);
 
+// The state after a line of line_len bytes that ends inside a brace comment; in_comment
+// still says whether one was open when the line began.
+void end_line_in_comment(PgnLineState& state, uint64_t line_len);
+
 // Whether the line, less trailing blanks, is a well-formed [Name "value"] pair; used to end
 // a comment that was never closed.
 bool is_strict_tag_pair(std::string_view line);

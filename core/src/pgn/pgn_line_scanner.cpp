@@ -90,16 +90,11 @@ LineKind PgnLineScanner::finish(PgnLineState& state) const {
     }
   }
   // As scan_movetext_line does for the whole line.
-  state.in_comment = in_comment_;
   if (in_comment_) {
-    state.in_movetext = true;
-    state.open_comment_len = start_.in_comment ? start_.open_comment_len + size_ + 1 : size_;
-    if (state.open_comment_len > kMaxOpenCommentLen) {
-      state.in_comment = false;
-      state.open_comment_len = 0;
-    }
+    end_line_in_comment(state, size_);
     return LineKind::kMovetext;
   }
+  state.in_comment = false;
   state.open_comment_len = 0;
   const std::string_view token(token_, token_len_ < sizeof token_ ? token_len_ : sizeof token_);
   const bool result = token_len_ <= 7 && (token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2");
