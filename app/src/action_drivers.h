@@ -2,11 +2,12 @@
 // line onto its action's options and returns the process status.
 #pragma once
 
+#include "base/status.h"
 #include "cli/cli.h"
 
 namespace tavrik {
 
-int run_import_cli(const Cli& cli);
+Status run_import_cli(const Cli& cli);
 int run_export_cli(const Cli& cli);
 int run_make_book_cli(const Cli& cli);
 

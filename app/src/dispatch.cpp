@@ -11,7 +11,10 @@
 namespace tavrik {
 
 int dispatch(const Cli& cli) {
-  if (!cli.command) return run_import_cli(cli);
+  if (!cli.command) {
+    exit_on_failure(run_import_cli(cli));
+    return 0;
+  }
   return std::visit(
       [&](const auto& c) -> int {
         using T = std::decay_t<decltype(c)>;

@@ -17,7 +17,6 @@
 #include "import/scid_import.h"
 #include "native/database_files.h"
 #include "action_drivers.h"
-#include "process_exit.h"
 #include "text/utf8.h"
 
 namespace tavrik {
@@ -28,22 +27,24 @@ bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-EcoIndex load_eco_book(const std::string& path) {
+Result<EcoIndex> load_eco_book(const std::string& path) {
   Result<std::string> read = read_whole_file(path);
-  if (!read) fail(1, "Cannot read ECO book file " + path + ": " + read.status().message());
+  if (!read) return Status::input_error("Cannot read ECO book file " + path + ": " + read.status().message());
   const std::string text = std::move(*read);
-  if (!is_valid_utf8(text)) fail(1, "Cannot read ECO book file " + path + ": stream did not contain valid UTF-8");
+  if (!is_valid_utf8(text)) {
+    return Status::input_error("Cannot read ECO book file " + path + ": stream did not contain valid UTF-8");
+  }
   OpeningsParse parsed = parse_openings_json(text);
-  if (!parsed.file) fail(1, "Cannot parse ECO book JSON: " + parsed.error);
+  if (!parsed.file) return Status::input_error("Cannot parse ECO book JSON: " + parsed.error);
   EcoIndex index;
   build_eco_index(parsed.file->tree, index);
   return index;
 }
 
 // An error log written over the input or over the database being filled would destroy it.
-void refuse_error_log_over_other_files(const ImportConfig& config, const std::optional<std::string>& input,
-                                       ImportReader reader) {
-  if (!config.error_log) return;
+Status refuse_error_log_over_other_files(const ImportConfig& config, const std::optional<std::string>& input,
+                                         ImportReader reader) {
+  if (!config.error_log) return Status::ok();
   const std::string& log = *config.error_log;
   std::vector<std::string> inputs;
   if (input) inputs.push_back(*input);
@@ -53,9 +54,9 @@ void refuse_error_log_over_other_files(const ImportConfig& config, const std::op
     inputs.push_back(scid_companion_path(*input, v4 ? "sg4" : "sg5"));
   }
   for (const std::string& in : inputs) {
-    if (same_file(log, in)) fail(2, "error: --error-log must not name the input file " + in);
+    if (same_file(log, in)) return Status::usage_error("error: --error-log must not name the input file " + in);
   }
-  refuse_error_log_over_database(config);
+  return refuse_error_log_over_database(config);
 }
 
 }  // namespace
@@ -97,36 +98,41 @@ ImportConfig import_config_from_cli(const Cli& cli) {
   return c;
 }
 
-int run_import_cli(const Cli& cli) {
+Status run_import_cli(const Cli& cli) {
   std::optional<EcoIndex> eco_book;
-  if (cli.eco_book) eco_book = load_eco_book(*cli.eco_book);
+  if (cli.eco_book) {
+    Result<EcoIndex> loaded = load_eco_book(*cli.eco_book);
+    if (!loaded) return loaded.status();
+    eco_book = std::move(*loaded);
+  }
   ImportConfig config = import_config_from_cli(cli);
   config.eco_book = std::move(eco_book);
 
   const ImportReader reader = choose_import_reader(cli.input);
   if (reader == ImportReader::kUnsupported) {
-    fail(1, "Unsupported file format: ." + refused_extension(*cli.input) +
-                "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
+    return Status::input_error("Unsupported file format: ." + refused_extension(*cli.input) +
+                               "\nSupported formats: .pgn, .zip, .si4, .si5, .cbh, .2cbh, .cbv, .2cbv");
   }
-  refuse_error_log_over_other_files(config, cli.input, reader);
+  if (Status refused = refuse_error_log_over_other_files(config, cli.input, reader); !refused.is_ok()) {
+    return refused;
+  }
   // Both readers stop at a batch boundary on SIGINT and SIGTERM.
   if (reader == ImportReader::kPgn || reader == ImportReader::kScid4 || reader == ImportReader::kScid5) {
     block_import_interrupts();
   }
   switch (reader) {
     case ImportReader::kPgn:
-      run_pgn_import(cli.input, std::move(config));
-      return 0;
+      return run_pgn_import(cli.input, std::move(config));
     case ImportReader::kScid4:
     case ImportReader::kScid5:
       run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
-      return 0;
+      return Status::ok();
     case ImportReader::kChessbase:
-      fail(1, "ChessBase import is not available in this build");
+      return Status::input_error("ChessBase import is not available in this build");
     case ImportReader::kUnsupported:
       break;
   }
-  return 1;
+  return Status::input_error("");
 }
 
 }  // namespace tavrik

@@ -335,7 +335,7 @@ class PgnImporter {
 
 }  // namespace
 
-void run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
+Status run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
   auto setup = open_native_database(config);
   WriterHandle writer = spawn_writer(std::move(setup));
   take_import_interrupts();
@@ -373,8 +373,10 @@ void run_pgn_import(const std::optional<std::string>& input, ImportConfig config
                 config.progress);
   if (read_error) {
     // The games before the failure are stored; the run still reports that input was lost.
-    fail(1, "Cannot read " + (input ? *input : std::string("standard input")) + ": " + read_error->message);
+    return Status::input_error("Cannot read " + (input ? *input : std::string("standard input")) + ": " +
+                               read_error->message);
   }
+  return Status::ok();
 }
 
 }  // namespace tavrik

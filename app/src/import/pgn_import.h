@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "native/import_config.h"
 
 namespace tavrik {
 
-// Runs the whole import; returns when it is done (the caller then ends with status 0).
-// Failures end the process inside (1 for input errors and --exit-on-error, 101 internal).
-void run_pgn_import(const std::optional<std::string>& input, ImportConfig config);
+// Runs the whole import. An input that fails part way is an input error returned once the
+// games before it are stored and the results printed; other failures end the process
+// inside (1 for --exit-on-error, 101 internal).
+Status run_pgn_import(const std::optional<std::string>& input, ImportConfig config);
 
 }  // namespace tavrik

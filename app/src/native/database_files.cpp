@@ -1,7 +1,6 @@
 #include "native/database_files.h"
 
 #include "fs/same_file.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -17,13 +16,14 @@ std::vector<DatabaseFile> database_files(const std::string& output_dir) {
           {manifest_path(output_dir), "manifest"}};
 }
 
-void refuse_error_log_over_database(const ImportConfig& config) {
-  if (!config.error_log || !config.output_dir) return;
+Status refuse_error_log_over_database(const ImportConfig& config) {
+  if (!config.error_log || !config.output_dir) return Status::ok();
   for (const DatabaseFile& file : database_files(*config.output_dir)) {
     if (writes_reach(*config.error_log, file.path)) {
-      fail(2, std::string("error: --error-log must not name the ") + file.what + " " + file.path);
+      return Status::usage_error(std::string("error: --error-log must not name the ") + file.what + " " + file.path);
     }
   }
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "native/import_config.h"
 
 namespace tavrik {
@@ -23,10 +24,10 @@ struct DatabaseFile {
 std::vector<DatabaseFile> database_files(const std::string& output_dir);
 
 // With --error-log and --output: the log must reach none of the folder's files, by path, by
-// a link (also one that leads nowhere yet) or by identity. Ends the process with status 2
-// ("error: --error-log must not name the database file ...") when it does. Called before
-// anything is created, and again once database.db exists, when links through folders that
-// were missing before lead somewhere.
-void refuse_error_log_over_database(const ImportConfig& config);
+// a link (also one that leads nowhere yet) or by identity. A usage error ("error:
+// --error-log must not name the database file ...") when it does. Called before anything
+// is created, and again once database.db exists, when links through folders that were
+// missing before lead somewhere.
+Status refuse_error_log_over_database(const ImportConfig& config);
 
 }  // namespace tavrik

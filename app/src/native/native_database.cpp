@@ -36,7 +36,9 @@ std::optional<WriterSetup> open_native_database(ImportConfig& config) {
   if (!db) internal_failure("Cannot open DuckDB database", error);
   // Now that the folder and the file exist, a link through a folder that was missing
   // before leads to them too.
-  refuse_error_log_over_database(config);
+  if (Status refused = refuse_error_log_over_database(config); !refused.is_ok()) {
+    fail(refused.exit_status(), refused.message());
+  }
 
   // Without its quotes the value cannot end the SQL literal early.
   std::string limit;
