@@ -69,12 +69,13 @@ Result<std::vector<DecodedMove>> decode_two_byte_moves(std::span<const uint8_t> 
         return items;
       }
       const chess::Move m = word_move(board, piece, bf, board_square(to).value, word);
-      if (!board.is_legal(m)) {
+      // The parts go to the board one by one (see legal_on).
+      if (!legal_on(board, m.from, m.to, m.promo)) {
         issues.push_back(make_issue(DecodeIssueKind::illegal_move, static_cast<uint32_t>(from), plies, pos));
         issues.push_back(make_issue(DecodeIssueKind::trailing_bytes, n - next, plies, next));
         return items;
       }
-      board.play(m);
+      play_on(board, m.from, m.to, m.promo);
       items.push_back(move_item(m));
       ++plies;
     }
