@@ -4,7 +4,7 @@
 //   2: the rest is an index (.cbh, 46-byte records, the first byte after the selector says
 //      how many) followed by the move file, read through ChessbaseDatabase.
 //
-//   fuzz/build_chessbase_game.sh && /tmp/cbgame/chessbase_game_fuzz /tmp/cbgame/corpus
+//   fuzz/run.sh 120 chessbase_game_fuzz
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -32,6 +32,7 @@ awk -v dir="$seeds/pgn_import_fuzz" '
 for kind in text entity guiding_text cba; do
   mv "$seeds/chessbase/$kind" "$seeds/chessbase_${kind}_fuzz"
 done
+"$build/fuzz/chessbase_game_seeds" "$seeds/chessbase_game_fuzz" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
