@@ -71,7 +71,7 @@ struct BuildHandler : MovetextHandler {
   void on_null_move(uint32_t) { builder->play_null_move(); }
   bool on_move(std::string_view san, uint32_t) {
     const auto move = san_to_move(builder->board(), san, builder->checkers());
-    if (!move || builder->play_legal_move(*move)) {
+    if (!move || !builder->play_legal_move(*move).is_ok()) {
       failed = true;
       return false;
     }
@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
       return true;
     });
   });
+  if (pgn_games == 0) {
+    std::fprintf(stderr, "no PGN game could be built: nothing to compare with\n");
+    return 1;
+  }
   const double pgn_rate = static_cast<double>(pgn_games) / pgn_s;
   std::printf("PGN parse + build:           %llu games, %llu moves in %.3f s, %.0f games/s\n",
               static_cast<unsigned long long>(pgn_games), static_cast<unsigned long long>(pgn_moves), pgn_s, pgn_rate);
