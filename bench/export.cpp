@@ -150,10 +150,10 @@ int read_only(const std::string& db) {
   std::thread drain([&games, r = std::move(receiver)]() mutable {
     while (auto batch = r.receive()) games += batch->games.size();
   });
-  auto err = export_reader(*connection, EXPORT_ID_WINDOW, sender);
+  const Status read = export_reader(*connection, EXPORT_ID_WINDOW, sender);
   sender.close();
   drain.join();
-  if (err) return std::fprintf(stderr, "%s\n", err->c_str()), 1;
+  if (!read.is_ok()) return std::fprintf(stderr, "%s\n", read.message().c_str()), 1;
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("read %llu games in %.3f s\n", static_cast<unsigned long long>(games), s);
   return 0;

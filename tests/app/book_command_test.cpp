@@ -53,7 +53,7 @@ TEST_F(MakeBook, WritesTheSelectedEntriesAsAPolyglotBook) {
   BookTree tree = new_book_tree(1800, 180, 20);
   read_pgn_stream(*in, tree, std::nullopt);
   const auto entries = select_book_entries(tree.move_counts, 8, 0.02);
-  ASSERT_FALSE(try_write_polyglot_book(dir_.file("want.bin"), entries));
+  ASSERT_TRUE(write_polyglot_book(dir_.file("want.bin"), entries).is_ok());
 
   book_test::write_file(dir_.file("c.pgn.zst"), book_test::zstd_frame(pgn_));
   book_test::write_file(dir_.file("p.pgn.zst"), book_test::pzstd_file({pgn_.substr(0, 40000), pgn_.substr(40000)}));

@@ -55,7 +55,7 @@ TEST(PolyglotBookFile, BigEndianRecordsInListOrder) {
   const std::vector<BookEntry> entries = {
       {0x0102030405060708ULL, 0x0A0B, 0x0C0D}, {0x1112131415161718ULL, 0x0001, 65535}, {0xFF, 0x4FFF, 1}};
   const std::string path = dir.file("b.bin");
-  ASSERT_FALSE(try_write_polyglot_book(path, entries));
+  ASSERT_TRUE(write_polyglot_book(path, entries).is_ok());
   const std::string bytes = book_test::read_file(path);
   ASSERT_EQ(bytes.size(), 48u);
   const std::string first("\x01\x02\x03\x04\x05\x06\x07\x08\x0A\x0B\x0C\x0D\0\0\0\0", 16);
@@ -64,7 +64,7 @@ TEST(PolyglotBookFile, BigEndianRecordsInListOrder) {
   EXPECT_EQ(bytes.substr(32, 8), std::string("\0\0\0\0\0\0\0\xFF", 8));
 
   // Rewriting replaces the old book whole and leaves no temporary file behind.
-  ASSERT_FALSE(try_write_polyglot_book(path, {}));
+  ASSERT_TRUE(write_polyglot_book(path, {}).is_ok());
   EXPECT_EQ(book_test::read_file(path).size(), 0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 }
@@ -74,9 +74,9 @@ TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
   const std::string path = dir.file("b.bin");
   book_test::write_file(path, "old book");
   // A missing folder is not created.
-  auto err = try_write_polyglot_book(dir.file("no/such/dir/b.bin"), {{1, 2, 3}});
-  ASSERT_TRUE(err);
-  EXPECT_EQ(*err, "No such file or directory");
+  Status err = write_polyglot_book(dir.file("no/such/dir/b.bin"), {{1, 2, 3}});
+  ASSERT_FALSE(err.is_ok());
+  EXPECT_EQ(err.message(), "No such file or directory");
 
   // A write that fails half-way (file size limit) keeps the old book and removes the
   // temporary file.
@@ -87,20 +87,20 @@ TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::vector<BookEntry> many(10000, BookEntry{1, 2, 3});
-  err = try_write_polyglot_book(path, many);
+  err = write_polyglot_book(path, many);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
-  ASSERT_TRUE(err);
-  EXPECT_EQ(*err, "File too large");
+  ASSERT_FALSE(err.is_ok());
+  EXPECT_EQ(err.message(), "File too large");
   EXPECT_EQ(book_test::read_file(path), "old book");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 
   // Devices are written in place, never renamed over.
   if (std::filesystem::exists("/dev/full")) {
     std::filesystem::create_symlink("/dev/full", dir.file("full.bin"));
-    err = try_write_polyglot_book(dir.file("full.bin"), many);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(*err, "No space left on device");
+    err = write_polyglot_book(dir.file("full.bin"), many);
+    ASSERT_FALSE(err.is_ok());
+    EXPECT_EQ(err.message(), "No space left on device");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }

@@ -14,7 +14,7 @@ using test::make_database;
 using test::TempDir;
 
 struct ReadBack {
-  std::optional<std::string> error;
+  Status error;
   std::vector<ExportBatch> batches;
 };
 
@@ -43,7 +43,7 @@ TEST(ExportReader, EmptyTableSendsNothing) {
   TempDir dir;
   make_database(dir.file("database.db"), {});
   const ReadBack back = read_all(dir.file("database.db"));
-  EXPECT_FALSE(back.error);
+  EXPECT_TRUE(back.error.is_ok());
   EXPECT_TRUE(back.batches.empty());
 }
 
@@ -57,7 +57,7 @@ TEST(ExportReader, WindowsSkipGapsAndGuidingTexts) {
                  // Labels that do not begin with text: keep the game.
                  "INSERT INTO games (game_id, tags) VALUES (2000000, ['mytext:a', NULL])"});
   const ReadBack back = read_all(dir.file("database.db"));
-  ASSERT_FALSE(back.error) << *back.error;
+  ASSERT_TRUE(back.error.is_ok()) << back.error.message();
   ASSERT_EQ(back.batches.size(), 3u);
   EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(back.batches[1].games.size(), 11u);
@@ -70,7 +70,7 @@ TEST(ExportReader, GamesComeInIdOrderWithinAWindow) {
   TempDir dir;
   make_database(dir.file("database.db"), {"INSERT INTO games (game_id) VALUES (5), (3), (9), (1), (4)"});
   const ReadBack back = read_all(dir.file("database.db"), 4);
-  ASSERT_FALSE(back.error);
+  ASSERT_TRUE(back.error.is_ok());
   ASSERT_EQ(back.batches.size(), 3u);
   EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1, 3, 4}));
   EXPECT_EQ(ids(back.batches[1]), (std::vector<int32_t>{5}));
@@ -88,7 +88,7 @@ TEST(ExportReader, ColumnValuesAndConversions) {
        "INSERT INTO games (game_id, result, move_tree) VALUES (2, NULL, [1, NULL, 3]), (3, 9, NULL), (4, 6, [])",
        "INSERT INTO games (game_id, headers) VALUES (5, MAP {}), (6, MAP {'Only': NULL})"});
   const ReadBack back = read_all(dir.file("database.db"));
-  ASSERT_FALSE(back.error) << *back.error;
+  ASSERT_TRUE(back.error.is_ok()) << back.error.message();
   ASSERT_EQ(back.batches.size(), 1u);
   const auto& g = back.batches[0].games;
   ASSERT_EQ(g.size(), 6u);
@@ -132,7 +132,7 @@ TEST(ExportReader, AnnotationsJoinTheirGame) {
                  // A later row for the same game and move replaces the earlier one.
                  "INSERT INTO annotations VALUES (2, 1, 'second', NULL, [7])"});
   const ReadBack back = read_all(dir.file("database.db"));
-  ASSERT_FALSE(back.error);
+  ASSERT_TRUE(back.error.is_ok());
   ASSERT_EQ(back.batches.size(), 1u);
   const auto& g = back.batches[0].games;
   ASSERT_EQ(g.size(), 3u);
@@ -165,8 +165,8 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
                    "INSERT INTO games (game_id, date, headers) VALUES (1, 20200101, MAP {1: 'a'}), (5000000000, 1, NULL)"},
                   false);
     const ReadBack back = read_all(dir.file("database.db"));
-    ASSERT_TRUE(back.error);
-    EXPECT_NE(back.error->find("5000000000"), std::string::npos) << *back.error;
+    ASSERT_FALSE(back.error.is_ok());
+    EXPECT_NE(back.error.message().find("5000000000"), std::string::npos) << back.error.message();
     // The window before the bad value was sent; a map that is not text to text reads as none.
     ASSERT_EQ(back.batches.size(), 1u);
     EXPECT_FALSE(back.batches[0].games[0].headers);
@@ -177,8 +177,8 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
                                             "INSERT INTO games VALUES (1, NULL)"},
                   false);
     const ReadBack back = read_all(dir.file("database.db"));
-    ASSERT_TRUE(back.error);
-    EXPECT_NE(back.error->find("annotations"), std::string::npos) << *back.error;
+    ASSERT_FALSE(back.error.is_ok());
+    EXPECT_NE(back.error.message().find("annotations"), std::string::npos) << back.error.message();
   }
 }
 
@@ -190,7 +190,7 @@ TEST(ExportReader, StoppedSinkEndsTheReader) {
   ASSERT_TRUE(connection);
   auto [sender, receiver] = ExportChannel::make();
   receiver.close();
-  EXPECT_EQ(export_reader(*connection, 10, sender), "PGN writer stopped");
+  EXPECT_EQ(export_reader(*connection, 10, sender).message(), "PGN writer stopped");
 }
 
 }  // namespace

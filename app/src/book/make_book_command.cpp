@@ -86,7 +86,9 @@ int run_make_book(const MakeBookOptions& o) {
   if (o.evals) {
     if (const int status = apply_evals_filter(o, workers, counts.child_index, entries)) return status;
   }
-  if (auto err = try_write_polyglot_book(o.output, entries)) fail(101, "write book: " + *err);
+  if (Status written = write_polyglot_book(o.output, entries); !written.is_ok()) {
+    fail(101, "write book: " + written.message());
+  }
   return 0;
 }
 

@@ -44,8 +44,8 @@ std::string without_quotes(std::string text) {
 
 Result<uint64_t> count_games(DuckDatabase& connection, const std::string& input) {
   std::optional<uint64_t> total;
-  if (auto err = count_real_games(connection, total)) {
-    return Status::input_error("Cannot count games in " + input + ": " + *err);
+  if (Status err = count_real_games(connection, total); !err.is_ok()) {
+    return Status::input_error("Cannot count games in " + input + ": " + err.message());
   }
   return *total;
 }
@@ -120,7 +120,7 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
       });
   if (!sink_thread) return Status::internal_error("failed to spawn thread");
 
-  const std::optional<std::string> reader_error = export_reader(*connection, EXPORT_ID_WINDOW, sender);
+  const Status read = export_reader(*connection, EXPORT_ID_WINDOW, sender);
   sender.close();
   if (Status s = sink_thread->join("PGN writer thread panicked"); !s) return s;
 
@@ -130,10 +130,10 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
     return Status::input_error("Export failed: the PGN writer stopped unexpectedly");
   }
   std::optional<BufferedFile>& file = outcome.totals.file;
-  if (reader_error) {
+  if (!read.is_ok()) {
     // What was written still ends at a game boundary.
     if (file) file->flush();
-    return Status::input_error("Export failed: " + *reader_error);
+    return Status::input_error("Export failed: " + read.message());
   }
   if (file) {
     if (auto err = file->flush()) return Status::input_error("Failed to flush output: " + *err);

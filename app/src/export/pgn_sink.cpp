@@ -24,9 +24,9 @@ struct SliceWork {
 };
 
 // Formats a batch with one thread per slice; all are joined before anything is written.
-// The internal-failure text, if any: a failed slice outweighs a thread that could not start.
-std::optional<std::string> format_batch(const std::vector<ExportGame>& games, unsigned threads,
-                                        SliceFormatter formatter, std::vector<SliceWork>& work) {
+// An internal failure: a failed slice outweighs a thread that could not start.
+Status format_batch(const std::vector<ExportGame>& games, unsigned threads, SliceFormatter formatter,
+                    std::vector<SliceWork>& work) {
   const size_t len = slice_length(games.size(), threads);
   work.clear();
   for (size_t start = 0; start < games.size(); start += len) {
@@ -49,33 +49,34 @@ std::optional<std::string> format_batch(const std::vector<ExportGame>& games, un
     running.push_back(std::move(*worker));
   }
   constexpr const char* kPanicked = "PGN formatting thread panicked";
-  std::optional<std::string> failure;
+  Status failure;
   for (size_t i = 0; i < running.size(); ++i) {
     Status joined = running[i].join(kPanicked);
-    if (!joined || work[i].failed) failure = kPanicked;
+    if (!joined || work[i].failed) failure = Status::internal_error(kPanicked);
   }
-  if (!failure && spawn_failed) failure = "failed to spawn thread";
+  if (failure.is_ok() && spawn_failed) failure = Status::internal_error("failed to spawn thread");
   return failure;
 }
 
-// Makes sure a file is open for the next game, switching chunk files at the limit.
-std::optional<std::string> file_for_next_game(PgnSink& sink) {
+// Makes sure a file is open for the next game, switching chunk files at the limit. A
+// failure holds the system's text.
+Status file_for_next_game(PgnSink& sink) {
   // Without chunking the limit never applies: switching would reopen the same path.
   const bool limited = sink.chunked && sink.max_games_per_file != 0;
-  if (sink.current_file && !(limited && sink.games_in_file >= sink.max_games_per_file)) return std::nullopt;
+  if (sink.current_file && !(limited && sink.games_in_file >= sink.max_games_per_file)) return Status::ok();
   if (sink.current_file) {
-    if (auto err = sink.current_file->flush()) return err;
+    if (auto err = sink.current_file->flush()) return Status::input_error(std::move(*err));
     sink.file_number += 1;
     auto err = sink.current_file->close();
     sink.current_file.reset();
-    if (err) return err;
+    if (err) return Status::input_error(std::move(*err));
   }
   const std::string path = sink.chunked ? chunk_path(sink.output_path, uint64_t{sink.file_number} + 1) : sink.output_path;
   std::string error;
   sink.current_file = BufferedFile::create(path, error);
-  if (!sink.current_file) return error;
+  if (!sink.current_file) return Status::input_error(std::move(error));
   sink.games_in_file = 0;
-  return std::nullopt;
+  return Status::ok();
 }
 
 void report_skip(const PgnSink& sink, int32_t game_id, const std::string& reason) {
@@ -99,9 +100,9 @@ SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver, Slice
   uint64_t processed = 0, skipped = 0;
   std::vector<SliceWork> work;
   while (std::optional<ExportBatch> batch = receiver.receive()) {
-    if (auto failure = format_batch(batch->games, sink.formatting_threads, formatter, work)) {
+    if (Status failure = format_batch(batch->games, sink.formatting_threads, formatter, work); !failure.is_ok()) {
       outcome.kind = SinkOutcome::Kind::kInternalFailure;
-      outcome.error = std::move(*failure);
+      outcome.error = failure.message();
       return outcome;
     }
     size_t index = 0;
@@ -112,8 +113,12 @@ SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver, Slice
           report_skip(sink, source.game_id, game.text);
           ++skipped;
         } else {
-          std::optional<std::string> err = file_for_next_game(sink);
-          if (!err) err = sink.current_file->write(game.text);
+          std::optional<std::string> err;
+          if (Status opened = file_for_next_game(sink); !opened.is_ok()) {
+            err = opened.message();
+          } else {
+            err = sink.current_file->write(game.text);
+          }
           if (err) {
             outcome.kind = SinkOutcome::Kind::kIoError;
             outcome.error = std::move(*err);

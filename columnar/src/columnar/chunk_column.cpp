@@ -60,10 +60,10 @@ ChunkColumn::ChunkColumn(duckdb_data_chunk chunk, idx_t index, const char* name)
   }
 }
 
-std::optional<std::string> ChunkColumn::text_type_error() const {
-  if (kind_ == DUCKDB_TYPE_VARCHAR) return std::nullopt;
-  return std::string("Conversion Error: column ") + name_ + " has type " + type_name(kind_) +
-         ", expected VARCHAR";
+Status ChunkColumn::check_text_type() const {
+  if (kind_ == DUCKDB_TYPE_VARCHAR) return Status::ok();
+  return Status::input_error(std::string("Conversion Error: column ") + name_ + " has type " + type_name(kind_) +
+                             ", expected VARCHAR");
 }
 
 std::optional<std::string> ChunkColumn::text(idx_t row) const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/status.h"
 #include "duckdb.h"
 
 namespace tavrik {
@@ -19,10 +20,10 @@ class ChunkColumn {
 
   bool is_null(idx_t row) const { return !valid(validity_, row); }
 
-  // A text cell; the column must be VARCHAR (see text_type_error).
+  // A text cell; the column must be VARCHAR (see check_text_type).
   std::optional<std::string> text(idx_t row) const;
-  // Why the column cannot be read as text, or nothing.
-  std::optional<std::string> text_type_error() const;
+  // Ok when the column can be read as text; else an input error saying why not.
+  Status check_text_type() const;
 
   // An integer cell of any integer column type, checked against [lo, hi]. Nothing for
   // NULL; `error` is set (and nothing returned) for a value outside the range or a column

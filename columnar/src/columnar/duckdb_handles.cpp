@@ -21,12 +21,11 @@ DuckStatement::~DuckStatement() {
   if (statement_) duckdb_destroy_prepare(&statement_);
 }
 
-std::optional<std::string> DuckStatement::execute(DuckResult& result, std::optional<int64_t> a,
-                                                  std::optional<int64_t> b) {
-  if (a && duckdb_bind_int64(statement_, 1, *a) == DuckDBError) return std::string("cannot bind parameter 1");
-  if (b && duckdb_bind_int64(statement_, 2, *b) == DuckDBError) return std::string("cannot bind parameter 2");
-  if (duckdb_execute_prepared(statement_, result.get()) == DuckDBError) return result.error();
-  return std::nullopt;
+Status DuckStatement::execute(DuckResult& result, std::optional<int64_t> a, std::optional<int64_t> b) {
+  if (a && duckdb_bind_int64(statement_, 1, *a) == DuckDBError) return Status::input_error("cannot bind parameter 1");
+  if (b && duckdb_bind_int64(statement_, 2, *b) == DuckDBError) return Status::input_error("cannot bind parameter 2");
+  if (duckdb_execute_prepared(statement_, result.get()) == DuckDBError) return Status::input_error(result.error());
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "duckdb.h"
 
 namespace tavrik {
@@ -51,8 +52,9 @@ class DuckStatement {
   // Binds the parameters (as signed 64-bit) and runs the statement into `result`, which
   // is materialised: the C API's streaming calls are deprecated, and a result holds one
   // window of game ids at most.
-  std::optional<std::string> execute(DuckResult& result, std::optional<int64_t> a = std::nullopt,
-                                     std::optional<int64_t> b = std::nullopt);
+  // A failure holds DuckDB's error.
+  Status execute(DuckResult& result, std::optional<int64_t> a = std::nullopt,
+                 std::optional<int64_t> b = std::nullopt);
 
  private:
   DuckStatement() = default;

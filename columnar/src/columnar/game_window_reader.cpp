@@ -39,10 +39,10 @@ constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 
 // Reads the single row of a one- or two-column query as optional 64-bit integers.
-std::optional<std::string> single_row(DuckStatement& statement, std::optional<int64_t> param,
-                                      std::optional<int64_t>& first, std::optional<int64_t>* second) {
+Status single_row(DuckStatement& statement, std::optional<int64_t> param, std::optional<int64_t>& first,
+                  std::optional<int64_t>* second) {
   DuckResult result;
-  if (auto err = statement.execute(result, param)) return err;
+  if (Status err = statement.execute(result, param); !err.is_ok()) return err;
   first.reset();
   if (second) second->reset();
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
@@ -50,17 +50,16 @@ std::optional<std::string> single_row(DuckStatement& statement, std::optional<in
     std::string error;
     first = ChunkColumn(chunk.get(), 0, "min(game_id)").integer(0, kI64Min, kI64Max, error);
     if (second && error.empty()) *second = ChunkColumn(chunk.get(), 1, "max(game_id)").integer(0, kI64Min, kI64Max, error);
-    if (!error.empty()) return error;
+    if (!error.empty()) return Status::input_error(error);
     break;
   }
-  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
-  return std::nullopt;
+  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
+  return Status::ok();
 }
 
-std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo, int64_t hi,
-                                            WindowAnnotations& window) {
+Status read_annotations(DuckStatement& statement, int64_t lo, int64_t hi, WindowAnnotations& window) {
   DuckResult result;
-  if (auto err = statement.execute(result, lo, hi)) return err;
+  if (Status err = statement.execute(result, lo, hi); !err.is_ok()) return err;
   std::string error;
   // Rows mostly come grouped by game: remember the last game's list.
   std::vector<ExportAnnotations::Entry>* last = nullptr;
@@ -72,13 +71,13 @@ std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo
     const ChunkColumn comment(chunk.get(), 2, "comment");
     const ChunkColumn starting(chunk.get(), 3, "starting_comment");
     const ChunkColumn nags(chunk.get(), 4, "nags");
-    if (auto err = comment.text_type_error()) return err;
-    if (auto err = starting.text_type_error()) return err;
+    if (Status err = comment.check_text_type(); !err.is_ok()) return err;
+    if (Status err = starting.check_text_type(); !err.is_ok()) return err;
     for (idx_t r = 0; r < rows; ++r) {
       const auto gid = game_id.integer(r, kI32Min, kI32Max, error);
       const auto mid = move_id.integer(r, kI32Min, kI32Max, error);
-      if (!error.empty()) return error;
-      if (!gid || !mid) return std::string("Conversion Error: NULL game_id or move_id in annotations");
+      if (!error.empty()) return Status::input_error(error);
+      if (!gid || !mid) return Status::input_error(std::string("Conversion Error: NULL game_id or move_id in annotations"));
       ExportAnnotation a;
       nags.u8_list(r, a.nags);
       a.comment = comment.text(r);
@@ -90,8 +89,8 @@ std::optional<std::string> read_annotations(DuckStatement& statement, int64_t lo
       last->emplace_back(static_cast<int32_t>(*mid), std::move(a));
     }
   }
-  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
-  return std::nullopt;
+  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
+  return Status::ok();
 }
 
 template <typename T>
@@ -100,10 +99,10 @@ std::optional<T> narrow(const std::optional<int64_t>& v) {
   return static_cast<T>(*v);
 }
 
-std::optional<std::string> read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_t lo,
-                                      int64_t hi, WindowAnnotations& window, std::vector<ExportGame>& games) {
+Status read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_t lo, int64_t hi,
+                  WindowAnnotations& window, std::vector<ExportGame>& games) {
   DuckResult result;
-  if (auto err = statement.execute(result, lo, hi)) return err;
+  if (Status err = statement.execute(result, lo, hi); !err.is_ok()) return err;
   std::string error;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
@@ -111,7 +110,7 @@ std::optional<std::string> read_games(DuckStatement& statement, const std::vecto
     c.reserve(kRead.size());
     for (idx_t i = 0; i < kRead.size(); ++i) c.emplace_back(chunk.get(), at[i], kRead[i]);
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 15}) {
-      if (auto err = c[i].text_type_error()) return err;
+      if (Status err = c[i].check_text_type(); !err.is_ok()) return err;
     }
     for (idx_t r = 0; r < rows; ++r) {
       ExportGame g;
@@ -121,7 +120,7 @@ std::optional<std::string> read_games(DuckStatement& statement, const std::vecto
       const auto result_code = c[10].integer(r, 0, std::numeric_limits<uint8_t>::max(), error);
       const auto white_elo = c[11].integer(r, 0, std::numeric_limits<uint16_t>::max(), error);
       const auto black_elo = c[12].integer(r, 0, std::numeric_limits<uint16_t>::max(), error);
-      if (!error.empty()) return error;
+      if (!error.empty()) return Status::input_error(error);
       g.game_id = static_cast<int32_t>(*gid);
       g.event = c[1].text(r);
       g.site = c[2].text(r);
@@ -152,8 +151,8 @@ std::optional<std::string> read_games(DuckStatement& statement, const std::vecto
       games.push_back(std::move(g));
     }
   }
-  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
-  return std::nullopt;
+  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
+  return Status::ok();
 }
 
 }  // namespace
@@ -180,35 +179,35 @@ GameWindowReader::GameWindowReader(DuckStatement bounds, DuckStatement annotatio
       next_id_(std::move(next_id)),
       positions_(read_positions()) {}
 
-std::optional<std::string> GameWindowReader::bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id) {
+Status GameWindowReader::bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id) {
   return single_row(bounds_, std::nullopt, min_id, &max_id);
 }
 
-std::optional<std::string> GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
+Status GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
   WindowAnnotations window_annotations;
-  if (auto err = read_annotations(annotations_, lo, hi, window_annotations)) return err;
+  if (Status err = read_annotations(annotations_, lo, hi, window_annotations); !err.is_ok()) return err;
   return read_games(games_, positions_, lo, hi, window_annotations, games);
 }
 
-std::optional<std::string> GameWindowReader::next_id(int64_t from, std::optional<int64_t>& id) {
+Status GameWindowReader::next_id(int64_t from, std::optional<int64_t>& id) {
   return single_row(next_id_, from, id, nullptr);
 }
 
-std::optional<std::string> count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {
+Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {
   std::string error;
   auto statement = DuckStatement::prepare(db.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
-  if (!statement) return error;
+  if (!statement) return Status::input_error(error);
   DuckResult result;
-  if (auto err = statement->execute(result)) return err;
+  if (Status err = statement->execute(result); !err.is_ok()) return err;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
     auto* counts = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk.get(), 0)));
     total = static_cast<uint64_t>(counts[0]);
     break;
   }
-  if (const char* err = duckdb_result_error(result.get())) return std::string(err);
-  if (!total) return std::string("no count returned");
-  return std::nullopt;
+  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
+  if (!total) return Status::input_error(std::string("no count returned"));
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -24,12 +24,12 @@ class GameWindowReader {
   static std::optional<GameWindowReader> prepare(DuckDatabase& db, std::string& error);
 
   // The smallest and the largest game id (nothing in an empty table).
-  std::optional<std::string> bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id);
-  // Appends the real games with lo <= game_id < hi, each with its annotations. Returns
-  // nothing, DuckDB's error or a conversion error.
-  std::optional<std::string> read(int64_t lo, int64_t hi, std::vector<ExportGame>& games);
+  Status bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id);
+  // Appends the real games with lo <= game_id < hi, each with its annotations. A failure
+  // holds DuckDB's error or a conversion error.
+  Status read(int64_t lo, int64_t hi, std::vector<ExportGame>& games);
   // The smallest game id at or above `from` (nothing when there is none).
-  std::optional<std::string> next_id(int64_t from, std::optional<int64_t>& id);
+  Status next_id(int64_t from, std::optional<int64_t>& id);
 
  private:
   GameWindowReader(DuckStatement bounds, DuckStatement annotations, DuckStatement games, DuckStatement next_id);
@@ -38,8 +38,8 @@ class GameWindowReader {
   std::vector<idx_t> positions_;  // of the columns read, in the games SELECT
 };
 
-// The number of real games (guiding texts left out): nothing, DuckDB's error or "no count
-// returned".
-std::optional<std::string> count_real_games(DuckDatabase& db, std::optional<uint64_t>& total);
+// The number of real games (guiding texts left out); a failure holds DuckDB's error or "no
+// count returned".
+Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total);
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "io/file.h"
 
@@ -27,15 +28,15 @@ namespace {
 
 std::string errno_text() { return std::strerror(errno); }
 
-// Writes every record through an 8 KiB buffer and closes fd; the error text on failure.
-std::optional<std::string> write_records(int fd, const std::vector<BookEntry>& entries) {
+// Writes every record through an 8 KiB buffer and closes fd; a failure holds the error text.
+Status write_records(int fd, const std::vector<BookEntry>& entries) {
   uint8_t buf[8192];
   size_t used = 0;
   for (const BookEntry& e : entries) {
     if (used + 16 > sizeof buf) {
       if (const int error = io::write_all(fd, {buf, used})) {
         ::close(fd);
-        return io::error_text(error);
+        return Status::internal_error(io::error_text(error));
       }
       used = 0;
     }
@@ -45,22 +46,21 @@ std::optional<std::string> write_records(int fd, const std::vector<BookEntry>& e
   }
   if (const int error = io::write_all(fd, {buf, used})) {
     ::close(fd);
-    return io::error_text(error);
+    return Status::internal_error(io::error_text(error));
   }
-  if (::close(fd) != 0) return errno_text();
-  return std::nullopt;
+  if (::close(fd) != 0) return Status::internal_error(errno_text());
+  return Status::ok();
 }
 
-std::optional<std::string> write_in_place(const std::string& path, const std::vector<BookEntry>& entries) {
+Status write_in_place(const std::string& path, const std::vector<BookEntry>& entries) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno_text();
+  if (fd < 0) return Status::internal_error(errno_text());
   return write_records(fd, entries);
 }
 
 }  // namespace
 
-std::optional<std::string> try_write_polyglot_book(const std::string& path,
-                                                   const std::vector<BookEntry>& entries) {
+Status write_polyglot_book(const std::string& path, const std::vector<BookEntry>& entries) {
   std::string target = path;
   struct stat st;
   bool exists = ::lstat(path.c_str(), &st) == 0;
@@ -84,21 +84,21 @@ std::optional<std::string> try_write_polyglot_book(const std::string& path,
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return errno_text();
+    if (fd < 0 && errno != EEXIST) return Status::internal_error(errno_text());
   }
-  if (fd < 0) return errno_text();
+  if (fd < 0) return Status::internal_error(errno_text());
   // The rewritten book keeps the permission bits of the one it replaces.
   if (exists) ::fchmod(fd, st.st_mode & 07777);
-  if (auto err = write_records(fd, entries)) {
+  if (Status written = write_records(fd, entries); !written.is_ok()) {
     ::unlink(temp.c_str());
-    return err;
+    return written;
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     std::string err = errno_text();
     ::unlink(temp.c_str());
-    return err;
+    return Status::internal_error(std::move(err));
   }
-  return std::nullopt;
+  return Status::ok();
 }
 
 }  // namespace tavrik
