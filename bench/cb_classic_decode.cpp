@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
   }
   const double pgn_rate = static_cast<double>(pgn_games) / pgn_s;
   std::printf("PGN parse + build:           %llu games, %llu moves in %.3f s, %.0f games/s\n",
-              static_cast<unsigned long long>(pgn_games), static_cast<unsigned long long>(pgn_moves), pgn_s, pgn_rate);
+              static_cast<unsigned long long>(pgn_games),
+              static_cast<unsigned long long>(pgn_moves), pgn_s, pgn_rate);
 
   for (int mode : modes) {
     test_support::ClassicDatabaseWriter w;
@@ -186,7 +187,8 @@ int main(int argc, char** argv) {
         ++written;
       }
     }
-    const chessbase::ChessbaseDatabase db(chessbase::ClassicFiles{w.cbh(), w.cbg(), {}, {}}, chessbase::EntityMaps{});
+    const chessbase::ChessbaseDatabase db(chessbase::ClassicFiles{w.cbh(), w.cbg(), {}, {}},
+                                          chessbase::EntityMaps{});
     const uint64_t n = db.game_count();
 
     uint64_t items = 0, failed = 0;
@@ -214,15 +216,9 @@ int main(int argc, char** argv) {
             case chessbase::DecodedMoveTag::move:
               (void)builder.play_legal_move(m.board_move());
               break;
-            case chessbase::DecodedMoveTag::null_move:
-              builder.play_null_move();
-              break;
-            case chessbase::DecodedMoveTag::begin_variation:
-              builder.begin_variation();
-              break;
-            case chessbase::DecodedMoveTag::end_variation:
-              builder.end_variation();
-              break;
+            case chessbase::DecodedMoveTag::null_move: builder.play_null_move(); break;
+            case chessbase::DecodedMoveTag::begin_variation: builder.begin_variation(); break;
+            case chessbase::DecodedMoveTag::end_variation: builder.end_variation(); break;
           }
         }
         BuiltGame built = std::move(builder).finish();
@@ -238,9 +234,11 @@ int main(int argc, char** argv) {
                 chessbase::kEncodingModes[mode].one_byte ? "one-byte" : "two-byte", written,
                 static_cast<double>(w.cbg().size()) / 1e6, static_cast<unsigned long long>(failed));
     std::printf("  decode_game:               %llu items in %.3f s, %.0f games/s, %.2fx PGN\n",
-                static_cast<unsigned long long>(items), decode_s, decode_rate, decode_rate / pgn_rate);
+                static_cast<unsigned long long>(items), decode_s, decode_rate,
+                decode_rate / pgn_rate);
     std::printf("  decode_game + GameBuilder: %llu moves in %.3f s, %.0f games/s, %.2fx PGN\n",
-                static_cast<unsigned long long>(built_moves), build_s, build_rate, build_rate / pgn_rate);
+                static_cast<unsigned long long>(built_moves), build_s, build_rate,
+                build_rate / pgn_rate);
   }
   return 0;
 }

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> rest(data + 1, size - 1);
   switch (selector % 3) {
     case 0: {
-      for (uint64_t limit : {static_cast<uint64_t>(rest.size()), static_cast<uint64_t>(rest.size() / 2)}) {
+      for (uint64_t limit :
+           {static_cast<uint64_t>(rest.size()), static_cast<uint64_t>(rest.size() / 2)}) {
         Result<DecodedGame> g = decode_cbg_game(rest, 0, limit);
         if (g) check(*g);
       }

@@ -21,7 +21,8 @@ namespace {
 void write(const std::filesystem::path& file, uint8_t selector, const Bytes& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.put(static_cast<char>(selector));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void line(std::mt19937& rng, chess::Board board, int plies, int depth, std::vector<GameItem>& out) {
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::mt19937 rng(5);
   const chess::Board setup =
-      *chess::Board::from_fen("r3k2r/pPp2ppp/8/3pP3/8/8/PpP2PPP/R3K2R w KQkq d6 0 12", chess::CastlingMode::kStandard).board;
+      *chess::Board::from_fen("r3k2r/pPp2ppp/8/3pP3/8/8/PpP2PPP/R3K2R w KQkq d6 0 12",
+                              chess::CastlingMode::kStandard)
+           .board;
   for (int mode = 0; mode < 12; ++mode) {
     test_support::ClassicDatabaseWriter db;
     for (int g = 0; g < 3; ++g) {
@@ -69,8 +72,8 @@ int main(int argc, char** argv) {
       test_support::CbgWriteOptions options;
       options.mode = mode;
       if (g == 2) options.setup = setup;
-      line(rng, options.setup ? *options.setup : chess::Board::startpos(), 12 + static_cast<int>(rng() % 30), 0,
-           items);
+      line(rng, options.setup ? *options.setup : chess::Board::startpos(),
+           12 + static_cast<int>(rng() % 30), 0, items);
       const auto record = test_support::cbg_game_record(items, options);
       if (!record) continue;
       const std::string name = "mode" + std::to_string(mode) + "-" + std::to_string(g);
@@ -82,7 +85,8 @@ int main(int argc, char** argv) {
       db.add(test_support::CbhEntry{}, *record);
     }
     Bytes files{static_cast<uint8_t>(2)};  // two records after the header
-    files.insert(files.end(), db.cbh().begin(), db.cbh().begin() + std::min<size_t>(db.cbh().size(), 46 * 4));
+    files.insert(files.end(), db.cbh().begin(),
+                 db.cbh().begin() + std::min<size_t>(db.cbh().size(), 46 * 4));
     files.resize(1 + 46 * 4, 0);
     files.insert(files.end(), db.cbg().begin(), db.cbg().end());
     write(dir / ("mode" + std::to_string(mode) + "-database"), 2, files);

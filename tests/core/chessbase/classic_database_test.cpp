@@ -16,7 +16,8 @@ namespace {
 
 TEST(ClassicDatabase, GamesTextsAndEmptySlots) {
   test_support::ClassicDatabaseWriter w;
-  const auto game = test_support::cbg_game_record(test_support::game_items("e2e4 ( d2d4 ) c7c5 g1f3"), {});
+  const auto game =
+      test_support::cbg_game_record(test_support::game_items("e2e4 ( d2d4 ) c7c5 g1f3"), {});
   ASSERT_TRUE(game);
   test_support::CbhEntry g;
   g.white = 0;

@@ -37,12 +37,14 @@ TEST(ClassicFaults, NestingIsBoundedInBothEncodings) {
   Result<DecodedGame> at_limit = decode(record(0x00, {}, one_byte_openings(10000)));
   ASSERT_TRUE(at_limit) << at_limit.status().message();
   EXPECT_EQ(at_limit->moves.size(), 0u);  // empty lines only
-  EXPECT_EQ(decode(record(0x00, {}, one_byte_openings(10001))).status().message(), "Variation nesting too deep");
+  EXPECT_EQ(decode(record(0x00, {}, one_byte_openings(10001))).status().message(),
+            "Variation nesting too deep");
 
   Result<DecodedGame> words = decode(record(0x01, {}, two_byte_openings(10000)));
   ASSERT_TRUE(words) << words.status().message();
   EXPECT_EQ(words->issues.size(), 1u);  // trailing bytes: the lines never close
-  EXPECT_EQ(decode(record(0x01, {}, two_byte_openings(10001))).status().message(), "Variation nesting too deep");
+  EXPECT_EQ(decode(record(0x01, {}, two_byte_openings(10001))).status().message(),
+            "Variation nesting too deep");
 }
 
 TEST(ClassicFaults, RecordOfSixteenMegabytesOfOpeningsFailsQuickly) {
@@ -87,7 +89,8 @@ TEST(ClassicFaults, LengthsReachingPastTheRecordAreCut) {
   EXPECT_EQ(items_text(none->moves), "");
   // A setup block cut short by the record's end.
   std::vector<uint8_t> setup = record(0x40, std::vector<uint8_t>(28), {});
-  EXPECT_EQ(decode_cbg_game(setup, 0, 20).status().message(), "Setup position error: Setup position too short");
+  EXPECT_EQ(decode_cbg_game(setup, 0, 20).status().message(),
+            "Setup position error: Setup position too short");
 }
 
 TEST(ClassicFaults, OffsetsPastTheFile) {
@@ -110,7 +113,8 @@ TEST(ClassicFaults, ModesTenAndElevenFallBackToTheShortFiller) {
       options.mode = mode;
       options.setup = start;
       options.setup_filler = filler;
-      const auto rec = test_support::cbg_game_record(test_support::game_items("e2e4 ( d2d4 ) e7e5 g1f3"), options);
+      const auto rec = test_support::cbg_game_record(
+          test_support::game_items("e2e4 ( d2d4 ) e7e5 g1f3"), options);
       ASSERT_TRUE(rec);
       Result<DecodedGame> g = decode(*rec);
       ASSERT_TRUE(g) << g.status().message();

@@ -23,24 +23,24 @@ ChessbaseDatabase open(const std::vector<uint8_t>& cbh, const std::vector<uint8_
 
 // One record written by hand, byte by byte.
 const std::vector<uint8_t> kRecord = {
-    0x01,                    // flags
-    0x00, 0x00, 0x01, 0x02,  // .cbg offset 258
-    0x00, 0x00, 0x00, 0x07,  // .cba offset 7
-    0x00, 0x00, 0x05,        // white 5
-    0x00, 0x01, 0x00,        // black 256
-    0x00, 0x00, 0x09,        // tournament 9
-    0x00, 0x00, 0x00,        // annotator none
-    0x00, 0x00, 0x00,        // source 0
-    0x0F, 0xD0, 0xDB,        // 2024-06-27: 2024 << 9 | 6 << 5 | 27
-    0x02,                    // result
-    0xEE,                    // not read
-    0x03, 0x04,              // round, subround
-    0x0A, 0x8C,              // white Elo 2700
-    0x09, 0xC4,              // black Elo 2500
-    0x0B, 0x01,              // ECO
-    0x00, 0x05,              // medals
-    0, 0, 0, 0, 0, 0,        // not read
-    0x28,                    // 40 moves
+    0x01,                          // flags
+    0x00, 0x00, 0x01, 0x02,        // .cbg offset 258
+    0x00, 0x00, 0x00, 0x07,        // .cba offset 7
+    0x00, 0x00, 0x05,              // white 5
+    0x00, 0x01, 0x00,              // black 256
+    0x00, 0x00, 0x09,              // tournament 9
+    0x00, 0x00, 0x00,              // annotator none
+    0x00, 0x00, 0x00,              // source 0
+    0x0F, 0xD0, 0xDB,              // 2024-06-27: 2024 << 9 | 6 << 5 | 27
+    0x02,                          // result
+    0xEE,                          // not read
+    0x03, 0x04,                    // round, subround
+    0x0A, 0x8C,                    // white Elo 2700
+    0x09, 0xC4,                    // black Elo 2500
+    0x0B, 0x01,                    // ECO
+    0x00, 0x05,                    // medals
+    0,    0,    0,    0,    0, 0,  // not read
+    0x28,                          // 40 moves
 };
 
 TEST(ClassicIndex, ReadsEveryFieldOfAHandWrittenRecord) {
@@ -105,13 +105,13 @@ TEST(ClassicIndex, PackedDates) {
   };
   const Case cases[] = {
       {0, std::nullopt},
-      {511, std::nullopt},                       // year 0
-      {512, 10000u},                             // year 1, month and day unknown
-      {2024u << 9, 20240000u},                   // 2024-00-00
+      {511, std::nullopt},      // year 0
+      {512, 10000u},            // year 1, month and day unknown
+      {2024u << 9, 20240000u},  // 2024-00-00
       {2024u << 9 | 12 << 5 | 31, 20241231u},
       {9999u << 9 | 1 << 5 | 1, 99990101u},
-      {10000u << 9, std::nullopt},               // year 10000
-      {5'119'999, 99991531u},                    // the largest value kept: month 15, day 31
+      {10000u << 9, std::nullopt},  // year 10000
+      {5'119'999, 99991531u},       // the largest value kept: month 15, day 31
   };
   for (const Case& c : cases) EXPECT_EQ(unpack_cb_date(c.packed), c.date) << c.packed;
 }
@@ -225,11 +225,13 @@ TEST(ClassicExtension, RecordSizeBelow116IsIgnored) {
 TEST(ClassicExtension, TimestampConversions) {
   EXPECT_FALSE(cbj_created_at(0));
   EXPECT_EQ(cbj_created_at(1023), 1'228'086'000'000'000);  // whole seconds only
-  EXPECT_EQ(cbj_created_at(2'970'943'488'000), (2'970'943'488'000 / 1024) * 1'000'000 + 1'228'086'000'000'000);
+  EXPECT_EQ(cbj_created_at(2'970'943'488'000),
+            (2'970'943'488'000 / 1024) * 1'000'000 + 1'228'086'000'000'000);
   EXPECT_FALSE(cbj_created_at(2'970'943'488'001));
   EXPECT_FALSE(cbj_updated_at(0));
   EXPECT_EQ(cbj_updated_at(9'999'999), -12'219'292'800'000'000);
-  EXPECT_EQ(cbj_updated_at(UINT64_MAX), static_cast<int64_t>(UINT64_MAX / 10'000'000) * 1'000'000 - 12'219'292'800'000'000);
+  EXPECT_EQ(cbj_updated_at(UINT64_MAX),
+            static_cast<int64_t>(UINT64_MAX / 10'000'000) * 1'000'000 - 12'219'292'800'000'000);
 }
 
 }  // namespace

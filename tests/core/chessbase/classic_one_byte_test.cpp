@@ -17,21 +17,25 @@ using classic_test::issues_text;
 using classic_test::items_text;
 using classic_test::record;
 
-chess::Board board_of(const char* fen) { return *chess::Board::from_fen(fen, chess::CastlingMode::kStandard).board; }
-std::vector<uint8_t> setup_of(const char* fen) { return test_support::setup_block_bytes(board_of(fen)); }
+chess::Board board_of(const char* fen) {
+  return *chess::Board::from_fen(fen, chess::CastlingMode::kStandard).board;
+}
+std::vector<uint8_t> setup_of(const char* fen) {
+  return test_support::setup_block_bytes(board_of(fen));
+}
 
 // White: king e1, knight h1; black: king e8.
 const std::vector<uint8_t> kSetupKNk = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x19,
                                         0x00, 0x00, 0x98, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // White: king e1, rooks a1 and h1, both castlings; black: king e8.
-const std::vector<uint8_t> kSetupCastles = {0x00, 0x00, 0x03, 0x01, 0xA8, 0x00, 0x00, 0x00, 0x08, 0x81,
-                                            0x90, 0x00, 0x0A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const std::vector<uint8_t> kSetupCastles = {
+    0x00, 0x00, 0x03, 0x01, 0xA8, 0x00, 0x00, 0x00, 0x08, 0x81, 0x90, 0x00, 0x0A, 0x80,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // White: king e1; black: king e8, rook h8, short castling; black to move.
-const std::vector<uint8_t> kSetupBlackCastles = {0x00, 0x10, 0x08, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x19,
-                                                 0x00, 0x00, 0x01, 0xD0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const std::vector<uint8_t> kSetupBlackCastles = {
+    0x00, 0x10, 0x08, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x19, 0x00, 0x00, 0x01, 0xD0,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 struct OneByteCase {
   const char* name;
@@ -56,10 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
     Opcodes, ClassicOneByte,
     testing::Values(
         // e4 e5 without the closing 255.
-        OneByteCase{"EndsWithoutEndMarker", 0x00, {}, {0xFF, 0x00}, "e2e4 e7e5", "trailing_bytes 0 2 2"},
+        OneByteCase{
+            "EndsWithoutEndMarker", 0x00, {}, {0xFF, 0x00}, "e2e4 e7e5", "trailing_bytes 0 2 2"},
         // 236 between the moves leaves the counter alone.
         OneByteCase{"IgnoredOpcode", 0x00, {}, {0xFF, 0xA0, 0x00, 0x0E}, "e2e4 e7e5", ""},
-        OneByteCase{"UnknownOpcode", 0x00, {}, {0x65, 0xFF, 0x0D}, "e2e4", "unknown_opcode 240 0 0"},
+        OneByteCase{
+            "UnknownOpcode", 0x00, {}, {0x65, 0xFF, 0x0D}, "e2e4", "unknown_opcode 240 0 0"},
         // Mode 4 takes the counter off after the lookup.
         OneByteCase{"CounterAfterLookup", 0x04, {}, {0xF1, 0x2E, 0x58}, "e2e4 e7e5", ""},
         // Pawn 0 one step: numbered from a2 in mode 0, from h2 in mode 2.
@@ -68,9 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Escaped words with from = to: g1 (48) castles short, e1 (32) long, for either side.
         OneByteCase{"EscapeShortCastle", 0x40, kSetupCastles, {0x29, 0xB8, 0x26, 0x0D}, "e1h1", ""},
         OneByteCase{"EscapeLongCastle", 0x40, kSetupCastles, {0x29, 0x47, 0xA7, 0x0D}, "e1a1", ""},
-        OneByteCase{"EscapeShortCastleBlack", 0x40, kSetupBlackCastles, {0x29, 0xB8, 0x26, 0x0D}, "e8h8", ""},
+        OneByteCase{"EscapeShortCastleBlack",
+                    0x40,
+                    kSetupBlackCastles,
+                    {0x29, 0xB8, 0x26, 0x0D},
+                    "e8h8",
+                    ""},
         // Rook 2 does not exist at the start: the moves so far stay, the rest is left.
-        OneByteCase{"MissingPieceAtTopLevel", 0x00, {}, {0x81, 0x00, 0x0E}, "",
+        OneByteCase{"MissingPieceAtTopLevel",
+                    0x00,
+                    {},
+                    {0x81, 0x00, 0x0E},
+                    "",
                     "piece_not_on_board 199 0 0; trailing_bytes 2 0 1"}),
     [](const testing::TestParamInfo<OneByteCase>& info) { return std::string(info.param.name); });
 
@@ -81,10 +96,13 @@ TEST(ClassicOneByteFailures, Texts) {
   EXPECT_EQ(decode(record(0x00, {}, {0xFF, 0xDD, 0x82, 0x0E, 0x0E})).status().message(),
             "Piece not on board: Rook #2 (white=false, opcode=199)");
   // Escape cut short.
-  EXPECT_EQ(decode(record(0x00, {}, {test_support::encode_cbg_byte(0, kOpEscape, 0), 0x00})).status().message(),
+  EXPECT_EQ(decode(record(0x00, {}, {test_support::encode_cbg_byte(0, kOpEscape, 0), 0x00}))
+                .status()
+                .message(),
             "Two-byte move truncated");
   // A null move in check.
-  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/4Q3/8/8/8/4K3 b - - 0 1"), {test_support::encode_cbg_byte(0, 0, 0)}))
+  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/4Q3/8/8/8/4K3 b - - 0 1"),
+                          {test_support::encode_cbg_byte(0, 0, 0)}))
                 .status()
                 .message(),
             "Null move not allowed (in check)");
@@ -94,34 +112,48 @@ TEST(ClassicOneByteFailures, Texts) {
 std::vector<uint8_t> op(uint8_t v) { return {test_support::encode_cbg_byte(0, v, 0)}; }
 std::vector<uint8_t> escape(int from, int to, int promo_bits = 0) {
   const auto w = static_cast<uint16_t>(from | to << 6 | promo_bits << 12);
-  return {test_support::encode_cbg_byte(0, kOpEscape, 0), test_support::encode_cbg_byte(0, static_cast<uint8_t>(w >> 8), 0),
+  return {test_support::encode_cbg_byte(0, kOpEscape, 0),
+          test_support::encode_cbg_byte(0, static_cast<uint8_t>(w >> 8), 0),
           test_support::encode_cbg_byte(0, static_cast<uint8_t>(w & 255), 0)};
 }
 
 TEST(ClassicOneByteFailures, MoveTextsNameTheMove) {
   // A pawn blocked by a pawn.
-  const std::string pawn = decode(record(0x40, setup_of("4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1"), op(111)))
-                               .status()
-                               .message();
+  const std::string pawn =
+      decode(record(0x40, setup_of("4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1"), op(111)))
+          .status()
+          .message();
   EXPECT_EQ(pawn.rfind("Illegal pawn move e2e3: ", 0), 0u) << pawn;
-  const std::string slider = decode(record(0x00, {}, op(39))).status().message();  // rook a1 up: own pawn
+  const std::string slider =
+      decode(record(0x00, {}, op(39))).status().message();  // rook a1 up: own pawn
   EXPECT_EQ(slider.rfind("Illegal slider move a1a2 (from cb 0 to cb 1): ", 0), 0u) << slider;
   const std::string empty = decode(record(0x00, {}, escape(2, 3))).status().message();
   EXPECT_EQ(empty, "No piece at from square a3 (sqi 2)");
   const std::string two = decode(record(0x00, {}, escape(1, 4))).status().message();  // a2a5
   EXPECT_EQ(two.rfind("Illegal two-byte move a2a5: ", 0), 0u) << two;
-  EXPECT_EQ(decode(record(0x00, {}, escape(48, 48))).status().message().rfind("Chess960 castle e1h1: ", 0), 0u);
-  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), escape(48, 48))).status().message(),
+  EXPECT_EQ(decode(record(0x00, {}, escape(48, 48)))
+                .status()
+                .message()
+                .rfind("Chess960 castle e1h1: ", 0),
+            0u);
+  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), escape(48, 48)))
+                .status()
+                .message(),
             "No short castle right");
-  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), escape(16, 16))).status().message(),
+  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), escape(16, 16)))
+                .status()
+                .message(),
             "No long castle right");
-  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), op(9))).status().message(),
-            "O-O but no short castle right");
-  EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), op(10))).status().message(),
-            "O-O-O but no long castle right");
+  EXPECT_EQ(
+      decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), op(9))).status().message(),
+      "O-O but no short castle right");
+  EXPECT_EQ(
+      decode(record(0x40, setup_of("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), op(10))).status().message(),
+      "O-O-O but no long castle right");
   EXPECT_EQ(decode(record(0x00, {}, op(9))).status().message().rfind("Illegal O-O: ", 0), 0u);
   // The white king on a8 would step to b1 (+1 wraps across files): inside 0-63, so illegal.
-  const std::string king = decode(record(0x40, setup_of("K6k/8/8/8/8/8/8/8 w - - 0 1"), op(1))).status().message();
+  const std::string king =
+      decode(record(0x40, setup_of("K6k/8/8/8/8/8/8/8 w - - 0 1"), op(1))).status().message();
   EXPECT_EQ(king.rfind("Illegal king move a8b1: ", 0), 0u) << king;
   // The white king on h8 stepping up leaves the board.
   EXPECT_EQ(decode(record(0x40, setup_of("k6K/8/8/8/8/8/8/8 w - - 0 1"), op(1))).status().message(),
@@ -134,15 +166,16 @@ TEST(ClassicOneByteEscapes, PromotionsAndEnPassant) {
     int bits;
     const char* text;
   };
-  for (const Case c : {Case{0, "a7a8q"}, Case{1, "a7a8r"}, Case{2, "a7a8b"}, Case{3, "a7a8n"}, Case{4, "a7a8q"},
-                       Case{12, "a7a8q"}}) {
+  for (const Case c : {Case{0, "a7a8q"}, Case{1, "a7a8r"}, Case{2, "a7a8b"}, Case{3, "a7a8n"},
+                       Case{4, "a7a8q"}, Case{12, "a7a8q"}}) {
     Result<DecodedGame> g = decode(record(0x40, pawn, escape(6, 7, c.bits)));
     ASSERT_TRUE(g) << g.status().message();
     EXPECT_EQ(items_text(g->moves), c.text) << c.bits;
   }
   // A one-byte pawn capture onto the empty square behind a pushed pawn takes en passant.
   const std::vector<uint8_t> ep = setup_of("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-  Result<DecodedGame> g = decode(record(0x40, ep, {test_support::encode_cbg_byte(0, 111 + 3, 0)}));  // pawn 0, -7
+  Result<DecodedGame> g =
+      decode(record(0x40, ep, {test_support::encode_cbg_byte(0, 111 + 3, 0)}));  // pawn 0, -7
   ASSERT_TRUE(g) << g.status().message();
   EXPECT_EQ(items_text(g->moves), "e5d6");
   EXPECT_EQ(g->issues.size(), 1u);  // no closing 255
@@ -161,13 +194,14 @@ SlotMove capture(CbPiece kind, bool white, int from, int to, CbPiece victim) {
 
 TEST(ClassicPieceSlots, StartNumbering) {
   const PieceSlots up = initial_piece_slots(chess::Board::startpos(), false);
-  EXPECT_EQ(up[41], 32);                                    // white king e1
-  EXPECT_EQ((std::vector<int>{up[35], up[36], up[37]}), (std::vector<int>{0, 56, -1}));  // rooks a1, h1
-  EXPECT_EQ(up[21], 1);                                     // pawn 0 on a2
-  EXPECT_EQ(up[28], 57);                                    // pawn 7 on h2
-  EXPECT_EQ(up[13], 6);                                     // black pawn 0 on a7
+  EXPECT_EQ(up[41], 32);  // white king e1
+  EXPECT_EQ((std::vector<int>{up[35], up[36], up[37]}),
+            (std::vector<int>{0, 56, -1}));  // rooks a1, h1
+  EXPECT_EQ(up[21], 1);                      // pawn 0 on a2
+  EXPECT_EQ(up[28], 57);                     // pawn 7 on h2
+  EXPECT_EQ(up[13], 6);                      // black pawn 0 on a7
   const PieceSlots down = initial_piece_slots(chess::Board::startpos(), true);
-  EXPECT_EQ(down[21], 57);                                  // pawn 0 on h2
+  EXPECT_EQ(down[21], 57);  // pawn 0 on h2
   EXPECT_EQ(down[28], 1);
   EXPECT_EQ(down[35], 56);
 }
@@ -201,8 +235,8 @@ TEST(ClassicPieceSlots, PromotedQueensTakeFreeSlots) {
     update_piece_slots(s, m);
     EXPECT_EQ(s[21 + k], -1);
   }
-  EXPECT_EQ(s[39], 7);   // a8
-  EXPECT_EQ(s[40], 15);  // b8
+  EXPECT_EQ(s[39], 7);                                           // a8
+  EXPECT_EQ(s[40], 15);                                          // b8
   EXPECT_EQ(find_piece_slot(s, CbPiece::kQueen, true, 23), -1);  // c8: no number left
 }
 

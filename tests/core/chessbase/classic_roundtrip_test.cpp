@@ -27,7 +27,8 @@ void count(const chess::Board& b, chess::Move m) {
   const chess::Piece t = b.piece_at(m.to);
   if (m.promo != chess::kNoKind) ++seen.promotions;
   if (p.kind == chess::kKing && t.kind == chess::kRook && t.color == p.color) ++seen.castlings;
-  if (p.kind == chess::kPawn && chess::file_of(m.from) != chess::file_of(m.to) && t.empty()) ++seen.en_passants;
+  if (p.kind == chess::kPawn && chess::file_of(m.from) != chess::file_of(m.to) && t.empty())
+    ++seen.en_passants;
 }
 
 bool is_special(const chess::Board& b, chess::Move m) {
@@ -39,7 +40,8 @@ bool is_special(const chess::Board& b, chess::Move m) {
 }
 
 // Appends a line of up to `plies` plies from `board`; alternatives nest up to depth 3.
-void random_line(std::mt19937& rng, chess::Board board, int plies, int depth, std::vector<GameItem>& out) {
+void random_line(std::mt19937& rng, chess::Board board, int plies, int depth,
+                 std::vector<GameItem>& out) {
   chess::MoveList list;
   for (int i = 0; i < plies; ++i) {
     board.legal_moves(list);
@@ -55,7 +57,8 @@ void random_line(std::mt19937& rng, chess::Board board, int plies, int depth, st
     for (const chess::Move& m : list) {
       if (is_special(board, m)) special.push_back(m);
     }
-    const chess::Move m = !special.empty() && rng() % 2 ? special[rng() % special.size()] : list.moves[rng() % list.size];
+    const chess::Move m = !special.empty() && rng() % 2 ? special[rng() % special.size()]
+                                                        : list.moves[rng() % list.size];
     count(board, m);
     out.push_back({GameItem::kMove, m});
     board.play(m);
@@ -83,7 +86,9 @@ const char* const kStarts[] = {
     "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20",
 };
 
-std::string expected_text(const std::vector<GameItem>& items) { return test_support::game_items_text(items); }
+std::string expected_text(const std::vector<GameItem>& items) {
+  return test_support::game_items_text(items);
+}
 
 class ClassicRoundTrip : public testing::TestWithParam<int> {};
 
@@ -96,7 +101,8 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
   std::vector<chess::Board> starts;
   for (int g = 0; g < 150; ++g) {
     const char* fen = kStarts[g % std::size(kStarts)];
-    const chess::FenResult parsed = chess::Board::from_fen(fen ? fen : "", chess::CastlingMode::kStandard);
+    const chess::FenResult parsed =
+        chess::Board::from_fen(fen ? fen : "", chess::CastlingMode::kStandard);
     ASSERT_TRUE(!fen || parsed.board) << fen;
     const chess::Board start = fen ? *parsed.board : chess::Board::startpos();
     std::vector<GameItem> items;
@@ -122,7 +128,8 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
   for (size_t g = 0; g < games.size(); ++g) {
     ASSERT_EQ(db.game_header(g).kind, CbRecordKind::game);
     Result<DecodedGame> d = db.decode_game(g);
-    ASSERT_TRUE(d) << "game " << g << ": " << d.status().message() << "\n" << expected_text(games[g]);
+    ASSERT_TRUE(d) << "game " << g << ": " << d.status().message() << "\n"
+                   << expected_text(games[g]);
     EXPECT_EQ(classic_test::items_text(d->moves), expected_text(games[g])) << "game " << g;
     EXPECT_EQ(classic_test::issues_text(d->issues), "") << "game " << g;
     EXPECT_EQ(d->start, starts[g]) << "game " << g;
@@ -147,7 +154,9 @@ TEST_P(ClassicRoundTrip, GameWithoutEndMarkerKeepsItsMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClassicRoundTrip, testing::Range(0, 12),
-                         [](const testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Mode" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace tavrik::chessbase

@@ -33,21 +33,23 @@ TEST(ClassicTables, TablesHoldThePublishedBytes) {
 TEST(ClassicTables, ModeFlags) {
   // (subtract first, one byte, third flag) per mode.
   const std::array<std::array<bool, 3>, 12> expected = {{{true, true, false},
-                                                          {true, false, false},
-                                                          {true, true, true},
-                                                          {true, false, true},
-                                                          {false, true, false},
-                                                          {false, false, false},
-                                                          {false, true, true},
-                                                          {false, false, true},
-                                                          {false, true, false},
-                                                          {false, true, true},
-                                                          {false, true, false},
-                                                          {false, true, true}}};
+                                                         {true, false, false},
+                                                         {true, true, true},
+                                                         {true, false, true},
+                                                         {false, true, false},
+                                                         {false, false, false},
+                                                         {false, true, true},
+                                                         {false, false, true},
+                                                         {false, true, false},
+                                                         {false, true, true},
+                                                         {false, true, false},
+                                                         {false, true, true}}};
   for (int m = 0; m < kEncodingModeCount; ++m) {
     const EncodingMode& mode = kEncodingModes[m];
     EXPECT_EQ(mode.table, &kSubstitutionTables[m]);
-    EXPECT_EQ((std::array<bool, 3>{mode.subtract_first, mode.one_byte, mode.third_flag}), expected[m]) << m;
+    EXPECT_EQ((std::array<bool, 3>{mode.subtract_first, mode.one_byte, mode.third_flag}),
+              expected[m])
+        << m;
   }
 }
 
@@ -66,12 +68,12 @@ TEST(ClassicTables, OpcodeBlocks) {
     int step, number;
   };
   const Case cases[] = {
-      {0, CbPiece::kNone, 0, 0},      {1, CbPiece::kKing, 0, 0},      {10, CbPiece::kKing, 9, 0},
-      {11, CbPiece::kQueen, 0, 0},    {38, CbPiece::kQueen, 27, 0},   {39, CbPiece::kRook, 0, 0},
-      {66, CbPiece::kRook, 13, 1},    {80, CbPiece::kBishop, 13, 0},  {95, CbPiece::kKnight, 0, 0},
-      {110, CbPiece::kKnight, 7, 1},  {111, CbPiece::kPawn, 0, 0},    {142, CbPiece::kPawn, 3, 7},
-      {143, CbPiece::kQueen, 0, 1},   {198, CbPiece::kQueen, 27, 2},  {199, CbPiece::kRook, 0, 2},
-      {226, CbPiece::kBishop, 13, 2}, {234, CbPiece::kKnight, 7, 2},  {235, CbPiece::kNone, 0, 0},
+      {0, CbPiece::kNone, 0, 0},      {1, CbPiece::kKing, 0, 0},     {10, CbPiece::kKing, 9, 0},
+      {11, CbPiece::kQueen, 0, 0},    {38, CbPiece::kQueen, 27, 0},  {39, CbPiece::kRook, 0, 0},
+      {66, CbPiece::kRook, 13, 1},    {80, CbPiece::kBishop, 13, 0}, {95, CbPiece::kKnight, 0, 0},
+      {110, CbPiece::kKnight, 7, 1},  {111, CbPiece::kPawn, 0, 0},   {142, CbPiece::kPawn, 3, 7},
+      {143, CbPiece::kQueen, 0, 1},   {198, CbPiece::kQueen, 27, 2}, {199, CbPiece::kRook, 0, 2},
+      {226, CbPiece::kBishop, 13, 2}, {234, CbPiece::kKnight, 7, 2}, {235, CbPiece::kNone, 0, 0},
       {255, CbPiece::kNone, 20, 0},
   };
   for (const Case& c : cases) {
@@ -85,8 +87,8 @@ TEST(ClassicTables, OpcodeBlocks) {
 TEST(ClassicTables, SlotRangesCoverFortyTwoSlotsOnce) {
   std::array<int, kPieceSlotCount> owners{};
   for (bool white : {false, true}) {
-    for (CbPiece k : {CbPiece::kKing, CbPiece::kQueen, CbPiece::kRook, CbPiece::kBishop, CbPiece::kKnight,
-                      CbPiece::kPawn}) {
+    for (CbPiece k : {CbPiece::kKing, CbPiece::kQueen, CbPiece::kRook, CbPiece::kBishop,
+                      CbPiece::kKnight, CbPiece::kPawn}) {
       const SlotRange r = slot_range(k, white);
       for (int s = r.first; s < r.first + r.size; ++s) ++owners[s];
     }

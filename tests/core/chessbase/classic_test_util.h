@@ -27,7 +27,9 @@ inline std::vector<uint8_t> record(uint8_t flags, const std::vector<uint8_t>& se
   return r;
 }
 
-inline Result<DecodedGame> decode(const std::vector<uint8_t>& rec) { return decode_cbg_game(rec, 0, rec.size()); }
+inline Result<DecodedGame> decode(const std::vector<uint8_t>& rec) {
+  return decode_cbg_game(rec, 0, rec.size());
+}
 
 inline std::string items_text(const std::vector<DecodedMove>& items) {
   std::string out;

@@ -35,7 +35,8 @@ std::vector<uint8_t> cbh_record_bytes(const CbhEntry& e, uint32_t cbg_offset) {
 
 ClassicDatabaseWriter::ClassicDatabaseWriter() : cbh_(46, 0), cbg_(kCbgLead, 0) {}
 
-void ClassicDatabaseWriter::add(const CbhEntry& entry, std::span<const uint8_t> data, const CbjEntry& extension) {
+void ClassicDatabaseWriter::add(const CbhEntry& entry, std::span<const uint8_t> data,
+                                const CbjEntry& extension) {
   const std::vector<uint8_t> record = cbh_record_bytes(entry, static_cast<uint32_t>(cbg_.size()));
   cbh_.insert(cbh_.end(), record.begin(), record.end());
   cbg_.insert(cbg_.end(), data.begin(), data.end());

@@ -32,18 +32,14 @@ Line build_tree(const std::vector<GameItem>& items) {
   for (const GameItem& it : items) {
     switch (it.kind) {
       case GameItem::kMove:
-      case GameItem::kNull:
-        open.back()->push_back(Node{it, {}});
-        break;
+      case GameItem::kNull: open.back()->push_back(Node{it, {}}); break;
       case GameItem::kBegin: {
         Node& last = open.back()->back();
         last.alternatives.emplace_back();
         open.push_back(&last.alternatives.back());
         break;
       }
-      case GameItem::kEnd:
-        open.pop_back();
-        break;
+      case GameItem::kEnd: open.pop_back(); break;
     }
   }
   return main;
@@ -77,7 +73,8 @@ const std::array<uint8_t, 256>& inverse_table(int table) {
   static const auto inverses = [] {
     std::array<std::array<uint8_t, 256>, chessbase::kSubstitutionTableCount> inv{};
     for (size_t t = 0; t < inv.size(); ++t) {
-      for (int b = 0; b < 256; ++b) inv[t][chessbase::kSubstitutionTables[t][b]] = static_cast<uint8_t>(b);
+      for (int b = 0; b < 256; ++b)
+        inv[t][chessbase::kSubstitutionTables[t][b]] = static_cast<uint8_t>(b);
     }
     return inv;
   }();
@@ -221,7 +218,8 @@ void one_byte_move(const OneByteState& st, chess::Move m, std::vector<uint8_t>& 
 uint8_t encode_cbg_byte(int mode, uint8_t value, uint8_t p) {
   const bool subtract_first = mode == 12 || chessbase::kEncodingModes[mode].subtract_first;
   const auto& inv = inverse_table(mode);
-  return subtract_first ? static_cast<uint8_t>(inv[value] + p) : inv[static_cast<uint8_t>(value + p)];
+  return subtract_first ? static_cast<uint8_t>(inv[value] + p)
+                        : inv[static_cast<uint8_t>(value + p)];
 }
 
 std::vector<GameItem> game_items(std::string_view text) {
@@ -272,7 +270,8 @@ std::string game_items_text(const std::vector<GameItem>& items) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> encode_cbg_moves(const std::vector<GameItem>& items, const chess::Board& start,
+std::optional<std::vector<uint8_t>> encode_cbg_moves(const std::vector<GameItem>& items,
+                                                     const chess::Board& start,
                                                      const CbgWriteOptions& options) {
   std::vector<GameItem> stream;
   stream_line(build_tree(items), 0, stream);
@@ -347,8 +346,7 @@ std::optional<std::vector<uint8_t>> encode_cbg_moves(const std::vector<GameItem>
         out.push_back(encode_cbg_byte(options.mode, chessbase::kOpNullMove, p));
         ++p;
         continue;
-      case GameItem::kMove:
-        break;
+      case GameItem::kMove: break;
     }
     if (!st.board.is_legal(it.move)) return std::nullopt;
     one_byte_move(st, it.move, plain);
@@ -364,7 +362,8 @@ std::optional<std::vector<uint8_t>> encode_cbg_moves(const std::vector<GameItem>
 std::vector<uint8_t> setup_block_bytes(const chess::Board& board) {
   std::vector<uint8_t> block(28, 0);
   const bool black = board.side_to_move() == chess::kBlack;
-  block[1] = static_cast<uint8_t>((black ? 0x10 : 0) | (board.ep_file() == chess::kNoFile ? 0 : board.ep_file() + 1));
+  block[1] = static_cast<uint8_t>((black ? 0x10 : 0) |
+                                  (board.ep_file() == chess::kNoFile ? 0 : board.ep_file() + 1));
   uint8_t flags = 0;
   if (board.castle_file(chess::kWhite, chess::Wing::kA) != chess::kNoFile) flags |= 1;
   if (board.castle_file(chess::kWhite, chess::Wing::kH) != chess::kNoFile) flags |= 2;
@@ -378,7 +377,8 @@ std::vector<uint8_t> setup_block_bytes(const chess::Board& board) {
       if ((v >> k) & 1) block[bit >> 3] |= static_cast<uint8_t>(0x80 >> (bit & 7));
     }
   };
-  static constexpr unsigned kCodes[6] = {6, 3, 4, 5, 2, 1};  // pawn, knight, bishop, rook, queen, king
+  static constexpr unsigned kCodes[6] = {6, 3, 4,
+                                         5, 2, 1};  // pawn, knight, bishop, rook, queen, king
   for (int sqi = 0; sqi < 64; ++sqi) {
     const chess::Piece piece = board.piece_at(chess::make_square(sqi / 8, sqi % 8));
     if (piece.empty()) {
@@ -402,7 +402,8 @@ std::optional<std::vector<uint8_t>> cbg_game_record(const std::vector<GameItem>&
   if (options.setup) {
     const std::vector<uint8_t> block = setup_block_bytes(*options.setup);
     record.insert(record.end(), block.begin(), block.end());
-    if (options.mode == 10 || options.mode == 11) record.insert(record.end(), options.setup_filler, 0);
+    if (options.mode == 10 || options.mode == 11)
+      record.insert(record.end(), options.setup_filler, 0);
   }
   record.insert(record.end(), moves->begin(), moves->end());
   const size_t n = record.size();

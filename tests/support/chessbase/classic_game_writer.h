@@ -37,7 +37,8 @@ struct CbgWriteOptions {
 // The move bytes of a game in the mode's encoding (no record head). Fails (nothing) when a
 // move is not legal or cannot be written in that encoding.
 std::optional<std::vector<uint8_t>> encode_cbg_moves(const std::vector<GameItem>& items,
-                                                     const chess::Board& start, const CbgWriteOptions& options);
+                                                     const chess::Board& start,
+                                                     const CbgWriteOptions& options);
 
 // A whole .cbg game record: head (flags, 24-bit length), setup block, moves.
 std::optional<std::vector<uint8_t>> cbg_game_record(const std::vector<GameItem>& items,

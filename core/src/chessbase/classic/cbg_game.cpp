@@ -26,19 +26,21 @@ std::string mode_error(uint8_t flags) {
 
 }  // namespace
 
-Result<CbgMoves> decode_cbg_moves(std::span<const uint8_t> game, size_t move_start, const EncodingMode& mode,
-                                  const chess::Board& start) {
+Result<CbgMoves> decode_cbg_moves(std::span<const uint8_t> game, size_t move_start,
+                                  const EncodingMode& mode, const chess::Board& start) {
   const std::span<const uint8_t> bytes = game.subspan(std::min(move_start, game.size()));
   CbgMoves out;
-  Result<std::vector<DecodedMove>> items = mode.one_byte ? decode_one_byte_moves(bytes, mode, start, out.issues)
-                                                         : decode_two_byte_moves(bytes, mode, start, out.issues);
+  Result<std::vector<DecodedMove>> items =
+      mode.one_byte ? decode_one_byte_moves(bytes, mode, start, out.issues)
+                    : decode_two_byte_moves(bytes, mode, start, out.issues);
   if (!items) return items.status();
   out.items = std::move(items).value();
   return out;
 }
 
 Result<DecodedGame> decode_cbg_game(std::span<const uint8_t> cbg, uint64_t offset, uint64_t limit) {
-  if (offset > cbg.size() || cbg.size() - offset < kHeadSize) return Status::input_error("CBG offset out of bounds");
+  if (offset > cbg.size() || cbg.size() - offset < kHeadSize)
+    return Status::input_error("CBG offset out of bounds");
   const uint8_t* head = cbg.data() + offset;
   const uint8_t flags = head[0];
   if (flags & kTextFlag) return Status::input_error("Guiding text entry (not a game)");
@@ -48,7 +50,8 @@ Result<DecodedGame> decode_cbg_game(std::span<const uint8_t> cbg, uint64_t offse
 
   // Offsets come from outside: an end before the start (the next record placed before this
   // one) would wrap, so such a record is refused as empty.
-  const uint64_t end = std::min({offset + scid_bytes::be24(head + 1), limit, static_cast<uint64_t>(cbg.size())});
+  const uint64_t end =
+      std::min({offset + scid_bytes::be24(head + 1), limit, static_cast<uint64_t>(cbg.size())});
   if (end < offset) return Status::input_error("CBG record ends before its start");
   const std::span<const uint8_t> game = cbg.subspan(offset, end - offset);
 

@@ -19,8 +19,8 @@ struct CbgMoves {
 };
 
 // Decodes game bytes from move_start (clamped to the bytes) in the mode's encoding.
-Result<CbgMoves> decode_cbg_moves(std::span<const uint8_t> game, size_t move_start, const EncodingMode& mode,
-                                  const chess::Board& start);
+Result<CbgMoves> decode_cbg_moves(std::span<const uint8_t> game, size_t move_start,
+                                  const EncodingMode& mode, const chess::Board& start);
 
 // The game whose record starts at `offset` of the move file; `limit` is where the next
 // record starts (the file's length after the last). The record ends at the first of its

@@ -14,18 +14,18 @@ inline constexpr uint64_t kCbhRecordSize = 46;
 struct CbhRecord {
   std::optional<uint32_t> date;  // year * 10000 + month * 100 + day
   uint32_t cbg_offset = 0;
-  uint32_t cba_offset = 0;       // 0: no annotations
+  uint32_t cba_offset = 0;  // 0: no annotations
   uint32_t white = 0;
   uint32_t black = 0;
   uint32_t tournament = 0;
-  uint32_t annotator = 0;        // 0: none
+  uint32_t annotator = 0;  // 0: none
   uint32_t source = 0;
   uint32_t text_tournament = 0;  // the tournament when the record is a guiding text (bytes 7-9)
   uint16_t white_elo = 0;
   uint16_t black_elo = 0;
   uint16_t eco = 0;
   uint16_t medals = 0;
-  uint8_t flags = 0;             // 0: an empty record
+  uint8_t flags = 0;  // 0: an empty record
   uint8_t result = 0;
   uint8_t round = 0;
   uint8_t subround = 0;

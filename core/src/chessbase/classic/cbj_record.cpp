@@ -43,7 +43,8 @@ CbjRecord read_cbj_record(const CbjFile& cbj, uint64_t i) {
   CbjRecord r;
   if (cbj.record_size == 0) return r;
   // 64-bit arithmetic: i and the record size both come from outside.
-  const unsigned __int128 end = kCbjHeaderSize + (static_cast<unsigned __int128>(i) + 1) * cbj.record_size;
+  const unsigned __int128 end =
+      kCbjHeaderSize + (static_cast<unsigned __int128>(i) + 1) * cbj.record_size;
   if (end > cbj.bytes.size()) return r;
   const uint8_t* p = cbj.bytes.data() + kCbjHeaderSize + i * cbj.record_size;
   r.white_team = team(p);

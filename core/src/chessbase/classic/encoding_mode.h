@@ -21,7 +21,8 @@ struct EncodingMode {
 
   // The byte b of the stream after p moves and null moves.
   constexpr uint8_t substitute(uint8_t b, uint8_t p) const {
-    return subtract_first ? (*table)[static_cast<uint8_t>(b - p)] : static_cast<uint8_t>((*table)[b] - p);
+    return subtract_first ? (*table)[static_cast<uint8_t>(b - p)]
+                          : static_cast<uint8_t>((*table)[b] - p);
   }
 };
 
@@ -43,6 +44,7 @@ inline constexpr std::array<EncodingMode, kEncodingModeCount> kEncodingModes = {
 }};
 
 // Game quotations in the annotation file: two-byte words, counter taken off first.
-inline constexpr EncodingMode kQuotationEncoding{&kSubstitutionTables[kQuotationTable], true, false, false};
+inline constexpr EncodingMode kQuotationEncoding{&kSubstitutionTables[kQuotationTable], true, false,
+                                                 false};
 
 }  // namespace tavrik::chessbase

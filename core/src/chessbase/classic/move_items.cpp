@@ -2,7 +2,8 @@
 
 namespace tavrik::chessbase {
 
-bool legal_on(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo) {
+bool legal_on(const chess::Board& board, chess::Square from, chess::Square to,
+              chess::PieceKind promo) {
   return board.is_legal(chess::Move{from, to, promo});
 }
 
@@ -13,7 +14,8 @@ void play_on(chess::Board& board, chess::Square from, chess::Square to, chess::P
 std::string refusal_reason(const chess::Board& board, chess::Move m) {
   const chess::Piece piece = board.piece_at(m.from);
   if (piece.empty()) return "no piece on " + square_name(m.from);
-  if (piece.color != board.side_to_move()) return "the piece on " + square_name(m.from) + " is not the mover's";
+  if (piece.color != board.side_to_move())
+    return "the piece on " + square_name(m.from) + " is not the mover's";
   return "not legal in " + board.fen();
 }
 

@@ -21,7 +21,8 @@ inline constexpr const char* kNestingTooDeep = "Variation nesting too deep";
 // than the board's own: a chess::Move they keep across calls is spilled byte by byte and
 // read back as one word to go into a register, a store-forwarding stall on every call;
 // built here from arguments, it is put together in registers.
-bool legal_on(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo);
+bool legal_on(const chess::Board& board, chess::Square from, chess::Square to,
+              chess::PieceKind promo);
 void play_on(chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo);
 
 constexpr DecodedMove move_item(chess::Move m) {
@@ -31,10 +32,13 @@ constexpr DecodedMove marker_item(DecodedMoveTag tag) {
   return DecodedMove{tag, BoardSquare{}, BoardSquare{}, chess::kNoKind, 0};
 }
 
-constexpr BoardSquare board_square(int sqi) { return to_board(CbSquare{static_cast<uint8_t>(sqi)}); }
+constexpr BoardSquare board_square(int sqi) {
+  return to_board(CbSquare{static_cast<uint8_t>(sqi)});
+}
 constexpr int cb_sqi(chess::Square s) { return to_cb(BoardSquare{s}).value; }
 
-constexpr DecodeIssue make_issue(DecodeIssueKind kind, uint64_t value, uint32_t plies, size_t position) {
+constexpr DecodeIssue make_issue(DecodeIssueKind kind, uint64_t value, uint32_t plies,
+                                 size_t position) {
   return DecodeIssue{static_cast<uint32_t>(value), plies, static_cast<uint32_t>(position), kind};
 }
 

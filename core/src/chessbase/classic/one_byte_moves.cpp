@@ -73,7 +73,8 @@ std::optional<Castle> castle_move(const chess::Board& board, bool king_side) {
 }
 
 // The slot view of an ordinary move on the board (before it is played).
-SlotMove slot_move(const chess::Board& board, chess::Square from, chess::Square to, chess::PieceKind promo) {
+SlotMove slot_move(const chess::Board& board, chess::Square from, chess::Square to,
+                   chess::PieceKind promo) {
   const chess::Piece mover = board.piece_at(from);
   SlotMove s;
   s.kind = cb_piece_of(mover.kind);
@@ -116,8 +117,10 @@ int one_byte_step_target(CbPiece kind, int step, int sqi, bool white) {
   return -1;
 }
 
-Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> bytes, const EncodingMode& mode,
-                                                       const chess::Board& start, std::vector<DecodeIssue>& issues) {
+Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> bytes,
+                                                       const EncodingMode& mode,
+                                                       const chess::Board& start,
+                                                       std::vector<DecodeIssue>& issues) {
   std::vector<DecodedMove> items;
   items.reserve(128);
   std::vector<Position> lines;
@@ -168,7 +171,8 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
 
     if (op == kOpEscape) {
       if (n - pos < 2) return fail("Two-byte move truncated");
-      const unsigned word = unsigned{mode.substitute(bytes[pos], p)} << 8 | mode.substitute(bytes[pos + 1], p);
+      const unsigned word =
+          unsigned{mode.substitute(bytes[pos], p)} << 8 | mode.substitute(bytes[pos + 1], p);
       pos += 2;
       const int from = static_cast<int>(word & 63);
       const int to = static_cast<int>((word >> 6) & 63);
@@ -177,7 +181,8 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
         const std::optional<Castle> c = castle_move(now.board, king_side);
         if (!c) return fail(king_side ? "No short castle right" : "No long castle right");
         if (!now.board.is_legal(c->move)) {
-          return fail("Chess960 castle " + chess::Board::uci(c->move) + ": " + refusal_reason(now.board, c->move));
+          return fail("Chess960 castle " + chess::Board::uci(c->move) + ": " +
+                      refusal_reason(now.board, c->move));
         }
         play(c->move, c->slots);
         continue;
@@ -185,17 +190,20 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
       const chess::Square bf = board_square(from).value;
       const chess::Piece piece = now.board.piece_at(bf);
       if (piece.empty()) {
-        return fail("No piece at from square " + square_name(bf) + " (sqi " + std::to_string(from) + ")");
+        return fail("No piece at from square " + square_name(bf) + " (sqi " + std::to_string(from) +
+                    ")");
       }
       chess::Move m{bf, board_square(to).value, chess::kNoKind};
       const int to_rank = chess::rank_of(m.to);
       if (piece.kind == chess::kPawn && (to_rank == 0 || to_rank == 7)) {
-        static constexpr chess::PieceKind kPromotions[4] = {chess::kQueen, chess::kRook, chess::kBishop, chess::kKnight};
+        static constexpr chess::PieceKind kPromotions[4] = {chess::kQueen, chess::kRook,
+                                                            chess::kBishop, chess::kKnight};
         const unsigned code = (word >> 12) & 15;
         m.promo = code < 4 ? kPromotions[code] : chess::kQueen;
       }
       if (!now.board.is_legal(m)) {
-        return fail("Illegal two-byte move " + chess::Board::uci(m) + ": " + refusal_reason(now.board, m));
+        return fail("Illegal two-byte move " + chess::Board::uci(m) + ": " +
+                    refusal_reason(now.board, m));
       }
       play(m, slot_move(now.board, m.from, m.to, m.promo));
       continue;
@@ -210,14 +218,17 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
         issues.push_back(make_issue(DecodeIssueKind::trailing_bytes, n - pos, plies, pos));
         return items;
       }
-      return fail(std::string("Piece not on board: ") + cb_piece_name(e.kind) + " #" + std::to_string(e.number) +
-                  " (white=" + (white ? "true" : "false") + ", opcode=" + std::to_string(op) + ")");
+      return fail(std::string("Piece not on board: ") + cb_piece_name(e.kind) + " #" +
+                  std::to_string(e.number) + " (white=" + (white ? "true" : "false") +
+                  ", opcode=" + std::to_string(op) + ")");
     }
     if (e.kind == CbPiece::kKing && e.step >= 8) {
       const bool king_side = e.step == 8;
       const char* name = king_side ? "O-O" : "O-O-O";
       const std::optional<Castle> c = castle_move(now.board, king_side);
-      if (!c) return fail(std::string(name) + " but no " + (king_side ? "short" : "long") + " castle right");
+      if (!c)
+        return fail(std::string(name) + " but no " + (king_side ? "short" : "long") +
+                    " castle right");
       if (!now.board.is_legal(c->move)) {
         return fail(std::string("Illegal ") + name + ": " + refusal_reason(now.board, c->move));
       }
@@ -247,7 +258,8 @@ Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> 
     s.number = e.number;
     update_piece_slots(now.slots, s);
     play_on(now.board, from_sq, to_sq, chess::kNoKind);
-    items.push_back(DecodedMove{DecodedMoveTag::move, BoardSquare{from_sq}, BoardSquare{to_sq}, chess::kNoKind, 0});
+    items.push_back(DecodedMove{DecodedMoveTag::move, BoardSquare{from_sq}, BoardSquare{to_sq},
+                                chess::kNoKind, 0});
     ++plies;
     ++p;
   }

@@ -21,7 +21,9 @@ int one_byte_step_target(CbPiece kind, int step, int sqi, bool white);
 
 // The items of the move bytes in stream order (line markers as read), issues appended to
 // `issues`; fails with the texts of a move that cannot be played.
-Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> bytes, const EncodingMode& mode,
-                                                       const chess::Board& start, std::vector<DecodeIssue>& issues);
+Result<std::vector<DecodedMove>> decode_one_byte_moves(std::span<const uint8_t> bytes,
+                                                       const EncodingMode& mode,
+                                                       const chess::Board& start,
+                                                       std::vector<DecodeIssue>& issues);
 
 }  // namespace tavrik::chessbase

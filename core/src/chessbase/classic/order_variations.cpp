@@ -66,7 +66,8 @@ std::vector<DecodedMove> order_variations(std::vector<DecodedMove> items) {
     const Task t = tasks.back();
     tasks.pop_back();
     if (t.kind != Task::kRange) {
-      out.push_back(marker_item(t.kind == Task::kBegin ? DecodedMoveTag::begin_variation : DecodedMoveTag::end_variation));
+      out.push_back(marker_item(t.kind == Task::kBegin ? DecodedMoveTag::begin_variation
+                                                       : DecodedMoveTag::end_variation));
       continue;
     }
     uint32_t i = t.first;

@@ -45,7 +45,8 @@ void take_first_empty(PieceSlots& slots, SlotRange range, int sqi) {
 // The board's occupancy with bit n standing for sqi n (the a1-h8 diagonal flip of a board
 // bitboard), so that pieces can be visited in sqi order.
 chess::Bitboard sqi_occupancy(chess::Bitboard b) {
-  constexpr chess::Bitboard k1 = 0x5500550055005500ull, k2 = 0x3333000033330000ull, k4 = 0x0f0f0f0f00000000ull;
+  constexpr chess::Bitboard k1 = 0x5500550055005500ull, k2 = 0x3333000033330000ull,
+                            k4 = 0x0f0f0f0f00000000ull;
   chess::Bitboard t = k4 & (b ^ (b << 28));
   b ^= t ^ (t >> 28);
   t = k2 & (b ^ (b << 14));
@@ -73,14 +74,16 @@ PieceSlots number_pieces(const chess::Board& board, bool from_h8) {
 PieceSlots initial_piece_slots(const chess::Board& board, bool from_h8) {
   // Most games start from the standard position: its two numberings are made once.
   static const chess::Board kStandard = chess::Board::startpos();
-  static const PieceSlots kStandardSlots[2] = {number_pieces(kStandard, false), number_pieces(kStandard, true)};
+  static const PieceSlots kStandardSlots[2] = {number_pieces(kStandard, false),
+                                               number_pieces(kStandard, true)};
   if (board == kStandard) return kStandardSlots[from_h8];
   return number_pieces(board, from_h8);
 }
 
 void update_piece_slots(PieceSlots& slots, const SlotMove& move) {
   const SlotRange own = slot_range(move.kind, move.white);
-  const int number = move.number >= 0 ? move.number : find_piece_slot(slots, move.kind, move.white, move.from);
+  const int number =
+      move.number >= 0 ? move.number : find_piece_slot(slots, move.kind, move.white, move.from);
   if (move.promotion != CbPiece::kNone) {
     if (number >= 0) slots[own.first + number] = -1;
     take_first_empty(slots, slot_range(move.promotion, move.white), move.to);
@@ -101,7 +104,8 @@ void update_piece_slots(PieceSlots& slots, const SlotMove& move) {
       slots[theirs.first + victim] = -1;
       return;
     }
-    for (int k = victim; k + 1 < theirs.size; ++k) slots[theirs.first + k] = slots[theirs.first + k + 1];
+    for (int k = victim; k + 1 < theirs.size; ++k)
+      slots[theirs.first + k] = slots[theirs.first + k + 1];
     slots[theirs.first + theirs.size - 1] = -1;
   }
 }

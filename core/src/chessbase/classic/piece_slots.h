@@ -33,13 +33,13 @@ constexpr std::array<OpcodeEntry, 256> build_opcode_table() {
     uint8_t number;
   };
   constexpr Block blocks[] = {
-      {CbPiece::kKing, 1, 0},     {CbPiece::kQueen, 11, 0},   {CbPiece::kRook, 39, 0},
-      {CbPiece::kRook, 53, 1},    {CbPiece::kBishop, 67, 0},  {CbPiece::kBishop, 81, 1},
-      {CbPiece::kKnight, 95, 0},  {CbPiece::kKnight, 103, 1}, {CbPiece::kPawn, 111, 0},
-      {CbPiece::kPawn, 115, 1},   {CbPiece::kPawn, 119, 2},   {CbPiece::kPawn, 123, 3},
-      {CbPiece::kPawn, 127, 4},   {CbPiece::kPawn, 131, 5},   {CbPiece::kPawn, 135, 6},
-      {CbPiece::kPawn, 139, 7},   {CbPiece::kQueen, 143, 1},  {CbPiece::kQueen, 171, 2},
-      {CbPiece::kRook, 199, 2},   {CbPiece::kBishop, 213, 2}, {CbPiece::kKnight, 227, 2},
+      {CbPiece::kKing, 1, 0},    {CbPiece::kQueen, 11, 0},   {CbPiece::kRook, 39, 0},
+      {CbPiece::kRook, 53, 1},   {CbPiece::kBishop, 67, 0},  {CbPiece::kBishop, 81, 1},
+      {CbPiece::kKnight, 95, 0}, {CbPiece::kKnight, 103, 1}, {CbPiece::kPawn, 111, 0},
+      {CbPiece::kPawn, 115, 1},  {CbPiece::kPawn, 119, 2},   {CbPiece::kPawn, 123, 3},
+      {CbPiece::kPawn, 127, 4},  {CbPiece::kPawn, 131, 5},   {CbPiece::kPawn, 135, 6},
+      {CbPiece::kPawn, 139, 7},  {CbPiece::kQueen, 143, 1},  {CbPiece::kQueen, 171, 2},
+      {CbPiece::kRook, 199, 2},  {CbPiece::kBishop, 213, 2}, {CbPiece::kKnight, 227, 2},
       {CbPiece::kNone, 235, 0},
   };
   std::array<OpcodeEntry, 256> table{};
@@ -80,8 +80,9 @@ inline constexpr SlotRange kSlotRanges[2][7] = {
     {{0, 0}, {0, 1}, {1, 3}, {10, 3}, {7, 3}, {4, 3}, {13, 8}},
     {{0, 0}, {41, 1}, {38, 3}, {29, 3}, {32, 3}, {35, 3}, {21, 8}},
 };
-inline constexpr CbPiece kCbPieceOf[7] = {CbPiece::kPawn,  CbPiece::kKnight, CbPiece::kBishop, CbPiece::kRook,
-                                          CbPiece::kQueen, CbPiece::kKing,   CbPiece::kNone};
+inline constexpr CbPiece kCbPieceOf[7] = {CbPiece::kPawn, CbPiece::kKnight, CbPiece::kBishop,
+                                          CbPiece::kRook, CbPiece::kQueen,  CbPiece::kKing,
+                                          CbPiece::kNone};
 }  // namespace detail
 
 inline CbPiece cb_piece_of(chess::PieceKind kind) { return detail::kCbPieceOf[kind]; }

@@ -15,7 +15,9 @@ namespace tavrik::chessbase {
 
 // The items of the move bytes in stream order (line markers as read), issues appended to
 // `issues`. Fails on a null move in check and on nesting beyond kMaxVariationDepth.
-Result<std::vector<DecodedMove>> decode_two_byte_moves(std::span<const uint8_t> bytes, const EncodingMode& mode,
-                                                       const chess::Board& start, std::vector<DecodeIssue>& issues);
+Result<std::vector<DecodedMove>> decode_two_byte_moves(std::span<const uint8_t> bytes,
+                                                       const EncodingMode& mode,
+                                                       const chess::Board& start,
+                                                       std::vector<DecodeIssue>& issues);
 
 }  // namespace tavrik::chessbase
