@@ -58,10 +58,10 @@ class LevelParser {
     return nullptr;
   }
 
-  // Records one value; an error text when it fails its check or repeats an option.
-  std::optional<std::string> store(const ArgDef& arg, const std::string& text);
-  // Takes the value of `arg` from the next word; an error text when there is none.
-  std::optional<std::string> store_next(const ArgDef& arg);
+  // Records one value; a usage error when it fails its check or repeats an option.
+  Status store(const ArgDef& arg, const std::string& text);
+  // Takes the value of `arg` from the next word; a usage error when there is none.
+  Status store_next(const ArgDef& arg);
   ParseOutcome help_subcommand();
   std::optional<ParseOutcome> finish();
 
@@ -73,28 +73,29 @@ class LevelParser {
   ArgMatches matches_;
 };
 
-std::optional<std::string> LevelParser::store(const ArgDef& arg, const std::string& text) {
+Status LevelParser::store(const ArgDef& arg, const std::string& text) {
   auto& list = matches_.values[arg.id];
   if (!list.empty() && !arg.repeatable) {
-    return "the argument '" + arg_display(arg) + "' cannot be used multiple times";
+    return Status::usage_error("the argument '" + arg_display(arg) + "' cannot be used multiple times");
   }
-  if (auto why = check_value(arg, text)) {
+  if (Status why = check_value(arg, text); !why.is_ok()) {
     if (list.empty()) matches_.values.erase(arg.id);
     return why;
   }
   list.push_back(text);
-  return std::nullopt;
+  return Status::ok();
 }
 
-std::optional<std::string> LevelParser::store_next(const ArgDef& arg) {
+Status LevelParser::store_next(const ArgDef& arg) {
   const std::string none = "a value is required for '" + arg_display(arg) + "' but none was supplied";
-  if (pos_ >= args_.size()) return none;
+  if (pos_ >= args_.size()) return Status::usage_error(none);
   const std::string& next = args_[pos_];
   if (looks_like_option(next) && !(arg.negative_value && looks_negative_number(next))) {
     if (looks_negative_number(next)) {
-      return none + "\n\n  tip: to pass '" + next + "' as its value, attach it: '--" + arg.long_name + "=" + next + "'";
+      return Status::usage_error(none + "\n\n  tip: to pass '" + next + "' as its value, attach it: '--" +
+                                 arg.long_name + "=" + next + "'");
     }
-    return none;
+    return Status::usage_error(none);
   }
   ++pos_;
   return store(arg, next);
@@ -120,7 +121,7 @@ std::optional<ParseOutcome> LevelParser::finish() {
   if (!missing.empty()) return error("the following required arguments were not provided:" + missing);
   for (const auto& a : command_.args) {
     if (matches_.has(a.id) || !a.default_text) continue;
-    if (auto why = check_value(a, *a.default_text)) return error(*why);
+    if (Status why = check_value(a, *a.default_text); !why.is_ok()) return error(why.message());
     matches_.values[a.id].push_back(*a.default_text);
   }
   return std::nullopt;
@@ -144,11 +145,11 @@ ParseOutcome LevelParser::run() {
       }
       const ArgDef* arg = find_long(name);
       if (arg == nullptr) return error("unexpected argument '" + word.substr(0, eq) + "' found");
-      std::optional<std::string> why;
+      Status why;
       if (arg->type == ValueType::kFlag) {
         if (eq != std::string::npos) {
-          why = "unexpected value '" + word.substr(eq + 1) + "' for '" + arg_display(*arg) +
-                "' found; no more were expected";
+          why = Status::usage_error("unexpected value '" + word.substr(eq + 1) + "' for '" + arg_display(*arg) +
+                                    "' found; no more were expected");
         } else {
           why = store(*arg, "true");
         }
@@ -157,7 +158,7 @@ ParseOutcome LevelParser::run() {
       } else {
         why = store_next(*arg);
       }
-      if (why) return error(*why);
+      if (!why.is_ok()) return error(why.message());
       continue;
     }
     if (!escaped && looks_like_option(word) && word != "--") {
@@ -168,16 +169,16 @@ ParseOutcome LevelParser::run() {
         if (top_ && command_.version && c == 'V') return HelpRequest{command_.name + " " + *command_.version + "\n"};
         const ArgDef* arg = find_short(c);
         if (arg == nullptr) return error("unexpected argument '-" + word.substr(i, 1) + "' found");
-        std::optional<std::string> why;
+        Status why;
         if (arg->type == ValueType::kFlag) {
           why = store(*arg, "true");
-          if (why) return error(*why);
+          if (!why.is_ok()) return error(why.message());
           continue;
         }
         std::string rest = word.substr(i + 1);
         if (!rest.empty() && rest.front() == '=') rest.erase(0, 1);
         why = rest.empty() && i + 1 == word.size() ? store_next(*arg) : store(*arg, rest);
-        if (why) return error(*why);
+        if (!why.is_ok()) return error(why.message());
         break;
       }
       continue;
@@ -207,7 +208,7 @@ ParseOutcome LevelParser::run() {
     }
     if (target == nullptr) return error("unexpected argument '" + word + "' found");
     ++next_positional;
-    if (auto why = store(*target, word)) return error(*why);
+    if (Status why = store(*target, word); !why.is_ok()) return error(why.message());
   }
   if (auto stop = finish()) return *stop;
   return std::move(matches_);

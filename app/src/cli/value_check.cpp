@@ -106,63 +106,64 @@ std::string arg_display(const ArgDef& arg) {
   return s;
 }
 
-std::optional<std::string> check_value(const ArgDef& arg, std::string_view text) {
-  if (!is_valid_utf8(text)) return std::string("invalid UTF-8 was detected in one or more arguments");
+Status check_value(const ArgDef& arg, std::string_view text) {
+  if (!is_valid_utf8(text)) return Status::usage_error("invalid UTF-8 was detected in one or more arguments");
   const std::string head = "invalid value " + quote(text) + " for " + quote(arg_display(arg));
   if (!arg.allowed.empty()) {
     for (const auto& allowed : arg.allowed) {
-      if (allowed == text) return std::nullopt;
+      if (allowed == text) return Status::ok();
     }
     std::string list;
     for (const auto& allowed : arg.allowed) {
       if (!list.empty()) list += ", ";
       list += allowed;
     }
-    return head + "\n  [possible values: " + list + "]";
+    return Status::usage_error(head + "\n  [possible values: " + list + "]");
   }
   std::string why;
   switch (arg.type) {
     case ValueType::kText:
       if (!arg.reserved_prefix.empty() && text.starts_with(arg.reserved_prefix)) {
-        return head + ": values beginning with " + quote(arg.reserved_prefix) + " are reserved for " +
-               arg.reserved_for;
+        return Status::usage_error(head + ": values beginning with " + quote(arg.reserved_prefix) +
+                                   " are reserved for " + arg.reserved_for);
       }
-      return std::nullopt;
+      return Status::ok();
     case ValueType::kFlag:
-      return std::nullopt;
+      return Status::ok();
     case ValueType::kU64:
     case ValueType::kUsize: {
       const auto v = read_unsigned(text, why);
-      if (!v) return head + ": " + why;
+      if (!v) return Status::usage_error(head + ": " + why);
       if (*v < arg.min_unsigned) {
-        return head + ": " + std::string(text) + " is not in " + std::to_string(arg.min_unsigned) +
-               "..=" + std::to_string(std::numeric_limits<uint64_t>::max());
+        return Status::usage_error(head + ": " + std::string(text) + " is not in " +
+                                   std::to_string(arg.min_unsigned) + "..=" +
+                                   std::to_string(std::numeric_limits<uint64_t>::max()));
       }
-      return std::nullopt;
+      return Status::ok();
     }
     case ValueType::kI32:
       if (!read_signed(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), why)) {
-        return head + ": " + why;
+        return Status::usage_error(head + ": " + why);
       }
-      return std::nullopt;
+      return Status::ok();
     case ValueType::kI64:
       if (!read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why)) {
-        return head + ": " + why;
+        return Status::usage_error(head + ": " + why);
       }
-      return std::nullopt;
+      return Status::ok();
     case ValueType::kU32: {
       const auto v = read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why);
-      if (!v) return head + ": " + why;
+      if (!v) return Status::usage_error(head + ": " + why);
       if (*v < 0 || *v > int64_t{std::numeric_limits<uint32_t>::max()}) {
-        return head + ": " + std::to_string(*v) + " is not in 0..=4294967295";
+        return Status::usage_error(head + ": " + std::to_string(*v) + " is not in 0..=4294967295");
       }
-      return std::nullopt;
+      return Status::ok();
     }
     case ValueType::kF64:
-      if (!read_float(text, why)) return head + ": " + why;
-      return std::nullopt;
+      if (!read_float(text, why)) return Status::usage_error(head + ": " + why);
+      return Status::ok();
   }
-  return std::nullopt;
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "cli/command_def.h"
 
 namespace tavrik {
@@ -19,7 +20,7 @@ std::optional<double> read_float(std::string_view text, std::string& why);
 std::string arg_display(const ArgDef& arg);
 
 // Full check of one value text against its argument (UTF-8, allowed values, type and range).
-// Nothing when it passes, else the message (without "error: ").
-std::optional<std::string> check_value(const ArgDef& arg, std::string_view text);
+// A usage error with the message (without "error: ") when it fails.
+Status check_value(const ArgDef& arg, std::string_view text);
 
 }  // namespace tavrik

@@ -14,8 +14,8 @@ namespace tavrik {
 
 namespace {
 
-std::optional<std::string> write_loop(BatchReceiver& receiver,
-                                      std::optional<WriterSetup>& setup, BatchPool* spares) {
+// A failure is an internal error with the message the writer prints.
+Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, BatchPool* spares) {
   std::optional<BatchStore> store;
   if (setup) store.emplace(setup->connection);
   for (;;) {
@@ -27,7 +27,7 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
       assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
       if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
       if (Status failure = store->store(batch.game_rows, std::move(batch.annotation_rows)); !failure.is_ok()) {
-        return failure.message();
+        return failure;
       }
       // The store took this batch's annotations; it gives the emptied list back.
       batch.annotation_rows = store->take_spare_rows();
@@ -38,27 +38,27 @@ std::optional<std::string> write_loop(BatchReceiver& receiver,
     store.reset();
     // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
     if (Status why = setup->connection.execute("CHECKPOINT"); !why.is_ok()) {
-      return "Failed to checkpoint database.db: " + why.message();
+      return Status::internal_error("Failed to checkpoint database.db: " + why.message());
     }
   }
-  return std::nullopt;
+  return Status::ok();
 }
 
 }  // namespace
 
 WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
                         BatchPool* spares) {
-  std::optional<std::string> failure;
+  Status failure;
   try {
     failure = write_loop(receiver, setup, spares);
   } catch (const std::exception& e) {
-    failure = std::string("Writer thread failed: ") + e.what();
+    failure = Status::internal_error(std::string("Writer thread failed: ") + e.what());
   } catch (...) {
-    failure = "Writer thread failed";
+    failure = Status::internal_error("Writer thread failed");
   }
   WriterResult result;
-  if (failure) {
-    write_stderr(*failure + "\n");
+  if (!failure.is_ok()) {
+    write_stderr(failure.message() + "\n");
     setup.reset();  // close the database before the reader can learn of the failure
     receiver.release();
     result.failed = true;
