@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-/tmp/cbfuzz}
 src=$here/core/src
 mkdir -p "$out"
-lib=("$src"/chessbase/text_decoding.cpp "$src"/chessbase/annotation_model.cpp
+lib=("$src"/chessbase/text_decoding.cpp "$src"/chessbase/annotation_model.cpp "$src"/chessbase/game_codes.cpp
      "$src"/chessbase/classic/*.cpp "$src"/chess/*.cpp "$src"/game/*.cpp "$src"/notation/*.cpp
      "$src"/setup/*.cpp "$src"/text/*.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src")

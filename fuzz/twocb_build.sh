@@ -9,7 +9,7 @@ corpus=${2:-/tmp/twocb_corpus}
 src=$here/core/src
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$src" "$here/fuzz/twocb_fuzz.cpp" \
-  "$src"/chessbase/twocb/*.cpp "$src"/chessbase/annotation_model.cpp "$src"/chessbase/text_decoding.cpp \
+  "$src"/chessbase/twocb/*.cpp "$src"/chessbase/annotation_model.cpp "$src"/chessbase/game_codes.cpp "$src"/chessbase/text_decoding.cpp \
   "$src"/setup/*.cpp "$src"/chess/*.cpp "$src"/notation/*.cpp "$src"/text/*.cpp -o "$out"
 mkdir -p "$corpus"
 # Seeds: a short game with a variation, an annotation record, a text record, a name file.

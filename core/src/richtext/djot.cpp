@@ -34,10 +34,22 @@ bool always_escaped(char c) {
 // Characters that may stand between the two colons of a djot symbol (:name:).
 bool symbol_char(char c) { return is_alnum(c) || c == '+' || c == '-' || c == '_'; }
 
+// Bytes that may need a backslash (or, for line ends, a blank).
+bool needs_attention(char c) { return always_escaped(c) || c == '-' || c == ':' || c == '\r' || c == '\n'; }
+
 void escape_plain(std::string_view s, std::string& out) {
-  out.reserve(out.size() + s.size() + s.size() / 8);
   bool bare_hyphen = false;  // the previous character was a '-' written without backslash
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Copy the stretch that needs nothing at once.
+    size_t j = i;
+    while (j < s.size() && !needs_attention(s[j])) ++j;
+    if (j > i) {
+      out.append(s.data() + i, j - i);
+      bare_hyphen = false;
+      i = j;
+      if (i == s.size()) break;
+    }
     char c = s[i];
     if (c == '\r' || c == '\n') c = ' ';
     bool escape = always_escaped(c);
@@ -48,22 +60,38 @@ void escape_plain(std::string_view s, std::string& out) {
       bare_hyphen = false;
     }
     if (c == ':' && i + 1 < s.size()) {
-      size_t j = i + 1;
-      while (j < s.size() && symbol_char(s[j])) ++j;
-      escape = j < s.size() && s[j] == ':';
+      size_t k = i + 1;
+      while (k < s.size() && symbol_char(s[k])) ++k;
+      escape = k < s.size() && s[k] == ':';
     }
     if (escape) out.push_back('\\');
     out.push_back(c);
+    ++i;
   }
 }
 
 void render_inlines(const InlineList& inlines, std::string& out);
 
+// wrap_delimited, appending to `out`.
+void append_wrapped(std::string_view text, std::string_view open, std::string_view close, std::string& out) {
+  const std::string_view middle = trim_white_space(text);
+  if (middle.empty()) {
+    out += text;
+    return;
+  }
+  const size_t lead = static_cast<size_t>(middle.data() - text.data());
+  out += text.substr(0, lead);
+  out += open;
+  out += middle;
+  out += close;
+  out += text.substr(lead + middle.size());
+}
+
 void render_children_wrapped(const InlineList& children, std::string_view open, std::string_view close,
                              std::string& out) {
   std::string inner;
   render_inlines(children, inner);
-  out += wrap_delimited(inner, open, close);
+  append_wrapped(inner, open, close, out);
 }
 
 void render_inline(const TextInline& node, std::string& out) {
@@ -132,12 +160,12 @@ void render_inlines(const InlineList& inlines, std::string& out) {
   }
 }
 
-// A backslash where the paragraph's text would otherwise start a block other than a
-// paragraph: a list item, heading, block quote, caption or definition.
-std::string escape_block_start(std::string text) {
-  const size_t lead = std::min(text.find_first_not_of(" \t"), text.size());
+// A backslash where the paragraph's text (from `start` of `text`) would otherwise start a
+// block other than a paragraph: a list item, heading, block quote, caption or definition.
+void escape_block_start(std::string& text, size_t start) {
+  const size_t lead = std::min(text.find_first_not_of(" \t", start), text.size());
   const std::string_view r = std::string_view(text).substr(lead);
-  if (r.empty()) return text;
+  if (r.empty()) return;
   const char c = r[0];
   size_t at = std::string::npos;  // where the backslash goes, counted in r
   if (c == '(' || c == ':' || c == '#' || c == '>') {
@@ -153,7 +181,6 @@ std::string escape_block_start(std::string text) {
     }
   }
   if (at != std::string::npos) text.insert(lead + at, 1, '\\');
-  return text;
 }
 
 std::string attribute_line(const ClassList& classes) {
@@ -166,9 +193,9 @@ void render_block(const TextBlock& block, std::string& out) {
         using T = std::decay_t<decltype(b)>;
         if constexpr (std::is_same_v<T, TextBlock::Paragraph>) {
           out += attribute_line(b.classes);
-          std::string text;
-          render_inlines(b.inlines, text);
-          out += escape_block_start(std::move(text));
+          const size_t start = out.size();
+          render_inlines(b.inlines, out);
+          escape_block_start(out, start);
         } else if constexpr (std::is_same_v<T, TextBlock::Heading>) {
           out += attribute_line(b.classes);
           out.append(b.level, '#');
@@ -271,16 +298,9 @@ InlineList merge_adjacent_text(const InlineList& inlines) {
 }
 
 std::string wrap_delimited(std::string_view text, std::string_view open, std::string_view close) {
-  const std::string_view middle = trim_white_space(text);
-  if (middle.empty()) return std::string(text);
-  const size_t lead = static_cast<size_t>(middle.data() - text.data());
   std::string out;
   out.reserve(text.size() + open.size() + close.size());
-  out += text.substr(0, lead);
-  out += open;
-  out += middle;
-  out += close;
-  out += text.substr(lead + middle.size());
+  append_wrapped(text, open, close, out);
   return out;
 }
 

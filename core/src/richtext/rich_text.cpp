@@ -97,6 +97,13 @@ RunFormat run_format(const CharStyle& st, bool heading, std::optional<uint32_t> 
   return f;
 }
 
+// A list of one node, moved in (a braced list would copy it).
+InlineList only(TextInline node) {
+  InlineList list;
+  list.push_back(std::move(node));
+  return list;
+}
+
 // The most frequent of the counted values, the smaller one on a tie.
 template <typename T>
 std::optional<T> most_frequent(const std::map<T, uint64_t>& counts) {
@@ -201,7 +208,8 @@ class Converter {
     for (size_t r = 0; r < ranges.size(); ++r) {
       uint8_t level = 0;
       if (sizes[r]) {
-        const auto rank = std::find(distinct.begin(), distinct.end(), *sizes[r]) - distinct.begin();
+        const auto rank = std::lower_bound(distinct.begin(), distinct.end(), *sizes[r], std::greater<>()) -
+                          distinct.begin();
         level = static_cast<uint8_t>(std::min<std::ptrdiff_t>(rank + 1, 3));
       }
       convert_paragraph(ranges[r].first, ranges[r].second, level != 0, level);
@@ -280,10 +288,11 @@ class Converter {
   void flush_run(std::string& buffer, const RunFormat& format, InlineList& inlines) {
     if (buffer.empty()) return;
     const chessbase::CbTextOptions options{.piece_letters = false, .running_text = !format.figurine_font};
-    TextInline node{TextInline::Plain{chessbase::figurine_pass(buffer, options)}};
+    // ASCII holds no chess-font symbol, so the pass would return it unchanged.
+    TextInline node{TextInline::Plain{is_ascii(buffer) ? buffer : chessbase::figurine_pass(buffer, options)}};
     buffer.clear();
-    if (format.italic) node = TextInline{TextInline::Emphasis{{std::move(node)}}};
-    if (format.bold) node = TextInline{TextInline::Strong{{std::move(node)}}};
+    if (format.italic) node = TextInline{TextInline::Emphasis{only(std::move(node))}};
+    if (format.bold) node = TextInline{TextInline::Strong{only(std::move(node))}};
     ClassList classes;
     if (!format.colour_name.empty()) classes.push_back(format.colour_name);
     if (format.underline) classes.emplace_back("underline");
@@ -292,7 +301,7 @@ class Converter {
     std::optional<std::string> color;
     if (!format.colour_value.empty()) color = format.colour_value;
     if (!classes.empty() || color) {
-      node = TextInline{TextInline::Span{std::move(classes), {std::move(node)}, std::move(color)}};
+      node = TextInline{TextInline::Span{std::move(classes), only(std::move(node)), std::move(color)}};
     }
     inlines.push_back(std::move(node));
   }
