@@ -1,5 +1,5 @@
 // Writes seed inputs for the rich-text fuzz targets with the test-side blob writer:
-//   richtext_seeds <corpus-root>  (creates blob/ and djot/ below it)
+//   richtext_seeds <corpus-root>  (creates blob/ and djot/ below it; fuzz/run.sh calls it)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

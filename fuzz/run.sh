@@ -33,6 +33,10 @@ for kind in text entity guiding_text cba; do
   mv "$seeds/chessbase/$kind" "$seeds/chessbase_${kind}_fuzz"
 done
 "$build/fuzz/chessbase_game_seeds" "$seeds/chessbase_game_fuzz" >/dev/null
+"$build/fuzz/richtext_seeds" "$seeds/richtext" >/dev/null
+for kind in blob djot; do
+  mv "$seeds/richtext/$kind" "$seeds/richtext_${kind}_fuzz"
+done
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -102,6 +102,41 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
+// Every cut of a whole blob reads within its bytes: the cuts inside the objects, styles
+// and runs fail as truncated, the cuts inside the overrides keep the overrides read so far.
+TEST(StyleBlob, EveryCutStaysInsideTheBytes) {
+  const StyleSpec styled = StyleSpec().set_bold().set_size(20).set_rgb(1, 2, 3).set_colour(4);
+  StyleBlobWriter w;
+  w.object(9, 1, Bytes(40, 7)).object(23, 2, test_support::u16_string("7")).style(1, styled).style(2, {});
+  w.run(3, 1).run(2, 2, 1);
+  const size_t before_overrides = w.bytes().size();
+  w.override_style(styled).override_style({});
+  const Bytes whole = w.bytes();
+  for (size_t n = 0; n < whole.size(); ++n) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    const Result<StyleBlob> r = parse_style_blob(chars(5), cut);
+    if (n < before_overrides) {
+      ASSERT_FALSE(r.is_ok()) << n;
+      EXPECT_EQ(r.status().message(), "style blob truncated") << n;
+    } else {
+      ASSERT_TRUE(r.is_ok()) << n;
+      EXPECT_LE(r->overrides.size(), 1u) << n;
+    }
+  }
+  const Result<StyleBlob> r = parse_style_blob(chars(5), whole);
+  ASSERT_TRUE(r.is_ok());
+  EXPECT_EQ(r->overrides.size(), 2u);
+}
+
+// Counts are never trusted for sizes: a short blob claiming many objects or styles fails.
+TEST(StyleBlob, LargeCountsInAShortBlob) {
+  EXPECT_EQ(parse_style_blob(chars(0), cat({{0, 0}, le16(0xFFFF), {0, 0}})).status().message(),
+            "style blob truncated");
+  EXPECT_EQ(parse_style_blob(chars(0), cat({Bytes(6, 0), le16(0xFFFF), le16(1)})).status().message(),
+            "style blob truncated");
+  EXPECT_EQ(parse_style_blob(chars(0xFFFF), one_style_with_runs({1})).status().message(), "style blob truncated");
+}
+
 TEST(StyleBlob, ReadsObjectsStylesRunsAndOverrides) {
   const StyleSpec bold = StyleSpec().set_font("Times").set_bold().set_size(20);
   const StyleSpec second =
