@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
   const std::string input = argv[1];
   tavrik::ImportConfig config;
   if (argc > 2) config.output_dir = argv[2];
-  tavrik::run_scid_import(input, input.ends_with(".si4"), config);
+  if (const tavrik::Status imported = tavrik::run_scid_import(input, input.ends_with(".si4"), config);
+      !imported.is_ok()) {
+    std::fprintf(stderr, "%s\n", imported.message().c_str());
+    return imported.exit_status();
+  }
   return 0;
 }

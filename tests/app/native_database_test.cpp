@@ -22,12 +22,23 @@ ImportConfig config_for(const std::string& output) {
   return config;
 }
 
+// The set-up as the command layer ends it: the message on standard error and the status's
+// exit status (for the death tests below).
+std::optional<WriterSetup> open_or_exit(ImportConfig& config) {
+  Result<std::optional<WriterSetup>> opened = open_native_database(config);
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.status().message().c_str());
+    _exit(opened.status().exit_status());
+  }
+  return std::move(*opened);
+}
+
 TEST(NativeDatabase, WithoutOutputCreatesNothing) {
   ImportConfig config;
   config.eco_mode = "fill";
   config.tags = std::vector<std::string>{"a"};
   config.eco_book = EcoIndex{{1, "A00"}};
-  EXPECT_FALSE(open_native_database(config).has_value());
+  EXPECT_FALSE(open_or_exit(config).has_value());
   EXPECT_EQ(config.eco_mode, "fill");
   EXPECT_TRUE(config.tags.has_value());
   EXPECT_TRUE(config.eco_book.has_value());
@@ -41,7 +52,7 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
   config.tags = std::vector<std::string>{"x", "y"};
   config.eco_book = EcoIndex{{7, "B20"}};
   config.duckdb_memory_limit = "'128MB'";  // quotes are dropped
-  std::optional<WriterSetup> setup = open_native_database(config);
+  std::optional<WriterSetup> setup = open_or_exit(config);
   ASSERT_TRUE(setup.has_value());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a/b/c/database.db"));
   EXPECT_EQ(setup->eco_mode, "replace");
@@ -64,7 +75,7 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
 TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
   ScratchDir dir;
   ImportConfig config = config_for(dir.str());
-  EXPECT_TRUE(open_native_database(config).has_value());
+  EXPECT_TRUE(open_or_exit(config).has_value());
 }
 
 // Each case runs open_native_database in a forked child and expects its status and message
@@ -75,12 +86,12 @@ TEST_F(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
   ScratchDir dir;
   {
     ImportConfig first = config_for(dir.str());
-    ASSERT_TRUE(open_native_database(first).has_value());
+    ASSERT_TRUE(open_or_exit(first).has_value());
   }
   EXPECT_EXIT(
       {
         ImportConfig again = config_for(dir.str());
-        open_native_database(again);
+        open_or_exit(again);
       },
       ::testing::ExitedWithCode(101), "^Failed to create games table: .*already exists");
 }
@@ -96,7 +107,7 @@ TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
   EXPECT_EXIT(
       {
         ImportConfig config = config_for(dir.str());
-        open_native_database(config);
+        open_or_exit(config);
       },
       ::testing::ExitedWithCode(101), "^Failed to create annotations table: ");
 }
@@ -121,7 +132,7 @@ TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
         {
           ImportConfig config = config_for(c.output);
           config.duckdb_memory_limit = c.memory_limit;
-          open_native_database(config);
+          open_or_exit(config);
         },
         ::testing::ExitedWithCode(101), c.message)
         << c.output;
@@ -136,7 +147,7 @@ TEST_F(NativeDatabaseFailure, ALimitMadeOnlyOfQuotesSendsAnEmptyValue) {
       {
         ImportConfig config = config_for(dir.str());
         config.duckdb_memory_limit = "'''";
-        open_native_database(config);
+        open_or_exit(config);
         _exit(0);
       },
       ::testing::ExitedWithCode(101),
@@ -150,7 +161,7 @@ TEST_F(NativeDatabaseFailure, AMotherDuckPathFetchesNothing) {
       {
         if (chdir(dir.str().c_str()) != 0) _exit(3);
         ImportConfig config = config_for("md:");
-        open_native_database(config);
+        open_or_exit(config);
         _exit(0);
       },
       ::testing::ExitedWithCode(101), "^Cannot open DuckDB database: ");

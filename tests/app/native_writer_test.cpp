@@ -35,7 +35,9 @@ GameBatch batch_of(int32_t first_id, int games) {
 
 std::optional<WriterSetup> open_in(const std::string& folder, ImportConfig config = {}) {
   config.output_dir = folder;
-  return open_native_database(config);
+  Result<std::optional<WriterSetup>> opened = open_native_database(config);
+  EXPECT_TRUE(opened.is_ok()) << opened.status().message();
+  return opened ? std::move(*opened) : std::nullopt;
 }
 
 DuckDatabase reopen(const std::string& folder) {

@@ -73,8 +73,10 @@ ImportConfig with_output(const std::string& output) {
 
 std::string run_captured(const std::string& input, bool scid4, ImportConfig config) {
   testing::internal::CaptureStderr();
-  run_scid_import(input, scid4, std::move(config));
-  return testing::internal::GetCapturedStderr();
+  const Status imported = run_scid_import(input, scid4, std::move(config));
+  std::string captured = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(imported.is_ok()) << imported.message();
+  return captured;
 }
 
 TEST(ScidImport, RealFixtureIntoTheNativeDatabase) {
@@ -263,7 +265,7 @@ TEST_F(ScidImportExit, MissingGameFileAfterTheOutputIsSetUp) {
   write_small_scid4(stem, 2);
   const std::string out = str() + "/out";
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, with_output(out)), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, with_output(out)), testing::ExitedWithCode(1),
               "^Required file not found: " + stem + ".sg4\n$");
   // The output side was set up before the checks and stays.
   EXPECT_TRUE(std::filesystem::exists(out + "/database.db"));
@@ -276,9 +278,9 @@ TEST_F(ScidImportExit, MissingNameBaseOrIndex) {
   write_small_scid4(stem, 2);
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^Required file not found: " + stem + ".sn4\n$");
-  EXPECT_EXIT(run_scid_import(str() + "/none.si5", false, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(str() + "/none.si5", false, {}), testing::ExitedWithCode(1),
               "^Required file not found: " + str() + "/none.si5\n$");
   EXPECT_EQ(scid_companion_path("/x/.si4", "sg4"), "/x/.sg4");
   EXPECT_EQ(scid_companion_path("a.b.si5", "sn5"), "a.b.sn5");
@@ -289,19 +291,19 @@ TEST_F(ScidImportExit, UnreadableOrDamagedNameBase) {
   write_small_scid4(stem, 2);
   Bytes names = read_file(stem + ".sn4");
   write_file(stem + ".sn4", Bytes(names.begin(), names.begin() + 20));
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^\\.sn4 file too small for header\n$");
   Bytes wrong = names;
   wrong[0] = 'X';
   write_file(stem + ".sn4", wrong);
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
   write_file(stem + ".sn4", Bytes(names.begin(), names.end() - 1));
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^Damaged \\.sn4 file " + stem + "\\.sn4: name record 1 of the player list is cut short\n$");
   // A folder where the name base should be: it exists but cannot be read.
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::create_directory(stem + ".sn4");
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^Cannot read \\.sn4 file: Is a directory\n$");
 }
 
@@ -315,7 +317,7 @@ TEST_F(ScidImportExit, ExitOnErrorStopsAtTheFirstFailedGameWithoutSummary) {
   config.progress = true;
   config.batch_size = 1;
   config.error_log = str() + "/errors.jsonl";
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1), testing::IsEmpty());
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1), testing::IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(str() + "/errors.jsonl"));
 }
 
@@ -324,7 +326,7 @@ TEST_F(ScidImportExit, GameIdsBeyondTheLargestEndTheImport) {
   write_small_scid4(stem, 3);
   ImportConfig config;
   config.game_id_offset = std::numeric_limits<int32_t>::max() - 1;
-  EXPECT_EXIT(run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1),
               "Game id 2147483648 would pass the largest game id 2147483647");
 }
 

@@ -125,8 +125,7 @@ Status run_import_cli(const Cli& cli) {
       return run_pgn_import(cli.input, std::move(config));
     case ImportReader::kScid4:
     case ImportReader::kScid5:
-      run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
-      return Status::ok();
+      return run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
     case ImportReader::kChessbase:
       return Status::input_error("ChessBase import is not available in this build");
     case ImportReader::kUnsupported:

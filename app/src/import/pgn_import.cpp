@@ -336,8 +336,9 @@ class PgnImporter {
 }  // namespace
 
 Status run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
-  auto setup = open_native_database(config);
-  WriterHandle writer = spawn_writer(std::move(setup));
+  Result<std::optional<WriterSetup>> setup = open_native_database(config);
+  if (!setup) return setup.status();
+  WriterHandle writer = spawn_writer(std::move(*setup));
   take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
   uint64_t bytes_read = 0;

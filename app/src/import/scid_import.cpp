@@ -105,9 +105,10 @@ std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, 
          "}\n";
 }
 
-void run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {
-  std::optional<WriterSetup> setup = open_native_database(config);
-  WriterHandle writer = spawn_writer(std::move(setup));
+Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {
+  Result<std::optional<WriterSetup>> setup = open_native_database(config);
+  if (!setup) return setup.status();
+  WriterHandle writer = spawn_writer(std::move(*setup));
   take_import_interrupts();
   const auto start_time = std::chrono::steady_clock::now();
 
@@ -176,6 +177,7 @@ void run_scid_import(const std::string& input, bool is_scid4, ImportConfig confi
   if (config.output_dir) write_manifest(*config.output_dir, false, title);
   print_results(state.counters.games, state.counters.moves, state.counters.errors, 0, bytes_total,
                 config.output_dir, start_time, config.progress);
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -6,15 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "native/import_config.h"
 
 namespace tavrik {
 
-// Runs the whole import and returns when it is done; every failure ends the process:
-// a missing companion file, an unreadable or damaged index or name base, an unmappable
-// game file (status 1), --exit-on-error after a failed game (status 1), output-side and
+// Runs the whole import and returns when it is done. A database that cannot be set up is
+// returned as its failure; the failures found once the writer runs end the process: a
+// missing companion file, an unreadable or damaged index or name base, an unmappable game
+// file (status 1), --exit-on-error after a failed game (status 1), output-side and
 // internal failures (101).
-void run_scid_import(const std::string& input, bool is_scid4, ImportConfig config);
+Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig config);
 
 // The companion of an index path: its last three characters ("si4" / "si5") replaced by
 // `extension` (so even an index named only ".si4" has companions ".sn4" and ".sg4").

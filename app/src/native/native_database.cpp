@@ -4,41 +4,40 @@
 #include <system_error>
 
 #include "native/database_files.h"
-#include "process_exit.h"
+#include <string>
+#include <utility>
 
 namespace tavrik {
 
 namespace {
 
-[[noreturn]] void internal_failure(std::string_view what, std::string_view why) {
+Status internal_failure(std::string_view what, std::string_view why) {
   std::string message(what);
   message += ": ";
   message += why;
-  fail(101, message);
+  return Status::internal_error(std::move(message));
 }
 
 }  // namespace
 
-std::optional<WriterSetup> open_native_database(ImportConfig& config) {
-  if (!config.output_dir) return std::nullopt;
+Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
+  if (!config.output_dir) return std::optional<WriterSetup>();
   const std::string& folder = *config.output_dir;
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) internal_failure("Cannot create output directory", ec.message());
+  if (ec) return internal_failure("Cannot create output directory", ec.message());
 
   const std::string path = database_path(folder);
   if (path.find('\0') != std::string::npos) {
-    internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
+    return internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
   }
   std::string error;
   std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-  if (!db) internal_failure("Cannot open DuckDB database", error);
+  if (!db) return internal_failure("Cannot open DuckDB database", error);
   // Now that the folder and the file exist, a link through a folder that was missing
   // before leads to them too.
-  if (Status refused = refuse_error_log_over_database(config); !refused.is_ok()) {
-    fail(refused.exit_status(), refused.message());
-  }
+  if (Status refused = refuse_error_log_over_database(config); !refused.is_ok()) return refused;
 
   // Without its quotes the value cannot end the SQL literal early.
   std::string limit;
@@ -46,19 +45,19 @@ std::optional<WriterSetup> open_native_database(ImportConfig& config) {
     if (c != '\'') limit += c;
   }
   if (limit.find('\0') != std::string::npos) {
-    internal_failure("Failed to set DuckDB memory_limit", "the value contains a NUL character");
+    return internal_failure("Failed to set DuckDB memory_limit", "the value contains a NUL character");
   }
   if (Status why = db->execute("SET memory_limit = '" + limit + "'"); !why.is_ok()) {
-    internal_failure("Failed to set DuckDB memory_limit", why.message());
+    return internal_failure("Failed to set DuckDB memory_limit", why.message());
   }
   if (Status why = db->execute("SET checkpoint_threshold='256MB'"); !why.is_ok()) {
-    internal_failure("Failed to set DuckDB checkpoint_threshold", why.message());
+    return internal_failure("Failed to set DuckDB checkpoint_threshold", why.message());
   }
   if (Status why = db->execute(games_table_statement()); !why.is_ok()) {
-    internal_failure("Failed to create games table", why.message());
+    return internal_failure("Failed to create games table", why.message());
   }
   if (Status why = db->execute(annotations_table_statement()); !why.is_ok()) {
-    internal_failure("Failed to create annotations table", why.message());
+    return internal_failure("Failed to create annotations table", why.message());
   }
 
   WriterSetup setup;
@@ -69,7 +68,7 @@ std::optional<WriterSetup> open_native_database(ImportConfig& config) {
   config.tags.reset();
   setup.eco_book = std::move(config.eco_book);
   config.eco_book.reset();
-  return setup;
+  return std::optional<WriterSetup>(std::move(setup));
 }
 
 }  // namespace tavrik

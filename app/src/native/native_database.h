@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/status.h"
 #include "native/import_config.h"
 #include "native/writer_setup.h"
 
@@ -13,10 +14,10 @@ namespace tavrik {
 // the folder (with parents), opens "{output_dir}/database.db", sets memory_limit (every "'"
 // removed from --duckdb-memory-limit) and checkpoint_threshold, creates `games` and
 // `annotations`, and moves eco_mode, tags and eco_book out of `config` into the setup.
-// Every failure ends the process with status 101 and its message; there is no append mode,
-// so a folder that already holds a database ends with "Failed to create games table".
-// Once database.db is open, an --error-log that reaches one of the folder's files ends it
-// with status 2 (refuse_error_log_over_database), before the log is opened.
-std::optional<WriterSetup> open_native_database(ImportConfig& config);
+// Every failure is an internal error with its message; there is no append mode, so a
+// folder that already holds a database fails with "Failed to create games table". Once
+// database.db is open, an --error-log that reaches one of the folder's files is a usage
+// error (refuse_error_log_over_database), before the log is opened.
+Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config);
 
 }  // namespace tavrik
