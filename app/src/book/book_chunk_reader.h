@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "book/book_input.h"
-#include "book/byte_buffer.h"
+#include "io/byte_buffer.h"
 #include "book/io_error.h"
 
 namespace tavrik {

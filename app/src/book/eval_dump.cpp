@@ -303,16 +303,18 @@ std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Send
   uint64_t seq = 0;
   for (;;) {
     bool eof = false;
+    // Read straight into the chunk: a decoded block is copied once.
     while (buf.size() < target) {
-      std::span<const uint8_t> view;
-      if (auto err = dump.fill_buf(view)) return err;
-      if (view.empty()) {
+      const size_t have = buf.size();
+      buf.resize(target);
+      size_t got = 0;
+      auto err = dump.read(std::span<uint8_t>(buf.data() + have, target - have), got);
+      buf.resize(have + got);
+      if (err) return err;
+      if (got == 0) {
         eof = true;
         break;
       }
-      const size_t take = std::min(view.size(), target - buf.size());
-      buf.insert(buf.end(), view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
-      dump.consume(take);
     }
     if (eof) {
       if (!buf.empty()) out.send(EvalChunk{seq, std::move(buf)});

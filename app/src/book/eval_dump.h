@@ -16,7 +16,7 @@
 
 #include "base/channel.h"
 #include "book/book_input.h"
-#include "book/byte_buffer.h"
+#include "io/byte_buffer.h"
 #include "book/io_error.h"
 #include "chess/board.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "native/writer_thread.h"
-#include "pgn/byte_source.h"
+#include "io/byte_source.h"
 
 namespace tavrik {
 

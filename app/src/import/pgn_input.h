@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "pgn/byte_source.h"
+#include "io/byte_source.h"
 
 namespace tavrik {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "base/record_limit.h"
-#include "pgn/byte_source.h"
+#include "io/byte_source.h"
 #include "pgn/pgn_game_text.h"
 
 namespace tavrik {

@@ -1,4 +1,4 @@
-#include "book/pzstd_reader.h"
+#include "io/pzstd_source.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +14,11 @@
 
 #include "base/channel.h"
 #include "base/checked_worker.h"
-#include "book/byte_buffer.h"
-#include "process_exit.h"
+#include "base/record_limit.h"
+#include "io/byte_buffer.h"
+#include "io/file.h"
 
-namespace tavrik {
+namespace tavrik::io {
 namespace {
 
 struct PzstdFrame {
@@ -30,16 +31,18 @@ struct PzstdBlock {
   uint64_t seq = 0;
   Kind kind = Kind::kData;
   ByteBuffer data;
-  IoError error;
+  ReadError error;
 };
 
-PzstdBlock error_block(uint64_t seq, IoError e) {
+PzstdBlock error_block(uint64_t seq, ReadError e) {
   PzstdBlock b;
   b.seq = seq;
   b.kind = PzstdBlock::Kind::kError;
   b.error = std::move(e);
   return b;
 }
+
+ReadError os_error(int err) { return ReadError{err, error_text(err)}; }
 
 uint32_t load_le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -48,16 +51,15 @@ uint32_t load_le32(const uint8_t* p) {
 // Sequential reads of the file through a 1 MiB buffer.
 class FrameFile {
  public:
-  explicit FrameFile(int fd) : fd_(fd), buf_(1 << 20) {
+  explicit FrameFile(Fd fd) : fd_(std::move(fd)), buf_(1 << 20) {
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
-  ~FrameFile() { ::close(fd_); }
   FrameFile(const FrameFile&) = delete;
   FrameFile& operator=(const FrameFile&) = delete;
 
   // Reads up to n bytes into dst; `got` < n only at end of file.
-  std::optional<IoError> read_full(uint8_t* dst, size_t n, size_t& got) {
+  std::optional<ReadError> read_full(uint8_t* dst, size_t n, size_t& got) {
     got = 0;
     while (got < n) {
       if (pos_ < len_) {
@@ -73,7 +75,7 @@ class FrameFile {
       const size_t want = direct ? n - got : buf_.size();
       ssize_t r;
       do {
-        r = ::read(fd_, target, want);
+        r = ::read(fd_.get(), target, want);
       } while (r < 0 && errno == EINTR);
       if (r < 0) return os_error(errno);
       if (r == 0) return std::nullopt;
@@ -96,7 +98,7 @@ class FrameFile {
   }
 
  private:
-  int fd_;
+  Fd fd_;
   ByteBuffer buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -104,8 +106,8 @@ class FrameFile {
   std::optional<uint64_t> size_;
 };
 
-void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blocks) {
-  FrameFile file(fd);
+void read_pzstd_frames(Fd fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blocks) {
+  FrameFile file(std::move(fd));
   for (uint64_t seq = 0;; ++seq) {
     uint8_t head[12];
     size_t got;
@@ -121,22 +123,22 @@ void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blo
       return;
     }
     if (got < sizeof head) {
-      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "truncated pzstd frame header"}));
+      blocks.send(error_block(seq, {0, "truncated pzstd frame header"}));
       return;
     }
     if (load_le32(head) != kPzstdMagic || load_le32(head + 4) != 4) {
-      blocks.send(error_block(seq, {IoErrorKind::kInvalidData, "expected a pzstd size frame"}));
+      blocks.send(error_block(seq, {0, "expected a pzstd size frame"}));
       return;
     }
     const uint32_t n = load_le32(head + 8);
     // The declared size is checked before anything is allocated for it.
     const auto left = file.remaining();
     if (left && n > *left) {
-      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "failed to fill whole buffer"}));
+      blocks.send(error_block(seq, {0, "failed to fill whole buffer"}));
       return;
     }
-    if (n > BookInput::kMaxRecordBytes) {
-      blocks.send(error_block(seq, {IoErrorKind::kInvalidData, "pzstd frame larger than 1 GiB"}));
+    if (n > kMaxRecordBytes) {
+      blocks.send(error_block(seq, {0, "pzstd frame larger than 1 GiB"}));
       return;
     }
     PzstdFrame frame;
@@ -144,7 +146,7 @@ void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blo
     try {
       frame.bytes.resize(n);
     } catch (const std::bad_alloc&) {
-      blocks.send(error_block(seq, {IoErrorKind::kOther, "out of memory reading a pzstd frame"}));
+      blocks.send(error_block(seq, {0, "out of memory reading a pzstd frame"}));
       return;
     }
     if (auto err = file.read_full(frame.bytes.data(), n, got)) {
@@ -152,7 +154,7 @@ void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blo
       return;
     }
     if (got < n) {
-      blocks.send(error_block(seq, {IoErrorKind::kUnexpectedEof, "failed to fill whole buffer"}));
+      blocks.send(error_block(seq, {0, "failed to fill whole buffer"}));
       return;
     }
     if (!frames.send(std::move(frame))) return;  // every decoder is gone
@@ -160,40 +162,40 @@ void read_pzstd_frames(int fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> blo
 }
 
 // Decodes all of `in` (one or more concatenated zstd frames) into `out`.
-std::optional<IoError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, ByteBuffer& out) {
+std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, ByteBuffer& out) {
   out.clear();
   if (in.empty()) return std::nullopt;
   ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
   size_t cap = std::max<size_t>(in.size() * 4, 64 * 1024);
   const unsigned long long hint = ZSTD_getFrameContentSize(in.data(), in.size());
   if (hint != ZSTD_CONTENTSIZE_UNKNOWN && hint != ZSTD_CONTENTSIZE_ERROR &&
-      hint <= BookInput::kMaxRecordBytes) {
+      hint <= kMaxRecordBytes) {
     cap = std::max<size_t>(static_cast<size_t>(hint) + 1, 8192);
   }
-  cap = std::min(cap, BookInput::kMaxRecordBytes + 1);
+  cap = std::min(cap, kMaxRecordBytes + 1);
   out.resize(cap);
   size_t len = 0;
   ZSTD_inBuffer src{in.data(), in.size(), 0};
   size_t ret = 0;
   for (;;) {
     if (out.size() - len < 8192) {
-      if (out.size() > BookInput::kMaxRecordBytes) {
-        return IoError{IoErrorKind::kInvalidData, "decoded pzstd frame larger than 1 GiB"};
+      if (out.size() > kMaxRecordBytes) {
+        return ReadError{0, "decoded pzstd frame larger than 1 GiB"};
       }
-      out.resize(std::min(out.size() * 2, BookInput::kMaxRecordBytes + 8192));
+      out.resize(std::min(out.size() * 2, kMaxRecordBytes + 8192));
     }
     ZSTD_outBuffer dst{out.data() + len, out.size() - len, 0};
     ret = ZSTD_decompressStream(ctx, &dst, &src);
-    if (ZSTD_isError(ret)) return IoError{IoErrorKind::kOther, ZSTD_getErrorName(ret)};
+    if (ZSTD_isError(ret)) return ReadError{0, ZSTD_getErrorName(ret)};
     len += dst.pos;
-    if (len > BookInput::kMaxRecordBytes) {
-      return IoError{IoErrorKind::kInvalidData, "decoded pzstd frame larger than 1 GiB"};
+    if (len > kMaxRecordBytes) {
+      return ReadError{0, "decoded pzstd frame larger than 1 GiB"};
     }
     // 0 once the last frame is decoded and flushed: another call would only return the
     // next header's size hint, which is no open frame.
     if (src.pos == src.size && (ret == 0 || dst.pos < dst.size)) break;
   }
-  if (ret != 0) return IoError{IoErrorKind::kUnexpectedEof, "incomplete frame"};
+  if (ret != 0) return ReadError{0, "incomplete frame"};
   out.resize(len);
   return std::nullopt;
 }
@@ -207,14 +209,14 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
   while (auto frame = frames.receive()) {
     PzstdBlock block;
     block.seq = frame->seq;
-    std::optional<IoError> err;
+    std::optional<ReadError> err;
     if (!ctx) {
-      err = IoError{IoErrorKind::kOther, "cannot create a zstd decompression context"};
+      err = ReadError{0, "cannot create a zstd decompression context"};
     } else {
       try {
         err = decode_frame(ctx, frame->bytes, block.data);
       } catch (const std::bad_alloc&) {
-        err = IoError{IoErrorKind::kOther, "out of memory decoding a pzstd frame"};
+        err = ReadError{0, "out of memory decoding a pzstd frame"};
       }
     }
     frame->bytes = ByteBuffer();
@@ -223,7 +225,7 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
   }
 }
 
-class PzstdReader final : public BookInput {
+class PzstdReader final : public ByteSource {
  public:
   explicit PzstdReader(Receiver<PzstdBlock> blocks) : blocks_(std::move(blocks)) {}
 
@@ -237,13 +239,14 @@ class PzstdReader final : public BookInput {
 
   void adopt(CheckedWorker t) { threads_.push_back(std::move(t)); }
 
-  std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
-    view = {};
-    if (latched_) return latched_;
+  ReadResult read(char* buf, size_t n) override {
+    if (latched_) return {0, latched_};
     for (;;) {
       if (pos_ < current_.size() || done_) {
-        view = {current_.data() + pos_, current_.size() - pos_};
-        return std::nullopt;
+        const size_t take = std::min(n, current_.size() - pos_);
+        std::memcpy(buf, current_.data() + pos_, take);
+        pos_ += take;
+        return {take, std::nullopt};
       }
       auto it = parked_.find(next_seq_);
       if (it != parked_.end()) {
@@ -259,23 +262,21 @@ class PzstdReader final : public BookInput {
             current_.clear();
             pos_ = 0;
             done_ = true;
-            return std::nullopt;
+            return {0, std::nullopt};
           case PzstdBlock::Kind::kError:
             latched_ = std::move(block.error);
-            return latched_;
+            return {0, latched_};
         }
       }
       auto block = blocks_.receive();
       if (!block) {
-        latched_ = IoError{IoErrorKind::kOther, "pzstd decoder stopped before the end of input"};
-        return latched_;
+        latched_ = ReadError{0, "pzstd decoder stopped before the end of input"};
+        return {0, latched_};
       }
       const uint64_t seq = block->seq;
       parked_.insert_or_assign(seq, std::move(*block));
     }
   }
-
-  void consume(size_t n) override { pos_ = std::min(pos_ + n, current_.size()); }
 
  private:
   Receiver<PzstdBlock> blocks_;
@@ -285,19 +286,12 @@ class PzstdReader final : public BookInput {
   uint64_t next_seq_ = 0;
   std::map<uint64_t, PzstdBlock> parked_;
   bool done_ = false;
-  std::optional<IoError> latched_;
+  std::optional<ReadError> latched_;
 };
-
-template <typename F>
-CheckedWorker spawn(F&& body) {
-  Result<CheckedWorker> worker = CheckedWorker::start(std::forward<F>(body));
-  if (!worker) fail(101, "failed to spawn thread");
-  return std::move(*worker);
-}
 
 }  // namespace
 
-std::unique_ptr<BookInput> start_pzstd_reader(int fd, size_t decoders) {
+Result<std::unique_ptr<ByteSource>> start_pzstd_source(Fd fd, size_t decoders) {
   decoders = std::max<size_t>(decoders, 1);
   auto [frame_tx, frame_rx] = make_channel<PzstdFrame>(2 * decoders);
   auto [block_tx, block_rx] = make_channel<PzstdBlock>(2 * decoders);
@@ -305,15 +299,20 @@ std::unique_ptr<BookInput> start_pzstd_reader(int fd, size_t decoders) {
 
   // A failure in a thread drops its channel ends; the consumer then reports that the
   // decoders stopped before the end of input, so the workers' own outcome is not asked for.
-  reader->adopt(spawn([fd, frames = std::move(frame_tx), blocks = block_tx]() mutable {
-    read_pzstd_frames(fd, std::move(frames), std::move(blocks));
-  }));
+  Result<CheckedWorker> frame_reader =
+      CheckedWorker::start([fd = std::move(fd), frames = std::move(frame_tx), blocks = block_tx]() mutable {
+        read_pzstd_frames(std::move(fd), std::move(frames), std::move(blocks));
+      });
+  if (!frame_reader) return Status::internal_error("failed to spawn thread");
+  reader->adopt(std::move(*frame_reader));
   for (size_t i = 0; i < decoders; ++i) {
-    reader->adopt(spawn([frames = frame_rx, blocks = block_tx]() mutable {
+    Result<CheckedWorker> decoder = CheckedWorker::start([frames = frame_rx, blocks = block_tx]() mutable {
       decode_pzstd_frames(std::move(frames), std::move(blocks));
-    }));
+    });
+    if (!decoder) return Status::internal_error("failed to spawn thread");
+    reader->adopt(std::move(*decoder));
   }
-  return reader;
+  return std::unique_ptr<ByteSource>(std::move(reader));
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::io

@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "book/book_input.h"
+#include "base/status.h"
+#include "io/byte_source.h"
+#include "io/file.h"
 
-namespace tavrik {
+namespace tavrik::io {
 
 // Magic of the zstd skippable frame that announces each compressed frame's size.
 inline constexpr uint32_t kPzstdMagic = 0x184D2A50;
 
 // Takes over `fd` (read position at offset 0) and starts the frame reader and `decoders`
-// decoder threads; a thread that cannot be started ends the run as an internal failure.
-// Dropping the returned input stops and joins every thread.
-std::unique_ptr<BookInput> start_pzstd_reader(int fd, size_t decoders);
+// decoder threads; "failed to spawn thread" (internal) when one cannot be started. Errors
+// are latched. Dropping the returned source stops and joins every thread.
+Result<std::unique_ptr<ByteSource>> start_pzstd_source(Fd fd, size_t decoders);
 
-}  // namespace tavrik
+}  // namespace tavrik::io
