@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "columnar/test_duck_support.h"
 #include "native/native_database.h"
 
@@ -47,6 +49,16 @@ DuckDatabase reopen(const std::string& folder) {
   return std::move(*db);
 }
 
+// join_writer as the command layer ends a failure: its message, then its exit status.
+std::optional<WriterSetup> join_or_exit(WriterHandle writer) {
+  Result<std::optional<WriterSetup>> joined = join_writer(std::move(writer));
+  if (!joined) {
+    std::fprintf(stderr, "%s\n", joined.status().message().c_str());
+    _exit(joined.status().exit_status());
+  }
+  return std::move(*joined);
+}
+
 TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
   ScratchDir dir;
   ImportConfig config;
@@ -58,7 +70,7 @@ TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
     hand_off_batch(writer, batch_of(next, games));
     next += games;
   }
-  std::optional<WriterSetup> setup = join_writer(std::move(writer));
+  std::optional<WriterSetup> setup = join_or_exit(std::move(writer));
   ASSERT_TRUE(setup.has_value());
   EXPECT_EQ(setup->eco_mode, "keep");
   setup.reset();  // closes database.db
@@ -77,14 +89,14 @@ TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
 TEST(Writer, WithoutOutputDiscardsBatchesAndReturnsNothing) {
   WriterHandle writer = spawn_writer(std::nullopt);
   for (int b = 0; b < 4; ++b) hand_off_batch(writer, batch_of(1, 10));
-  EXPECT_FALSE(join_writer(std::move(writer)).has_value());
+  EXPECT_FALSE(join_or_exit(std::move(writer)).has_value());
 }
 
 TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
   ScratchDir dir;
   {
     WriterHandle writer = spawn_writer(open_in(dir.str()));
-    std::optional<WriterSetup> setup = join_writer(std::move(writer));
+    std::optional<WriterSetup> setup = join_or_exit(std::move(writer));
     ASSERT_TRUE(setup.has_value());
   }
   {
@@ -95,7 +107,7 @@ TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
     GameBatch batch;
     batch.game_rows.emplace_back().game_id = 1;
     hand_off_batch(writer, std::move(batch));
-    join_writer(std::move(writer)).reset();
+    join_or_exit(std::move(writer)).reset();
     DuckDatabase db = reopen(second.str());
     EXPECT_EQ(query_one(db.connection(), "SELECT tags IS NULL FROM games"), "true");
     EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), "0");
@@ -106,6 +118,7 @@ TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
 }
 
 // The failure paths run in a forked child: the writer thread starts there.
+
 using WriterFailure = ::testing::Test;
 
 // A games table keyed on game_id, so a repeated id makes DuckDB fail the flush.
@@ -138,7 +151,7 @@ TEST_F(WriterFailure, AFailureAfterTheEndMarkerIsReportedByTheJoin) {
         WriterHandle writer = spawn_writer(open_keyed(dir.str()));
         hand_off_batch(writer, batch_of(1, 100));
         hand_off_batch(writer, batch_of(1, 100));
-        join_writer(std::move(writer));
+        join_or_exit(std::move(writer));
         _exit(0);
       },
       ::testing::ExitedWithCode(101),
@@ -160,7 +173,7 @@ TEST_F(WriterFailure, AFailedCheckpointIsAnInternalFailure) {
         }
         WriterHandle writer = spawn_writer(std::move(setup));
         hand_off_batch(writer, batch_of(1, 10));
-        join_writer(std::move(writer));
+        join_or_exit(std::move(writer));
         _exit(0);
       },
       ::testing::ExitedWithCode(101),

@@ -50,7 +50,10 @@ int import_interrupt() { return g_interrupt.load(std::memory_order_relaxed); }
 
 void end_interrupted_import(WriterHandle writer, int signal) {
   writer.sender.drop_waiting();
-  join_writer(std::move(writer));  // the setup it returns is dropped here, closing the database
+  // The setup it returns is dropped here, closing the database.
+  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) {
+    fail(joined.exit_status(), joined.message());
+  }
   exit_interrupted(signal);
 }
 

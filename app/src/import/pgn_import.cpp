@@ -367,7 +367,8 @@ Status run_pgn_import(const std::optional<std::string>& input, ImportConfig conf
   write_issue_summary(log, counters.games, counters.errors, 0);
   const std::optional<std::string> title = input ? file_stem_title(*input) : std::nullopt;
   importer.finish_batches();
-  join_writer(std::move(writer));
+  // The setup it returns is dropped here, closing the database.
+  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) exit_interrupted(signal);
   if (config.output_dir) write_manifest(*config.output_dir, false, title);
   print_results(counters.games, counters.moves, counters.errors, 0, bytes_read, config.output_dir, start,

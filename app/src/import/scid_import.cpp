@@ -172,7 +172,8 @@ Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig con
 
   const std::optional<std::string> title = file_stem_title(input);
   if (!state.game_rows.empty()) send_rows(writer, state);
-  join_writer(std::move(writer));  // the returned setup is dropped here, closing the database
+  // The setup it returns is dropped here, closing the database.
+  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) exit_interrupted(signal);
   if (config.output_dir) write_manifest(*config.output_dir, false, title);
   print_results(state.counters.games, state.counters.moves, state.counters.errors, 0, bytes_total,

@@ -100,13 +100,13 @@ GameBatch take_spare_batch(WriterHandle& handle) {
   return GameBatch::with_default_room();
 }
 
-std::optional<WriterSetup> join_writer(WriterHandle handle) {
+Result<std::optional<WriterSetup>> join_writer(WriterHandle handle) {
   if (!handle.sender.send_end()) {
-    fail(101, "Failed to send the end of the import to the writer thread: the writer has stopped");
+    return Status::internal_error("Failed to send the end of the import to the writer thread: the writer has stopped");
   }
   const Status joined = handle.writer_thread.join("Writer thread panicked");
   handle.sender.release();
-  if (!joined || handle.result->failed) fail(101, "Writer thread panicked");
+  if (!joined || handle.result->failed) return Status::internal_error("Writer thread panicked");
   return std::move(handle.result->setup);
 }
 

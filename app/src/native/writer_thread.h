@@ -48,8 +48,9 @@ void hand_off_batch(WriterHandle& handle, GameBatch batch);
 GameBatch take_spare_batch(WriterHandle& handle);
 
 // Sends the end marker, waits for the thread and returns its setup. A writer that stopped
-// on a failure ends the process with status 101 ("Writer thread panicked").
-std::optional<WriterSetup> join_writer(WriterHandle handle);
+// on a failure (its database already closed) is an internal error ("Writer thread
+// panicked").
+Result<std::optional<WriterSetup>> join_writer(WriterHandle handle);
 
 // The body of the writer thread. Each batch: ECO step, tag merge, `annotations` and
 // `games`, each through a fresh appender with one flush (the annotations on a second
