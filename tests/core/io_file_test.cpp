@@ -79,5 +79,29 @@ TEST(IoFile, ListsAFolder) {
   EXPECT_EQ(list_folder(dir.file("none")).error, ENOENT);
 }
 
+TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
+  test::ScratchDir dir;
+  const std::string path = dir.write("f", std::string("0123456789"));
+  SysResult<Fd> in = open_read(path);
+  ASSERT_TRUE(in.ok());
+  uint8_t buf[4];
+  EXPECT_EQ(read_all_at(in.value.get(), 3, buf).value, 4u);
+  EXPECT_EQ(std::string(buf, buf + 4), "3456");
+  EXPECT_EQ(read_all_at(in.value.get(), 8, buf).value, 2u);  // the end comes first
+
+  const SysResult<std::vector<uint8_t>> whole = read_file(path);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(std::string(whole.value.begin(), whole.value.end()), "0123456789");
+  EXPECT_TRUE(read_file(dir.write("empty", std::string())).value.empty());
+  EXPECT_EQ(read_file(dir.file("none")).error, ENOENT);
+  EXPECT_EQ(read_file(dir.path()).error, EISDIR);
+
+  fs::create_symlink(path, dir.file("link"));
+  EXPECT_TRUE(same_file(path, dir.file("link")));
+  EXPECT_FALSE(same_file(path, dir.file("empty")));
+  EXPECT_FALSE(same_file(path, dir.file("none")));
+  EXPECT_EQ(identity(dir.file("link")).value, identity(in.value.get()).value);
+}
+
 }  // namespace
 }  // namespace tavrik::io

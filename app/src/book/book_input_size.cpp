@@ -1,13 +1,10 @@
 #include "book/book_input_size.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zstd.h>
 
-#include <cerrno>
-
 #include "book/book_input.h"
+#include "io/file.h"
 
 namespace tavrik {
 namespace {
@@ -20,30 +17,10 @@ uint32_t le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Exactly n bytes at `offset`, or false.
 bool read_at(int fd, uint64_t offset, uint8_t* out, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
+  const io::SysResult<size_t> got = io::read_all_at(fd, offset, {out, n});
+  return got.ok() && got.value == n;
 }
 
 // The stated content size of the zstd frame at `offset`, and the offset right after it
@@ -80,8 +57,9 @@ bool walk_frame(int fd, uint64_t offset, uint64_t& content, uint64_t& next) {
 }  // namespace
 
 std::optional<uint64_t> zstd_stated_content_size(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+  const io::SysResult<io::Fd> in = io::open_read(path);
+  if (!in.ok()) return std::nullopt;
+  const io::Fd& fd = in.value;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const uint64_t file_size = static_cast<uint64_t>(st.st_size);

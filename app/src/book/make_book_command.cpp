@@ -1,6 +1,5 @@
 #include "book/make_book_command.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
 #include "fs/same_file.h"
+#include "io/file.h"
 #include "polyglot/book_file.h"
 #include "process_exit.h"
 
@@ -51,12 +51,11 @@ int run_make_book(const MakeBookOptions& o) {
   if (const int refused = refuse_debug_log_over_other_files(o)) return refused;
 
   if (o.evals) {
-    const int fd = ::open(o.evals->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      print_line("Cannot read --evals file " + *o.evals + ": " + std::strerror(errno));
+    const io::SysResult<io::Fd> evals = io::open_read(*o.evals);
+    if (!evals.ok()) {
+      print_line("Cannot read --evals file " + *o.evals + ": " + io::error_text(evals.error));
       return 1;
     }
-    ::close(fd);
   }
 
   const BookStudySettings study{o.min_elo, o.min_base_seconds, o.max_ply, o.min_count, o.min_share};

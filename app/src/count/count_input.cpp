@@ -1,11 +1,10 @@
 #include "count/count_input.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace tavrik {
 
@@ -17,24 +16,14 @@ CountFailure open_failure(const std::string& path, int error) {
 
 }  // namespace
 
-CountInput::~CountInput() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::variant<CountInput, CountFailure> open_count_input(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return open_failure(path, errno);
+  io::SysResult<io::Fd> in = io::open_read(path);
+  if (!in.ok()) return open_failure(path, in.error);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return open_failure(path, error);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return open_failure(path, EISDIR);
-  }
-  return CountInput(fd, st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size), S_ISREG(st.st_mode));
+  if (::fstat(in.value.get(), &st) != 0) return open_failure(path, errno);
+  if (S_ISDIR(st.st_mode)) return open_failure(path, EISDIR);
+  return CountInput(std::move(in.value), st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size),
+                    S_ISREG(st.st_mode));
 }
 
 CountFailure read_failure(const std::string& path, int error) {

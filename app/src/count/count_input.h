@@ -3,27 +3,25 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
+
+#include "io/file.h"
 
 namespace tavrik {
 
 // An open descriptor (closed on destruction) and the file's size from its status.
 class CountInput {
  public:
-  CountInput(int fd, uint64_t size, bool regular) : fd_(fd), size_(size), regular_(regular) {}
-  CountInput(CountInput&& other) noexcept : fd_(other.fd_), size_(other.size_), regular_(other.regular_) {
-    other.fd_ = -1;
-  }
-  CountInput& operator=(CountInput&&) = delete;
-  CountInput(const CountInput&) = delete;
-  ~CountInput();
+  CountInput(io::Fd fd, uint64_t size, bool regular)
+      : fd_(std::move(fd)), size_(size), regular_(regular) {}
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   uint64_t size() const { return size_; }
   bool regular() const { return regular_; }  // a regular file, not a pipe or a device
 
  private:
-  int fd_;
+  io::Fd fd_;
   uint64_t size_;
   bool regular_;
 };

@@ -1,12 +1,10 @@
 #include "count/quick_count.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
 #include "archive/cbv_table.h"
 #include "archive/twocbv_header.h"
+#include "io/file.h"
 
 namespace tavrik {
 
@@ -49,17 +47,9 @@ bool ends_with_lower(std::string name, std::string_view suffix) {
 
 Outcome count_2cbh(const std::string& path, const CountInput& in) {
   TwoCbIndexHeader header{};
-  size_t got = 0;
-  while (got < header.size()) {
-    const ssize_t n = ::read(in.fd(), header.data() + got, header.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return read_failure(path, errno);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < header.size()) return NoQuickCount{};
+  const io::SysResult<size_t> got = io::read_all(in.fd(), header);
+  if (!got.ok()) return read_failure(path, got.error);
+  if (got.value < header.size()) return NoQuickCount{};
   return QuickCount{two_cb_games(header), in.size()};
 }
 

@@ -1,58 +1,40 @@
 #include "export/buffered_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
 namespace tavrik {
-namespace {
-
-std::string errno_text(int err) { return std::strerror(err); }
-
-}  // namespace
 
 std::optional<BufferedFile> BufferedFile::create(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = errno_text(errno);
+  io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
+  if (!out.ok()) {
+    error = io::error_text(out.error);
     return std::nullopt;
   }
-  return BufferedFile(fd);
+  return BufferedFile(std::move(out.value));
 }
 
-BufferedFile::BufferedFile(int fd) : fd_(fd), buffer_(kBufferSize) {}
+BufferedFile::BufferedFile(io::Fd fd) : fd_(std::move(fd)), buffer_(kBufferSize) {}
 
 BufferedFile::BufferedFile(BufferedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)), used_(std::exchange(other.used_, 0)) {}
+    : fd_(std::move(other.fd_)),
+      buffer_(std::move(other.buffer_)),
+      used_(std::exchange(other.used_, 0)) {}
 
 BufferedFile& BufferedFile::operator=(BufferedFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     buffer_ = std::move(other.buffer_);
     used_ = std::exchange(other.used_, 0);
   }
   return *this;
 }
 
-BufferedFile::~BufferedFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+BufferedFile::~BufferedFile() = default;
 
 std::optional<std::string> BufferedFile::write_all(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_text(errno);
-    }
-    if (n == 0) return std::string("failed to write whole buffer");
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+  const int error = io::write_all(fd_.get(), std::string_view(data, size));
+  if (error != 0) return io::error_text(error);
   return std::nullopt;
 }
 
@@ -74,9 +56,7 @@ std::optional<std::string> BufferedFile::flush() {
 }
 
 std::optional<std::string> BufferedFile::close() {
-  if (fd_ < 0) return std::nullopt;
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return errno_text(errno);
+  if (const int error = fd_.close()) return io::error_text(error);
   return std::nullopt;
 }
 

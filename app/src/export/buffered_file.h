@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file.h"
+
 namespace tavrik {
 
 class BufferedFile {
@@ -28,9 +30,9 @@ class BufferedFile {
   std::optional<std::string> close();
 
  private:
-  explicit BufferedFile(int fd);
+  explicit BufferedFile(io::Fd fd);
   std::optional<std::string> write_all(const char* data, size_t size);
-  int fd_ = -1;
+  io::Fd fd_;
   std::vector<char> buffer_;
   size_t used_ = 0;
 };

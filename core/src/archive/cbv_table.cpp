@@ -1,12 +1,10 @@
 #include "archive/cbv_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "archive/entry_name.h"
+#include "io/file.h"
 
 namespace tavrik::archive {
 
@@ -18,21 +16,6 @@ uint32_t load_u32(const uint8_t* p) {
 
 uint64_t load_u64(const uint8_t* p) {
   return uint64_t{load_u32(p)} | uint64_t{load_u32(p + 4)} << 32;
-}
-
-// Reads until `len` bytes are in or the file ends; returns the count, or -1 with errno set.
-ssize_t read_full(int fd, uint8_t* out, size_t len) {
-  size_t got = 0;
-  while (got < len) {
-    const ssize_t n = ::read(fd, out + got, len - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
 }
 
 }  // namespace
@@ -47,24 +30,24 @@ CbvHeader parse_cbv_header(std::span<const uint8_t, kCbvHeaderSize> bytes) {
 CbvTable read_cbv_table(int fd) {
   CbvTable t;
   uint8_t head[kCbvHeaderSize];
-  const ssize_t got = read_full(fd, head, sizeof head);
-  if (got < 0) {
+  const io::SysResult<size_t> got = io::read_all(fd, head);
+  if (!got.ok()) {
     t.status = CbvTableStatus::kReadError;
-    t.error = errno;
+    t.error = got.error;
     return t;
   }
-  if (static_cast<size_t>(got) < sizeof head) {
+  if (got.value < sizeof head) {
     t.status = CbvTableStatus::kTooSmall;
     return t;
   }
   t.header = parse_cbv_header(std::span<const uint8_t, kCbvHeaderSize>(head));
   t.bytes.resize(t.header.table_size());
-  const ssize_t table_got = read_full(fd, t.bytes.data(), t.bytes.size());
-  if (table_got < 0) {
+  const io::SysResult<size_t> table_got = io::read_all(fd, t.bytes);
+  if (!table_got.ok()) {
     t.status = CbvTableStatus::kReadError;
-    t.error = errno;
+    t.error = table_got.error;
     t.bytes.clear();
-  } else if (static_cast<size_t>(table_got) < t.bytes.size()) {
+  } else if (table_got.value < t.bytes.size()) {
     t.status = CbvTableStatus::kTruncated;
     t.bytes.clear();
   }

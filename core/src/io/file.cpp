@@ -48,15 +48,20 @@ SysResult<Fd> open_with(const std::string& path, int flags, mode_t mode) {
 
 SysResult<Fd> open_read(const std::string& path) { return open_with(path, O_RDONLY, 0); }
 
-SysResult<Fd> create_file(const std::string& path, Create mode) {
+SysResult<Fd> create_file(const std::string& path, Create mode, Links links) {
   const int how = mode == Create::exclusive ? O_EXCL : mode == Create::truncate ? O_TRUNC : 0;
-  return open_with(path, O_WRONLY | O_CREAT | O_NOFOLLOW | how, 0666);
+  const int follow = links == Links::refuse ? O_NOFOLLOW : 0;
+  return open_with(path, O_WRONLY | O_CREAT | follow | how, 0666);
 }
 
-SysResult<size_t> read_all(int fd, std::span<uint8_t> out) {
+namespace {
+
+// Calls `read_some(buffer, count, done)` until `out` is full or it reports the end (0).
+template <typename ReadSome>
+SysResult<size_t> read_until_full(std::span<uint8_t> out, ReadSome read_some) {
   size_t got = 0;
   while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    const ssize_t n = read_some(out.data() + got, out.size() - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {got, errno};
@@ -67,6 +72,18 @@ SysResult<size_t> read_all(int fd, std::span<uint8_t> out) {
   return {got, 0};
 }
 
+}  // namespace
+
+SysResult<size_t> read_all(int fd, std::span<uint8_t> out) {
+  return read_until_full(out, [fd](uint8_t* p, size_t n, size_t) { return ::read(fd, p, n); });
+}
+
+SysResult<size_t> read_all_at(int fd, uint64_t offset, std::span<uint8_t> out) {
+  return read_until_full(out, [fd, offset](uint8_t* p, size_t n, size_t done) {
+    return ::pread(fd, p, n, static_cast<off_t>(offset + done));
+  });
+}
+
 int write_all(int fd, std::span<const uint8_t> bytes) {
   size_t put = 0;
   while (put < bytes.size()) {
@@ -75,6 +92,7 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;  // no progress: never spin on it
     put += static_cast<size_t>(n);
   }
   return 0;
@@ -84,6 +102,36 @@ SysResult<FileIdentity> identity(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {{}, errno};
   return {{st.st_dev, st.st_ino}, 0};
+}
+
+SysResult<FileIdentity> identity(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {{}, errno};
+  return {{st.st_dev, st.st_ino}, 0};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  const SysResult<FileIdentity> ia = identity(a);
+  if (!ia.ok()) return false;
+  const SysResult<FileIdentity> ib = identity(b);
+  return ib.ok() && ia.value == ib.value;
+}
+
+SysResult<std::vector<uint8_t>> read_file(const std::string& path) {
+  SysResult<Fd> in = open_read(path);
+  if (!in.ok()) return {{}, in.error};
+  std::vector<uint8_t> bytes;
+  const SysResult<uint64_t> len = length(in.value.get());
+  if (len.ok() && len.value > 0 && len.value < std::numeric_limits<size_t>::max() / 2) {
+    bytes.reserve(static_cast<size_t>(len.value));
+  }
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    const SysResult<size_t> got = read_all(in.value.get(), buffer);
+    bytes.insert(bytes.end(), buffer, buffer + got.value);
+    if (!got.ok()) return {{}, got.error};
+    if (got.value < sizeof buffer) return {std::move(bytes), 0};
+  }
 }
 
 SysResult<uint64_t> length(int fd) {
@@ -118,6 +166,15 @@ SysResult<MemoryMap> map_read_only(int fd) {
   map.data_ = static_cast<const uint8_t*>(p);
   map.size_ = static_cast<size_t>(len.value);
   return {std::move(map), 0};
+}
+
+void advise_sequential(const MemoryMap& map) {
+  if (map.data() == nullptr || map.size() == 0) return;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(map.data());
+  const uintptr_t aligned = page > 0 ? start - start % page : start;
+  const size_t span = static_cast<size_t>(start - aligned + map.size());
+  ::madvise(reinterpret_cast<void*>(aligned), span, MADV_SEQUENTIAL);
 }
 
 SysResult<std::vector<std::string>> list_folder(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,14 +56,28 @@ enum class Create {
   keep,       // create, or open an existing file as it is (the caller decides on truncating)
 };
 
-// Opens `path` for writing with permission bits 0666 before the creation mask. The last
-// path component is never followed when it is a symbolic link (ELOOP instead).
-SysResult<Fd> create_file(const std::string& path, Create mode = Create::truncate);
+enum class Links {
+  refuse,  // a symbolic link as the last path component fails with ELOOP
+  follow,  // the file a link leads to is opened (or created)
+};
+
+// Opens `path` for writing with permission bits 0666 before the creation mask. By default
+// the last path component is never followed when it is a symbolic link.
+SysResult<Fd> create_file(const std::string& path, Create mode = Create::truncate,
+                          Links links = Links::refuse);
 
 // Reads until `out` is full or the file ends; the count read.
 SysResult<size_t> read_all(int fd, std::span<uint8_t> out);
+// Reads from `offset` until `out` is full or the file ends; the count read.
+SysResult<size_t> read_all_at(int fd, uint64_t offset, std::span<uint8_t> out);
 // Writes all of `bytes`; 0 or errno.
 int write_all(int fd, std::span<const uint8_t> bytes);
+inline int write_all(int fd, std::string_view text) {
+  return write_all(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+// The whole file at `path`, read to its end.
+SysResult<std::vector<uint8_t>> read_file(const std::string& path);
 
 // Device and inode: two paths or descriptors with equal identities are one file.
 struct FileIdentity {
@@ -71,6 +86,10 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 SysResult<FileIdentity> identity(int fd);
+// The identity of the file `path` leads to, symbolic links followed.
+SysResult<FileIdentity> identity(const std::string& path);
+// Whether both paths lead to one existing file; false when either cannot be looked up.
+bool same_file(const std::string& a, const std::string& b);
 
 SysResult<uint64_t> length(int fd);
 
@@ -87,6 +106,8 @@ class MemoryMap {
   ~MemoryMap() { reset(); }
 
   std::span<const uint8_t> bytes() const { return {data_, size_}; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
   void reset();
 
  private:
@@ -97,6 +118,9 @@ class MemoryMap {
 };
 
 SysResult<MemoryMap> map_read_only(int fd);
+
+// Tells the system the map will be read from start to end; a failure is ignored.
+void advise_sequential(const MemoryMap& map);
 
 // The names in a folder, without "." and "..", in the order the system gives them.
 SysResult<std::vector<std::string>> list_folder(const std::string& path);
