@@ -1,18 +1,4 @@
-// Writing to standard output or standard error. A text that cannot be written (a closed
-// pipe, a full disk) is an internal failure: "failed printing to {stream}: {error}",
-// status 101. Every write is flushed at once, so buffering cannot hide the failure.
+// Moved to output/line_output.h; kept while branches that include it land.
 #pragma once
 
-#include <string_view>
-
-namespace tavrik {
-
-// Writes `line` followed by a line feed.
-void print_stdout_line(std::string_view line);
-void print_stderr_line(std::string_view line);
-
-// Writes `text` as it stands (multi-line texts such as help).
-void print_stdout_text(std::string_view text);
-void print_stderr_text(std::string_view text);
-
-}  // namespace tavrik
+#include "output/line_output.h"

@@ -7,7 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "line_output.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -50,14 +51,14 @@ uint32_t physical_cpu_count(const std::string& sysfs_cpu_dir) {
   return cores.empty() ? logical_cpu_count() : static_cast<uint32_t>(cores.size());
 }
 
-std::string cpu_features_line() { return R"({"dotprod":true})"; }
+std::string cpu_features_line() { return JsonLine().add("dotprod", true).text(); }
 
-std::string gpu_features_line() { return "{}"; }
+std::string gpu_features_line() { return JsonLine().text(); }
 
 std::string cpu_topology_line() {
   const uint32_t logical = logical_cpu_count();
   const uint32_t physical = physical_cpu_count();
-  return "{\"logical\":" + std::to_string(logical) + ",\"physical\":" + std::to_string(physical) + "}";
+  return JsonLine().add("logical", logical).add("physical", physical).text();
 }
 
 void run_cpu_features() { print_stdout_line(cpu_features_line()); }

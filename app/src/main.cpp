@@ -8,7 +8,7 @@
 
 #include "cli/command_line.h"
 #include "dispatch.h"
-#include "line_output.h"
+#include "output/line_output.h"
 #include "process_exit.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "book/eval_dump.h"
 #include "book/eval_score.h"
 #include "fs/same_file.h"
-#include "line_output.h"
-#include "native/stderr_write.h"
+#include "output/line_output.h"
 #include "polyglot/polyglot.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -34,34 +34,34 @@ const char* source_name(PriceSource s) {
   return "none";
 }
 
-void append_optional(std::string& out, const std::optional<int64_t>& v) {
-  out += v ? std::to_string(*v) : "null";
+std::string optional_json(const std::optional<int64_t>& v) {
+  return v ? std::to_string(*v) : "null";
 }
 
-void append_hex(std::string& out, uint64_t v, int digits) {
+std::string hex_text(uint64_t v, int digits) {
   char buf[17];
   for (int i = digits - 1; i >= 0; --i) {
     buf[i] = "0123456789abcdef"[v & 15];
     v >>= 4;
   }
-  out.append(buf, static_cast<size_t>(digits));
+  return std::string(buf, static_cast<size_t>(digits));
 }
 
+// Keys in sorted order, as in every line of the debug log.
 std::string summary_line(const EvalFilterStats& s) {
-  std::string out = "{\"children_indexed\":" + std::to_string(s.children_indexed);
-  out += ",\"cut\":" + std::to_string(s.cut);
-  out += ",\"debug_records\":" + std::to_string(s.debug_records);
-  out += ",\"dump_lines\":" + std::to_string(s.dump_lines);
-  out += ",\"kept\":" + std::to_string(s.kept);
-  out += ",\"matched_lines\":" + std::to_string(s.matched_lines);
-  out += ",\"parse_fail\":" + std::to_string(s.parse_fail);
-  out += ",\"positions_emptied\":" + std::to_string(s.positions_emptied);
-  out += ",\"positions_indexed\":" + std::to_string(s.positions_indexed);
-  out += ",\"priced\":" + std::to_string(s.priced);
-  out += ",\"type\":\"filter_summary\"";
-  out += ",\"unpriced\":" + std::to_string(s.unpriced);
-  out += "}";
-  return out;
+  const std::pair<const char*, uint64_t> counts[] = {{"children_indexed", s.children_indexed},
+                                                     {"cut", s.cut},
+                                                     {"debug_records", s.debug_records},
+                                                     {"dump_lines", s.dump_lines},
+                                                     {"kept", s.kept},
+                                                     {"matched_lines", s.matched_lines},
+                                                     {"parse_fail", s.parse_fail},
+                                                     {"positions_emptied", s.positions_emptied},
+                                                     {"positions_indexed", s.positions_indexed},
+                                                     {"priced", s.priced}};
+  JsonLine line;
+  for (const auto& [key, count] : counts) line.add(key, count);
+  return line.add("type", "filter_summary").add("unpriced", s.unpriced).text();
 }
 
 // Rows of one position's book moves (`group` in entry order).
@@ -199,25 +199,20 @@ std::string format_json_double(double v) {
 }
 
 std::string gap_record_line(const GapRow& row) {
-  std::string out = "{\"after_cp\":";
-  append_optional(out, row.after_cp);
-  out += ",\"cdepth\":";
-  append_optional(out, row.cdepth);
-  out += ",\"gap\":";
-  append_optional(out, row.gap);
-  out += ",\"key\":\"";
-  append_hex(out, row.key, 16);
-  out += "\",\"move\":\"";
-  append_hex(out, row.move, 4);
-  out += "\",\"n_book\":" + std::to_string(row.n_book);
-  out += ",\"pdepth\":" + std::to_string(row.pdepth);
-  out += ",\"share\":" + format_json_double(row.share);
-  out += ",\"src\":\"";
-  out += source_name(row.src);
-  out += "\",\"type\":\"gap\",\"verdict\":\"";
-  out += row.cut ? "cut" : "keep";
-  out += "\",\"weight\":" + std::to_string(row.weight) + "}";
-  return out;
+  return JsonLine()
+      .add_raw("after_cp", optional_json(row.after_cp))
+      .add_raw("cdepth", optional_json(row.cdepth))
+      .add_raw("gap", optional_json(row.gap))
+      .add("key", hex_text(row.key, 16))
+      .add("move", hex_text(row.move, 4))
+      .add("n_book", row.n_book)
+      .add("pdepth", row.pdepth)
+      .add_raw("share", format_json_double(row.share))
+      .add("src", source_name(row.src))
+      .add("type", "gap")
+      .add("verdict", row.cut ? "cut" : "keep")
+      .add("weight", row.weight)
+      .text();
 }
 
 std::variant<EvalFilterResult, IoError> filter_book_by_evals(
@@ -318,14 +313,17 @@ void write_evals_source(ErrorLog& log, const std::string& evals_path) {
   struct stat st;
   if (::stat(evals_path.c_str(), &st) != 0) return;
   const std::optional<std::string> name = last_component(evals_path);
-  nlohmann::json record = {
-      {"type", "evals_source"},
-      {"path", name && simdjson::validate_utf8(name->data(), name->size()) ? *name : evals_path},
-      {"bytes", static_cast<uint64_t>(st.st_size)},
-      {"mtime", nullptr},
-  };
-  if (st.st_mtim.tv_sec >= 0) record["mtime"] = static_cast<int64_t>(st.st_mtim.tv_sec);
-  write_capped_line(log, record);
+  JsonLine record;
+  record.add("bytes", static_cast<uint64_t>(st.st_size));
+  if (st.st_mtim.tv_sec >= 0) {
+    record.add("mtime", static_cast<int64_t>(st.st_mtim.tv_sec));
+  } else {
+    record.add_null("mtime");
+  }
+  record
+      .add("path", name && simdjson::validate_utf8(name->data(), name->size()) ? *name : evals_path)
+      .add("type", "evals_source");
+  write_capped_text_line(log, record.text());
 }
 
 int refuse_debug_log_over_other_files(const MakeBookOptions& o) {
@@ -360,9 +358,12 @@ int apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const Chil
     return 1;
   }
   EvalFilterResult& r = std::get<EvalFilterResult>(filtered);
-  print_stderr_line("{\"filtered\":true,\"cut\":" + std::to_string(r.cut) +
-                    ",\"kept\":" + std::to_string(r.entries.size()) +
-                    ",\"unpriced\":" + std::to_string(r.unpriced) + "}");
+  print_stderr_line(JsonLine()
+                        .add("filtered", true)
+                        .add("cut", r.cut)
+                        .add("kept", r.entries.size())
+                        .add("unpriced", r.unpriced)
+                        .text());
   entries = std::move(r.entries);
   return 0;
 }

@@ -10,7 +10,8 @@
 #include "book/book_input.h"
 #include "book/book_select.h"
 #include "book/book_tree.h"
-#include "line_output.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -168,10 +169,12 @@ int run_book_stats(const std::string& input, size_t worker_count, std::optional<
   std::optional<BookTree> tree = count_input(input, worker_count, limit, s);
   if (!tree) return 1;
   const auto entries = select_book_entries(tree->move_counts, s.min_count, s.min_share);
-  print_stderr_line("{\"accepted_games\":" + std::to_string(tree->accepted_games) +
-                    ",\"positions\":" + std::to_string(tree->positions.size()) +
-                    ",\"entries\":" + std::to_string(entries.size()) +
-                    ",\"bytes\":" + std::to_string(16 * static_cast<uint64_t>(entries.size())) + "}");
+  print_stderr_line(JsonLine()
+                        .add("accepted_games", tree->accepted_games)
+                        .add("positions", tree->positions.size())
+                        .add("entries", entries.size())
+                        .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
+                        .text());
   if (evals_given) {
     print_stderr_line("warning: --evals is ignored with --stats; the filter never runs before this returns");
   }

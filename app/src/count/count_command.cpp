@@ -7,7 +7,8 @@
 #include "count/count_input.h"
 #include "count/pgn_text_count.h"
 #include "count/quick_count.h"
-#include "line_output.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -46,7 +47,7 @@ uint64_t project_estimate(uint64_t games, uint64_t bytes_read, uint64_t file_siz
 Status run_count(const std::string& file) {
   const Result<Answer> a = count_games(file, std::nullopt);
   if (!a) return a.status();
-  print_stdout_line("{\"games\":" + std::to_string(a->games) + ",\"file_size\":" + std::to_string(a->file_size) + "}");
+  print_stdout_line(JsonLine().add("games", a->games).add("file_size", a->file_size).text());
   return Status::ok();
 }
 
@@ -55,8 +56,8 @@ Status run_estimate(const std::string& file) {
   if (!a) return a.status();
   // A quick count reads no text (bytes_read 0) and is its own estimate.
   const uint64_t estimate = project_estimate(a->games, a->bytes_read, a->file_size);
-  print_stdout_line("{\"estimated_games\":" + std::to_string(estimate) +
-                    ",\"file_size\":" + std::to_string(a->file_size) + "}");
+  print_stdout_line(
+      JsonLine().add("estimated_games", estimate).add("file_size", a->file_size).text());
   return Status::ok();
 }
 

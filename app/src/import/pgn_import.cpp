@@ -22,13 +22,14 @@
 #include "native/manifest.h"
 #include "native/native_database.h"
 #include "native/results_summary.h"
-#include "native/stderr_write.h"
 #include "native/writer_thread.h"
 #include "notation/fen_lenient.h"
 #include "notation/san_reader.h"
+#include "output/line_output.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
 #include "process_exit.h"
+#include "text/json_line.h"
 #include "text/white_space.h"
 
 namespace tavrik {
@@ -294,15 +295,13 @@ class PgnImporter {
     game_failed_ = false;
     const uint64_t batch = config_.batch_size == 0 ? 1 : config_.batch_size;
     if (config_.progress && counters_.games / batch > last_progress_ / batch) {
-      char line[160];
-      const int n = std::snprintf(line, sizeof line,
-                                  "{\"type\":\"progress\",\"games\":%llu,\"moves\":%llu,\"errors\":%llu,"
-                                  "\"bytes_read\":%llu}\n",
-                                  static_cast<unsigned long long>(counters_.games),
-                                  static_cast<unsigned long long>(counters_.moves),
-                                  static_cast<unsigned long long>(counters_.errors),
-                                  static_cast<unsigned long long>(bytes_read_));
-      write_stderr(std::string_view(line, static_cast<size_t>(n)));
+      try_print_stderr_text(JsonLine()
+                                .add("type", "progress")
+                                .add("games", counters_.games)
+                                .add("moves", counters_.moves)
+                                .add("errors", counters_.errors)
+                                .add("bytes_read", bytes_read_)
+                                .line());
       last_progress_ = counters_.games;
     }
     if (batch_.game_rows.size() >= config_.batch_size ||

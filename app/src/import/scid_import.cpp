@@ -1,11 +1,8 @@
 #include "import/scid_import.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -20,49 +17,25 @@
 #include "native/manifest.h"
 #include "native/native_database.h"
 #include "native/results_summary.h"
-#include "native/stderr_write.h"
 #include "native/writer_thread.h"
+#include "output/line_output.h"
 #include "process_exit.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
 #include "scid/scid5_index.h"
 #include "scid/scid5_name_base.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
 namespace {
 
-// The whole file, or the system's reason why it cannot be read.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return true;
-}
-
 std::vector<uint8_t> read_or_exit(const std::string& path, const char* what) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!read_whole_file(path, bytes, error)) fail(1, std::string("Cannot read ") + what + " file: " + error);
-  return bytes;
+  io::SysResult<std::vector<uint8_t>> read = io::read_file(path);
+  if (!read.ok())
+    fail(1, std::string("Cannot read ") + what + " file: " + io::error_text(read.error));
+  return std::move(read.value);
 }
 
 void require_file(const std::string& path) {
@@ -100,9 +73,13 @@ ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<u
 std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t index_length,
                                uint64_t end) {
   const unsigned __int128 share = end == 0 ? 0 : static_cast<unsigned __int128>(index_length) * games / end;
-  return "{\"type\":\"progress\",\"games\":" + std::to_string(games) + ",\"moves\":" + std::to_string(moves) +
-         ",\"errors\":" + std::to_string(errors) + ",\"bytes_read\":" + std::to_string(static_cast<uint64_t>(share)) +
-         "}\n";
+  return JsonLine()
+      .add("type", "progress")
+      .add("games", games)
+      .add("moves", moves)
+      .add("errors", errors)
+      .add("bytes_read", static_cast<uint64_t>(share))
+      .line();
 }
 
 Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {
@@ -157,8 +134,8 @@ Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig con
     }
     if (config.exit_on_error && state.counters.errors > errors_before) exit_process(1);
     if (config.progress && config.batch_size > 0 && (i + 1) % config.batch_size == 0) {
-      write_stderr(scid_progress_line(i + 1, state.counters.moves, state.counters.errors, index_length,
-                                      selection.end));
+      try_print_stderr_text(scid_progress_line(i + 1, state.counters.moves, state.counters.errors,
+                                               index_length, selection.end));
     }
     if (state.game_rows.size() >= config.batch_size) send_rows(writer, state);
   }

@@ -1,22 +1,21 @@
 #include "native/error_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include "native/stderr_write.h"
+#include "io/file.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 #include "text/utf8.h"
 
 namespace tavrik {
 
 namespace {
 
-// nlohmann's object is a std::map, so keys come out in byte order; invalid UTF-8 is
-// replaced rather than thrown.
+// For records handed over as JSON values: nlohmann's object is a std::map, so keys come out
+// in byte order; invalid UTF-8 is replaced rather than thrown.
 std::string compact(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -26,55 +25,24 @@ void write_line(ErrorLog& log, const std::string& line) {
   std::fputc('\n', log.file.get());
 }
 
-// A text as a JSON string, byte for byte as compact() writes it, straight to the file:
+// A text as a JSON string, byte for byte as issue_line() writes it, straight to the file:
 // an issue's message may be a token of up to a gigabyte, whose escaped line would cost
-// several times that.
+// several times that, so a valid text is escaped a piece at a time.
 void write_json_string(std::FILE* f, std::string_view text) {
+  std::string out;
   if (!is_valid_utf8(text)) {
-    const std::string quoted = compact(nlohmann::json(std::string(text)));
-    std::fwrite(quoted.data(), 1, quoted.size(), f);
+    append_json_string(out, text);
+    std::fwrite(out.data(), 1, out.size(), f);
     return;
   }
-  // Escapes go through a small buffer: a text may be escapes from end to end.
-  char out[8192];
-  size_t used = 0;
-  const auto put = [&](const char* bytes, size_t n) {
-    if (used + n > sizeof out) {
-      std::fwrite(out, 1, used, f);
-      used = 0;
-    }
-    if (n > sizeof out) {
-      std::fwrite(bytes, 1, n, f);
-      return;
-    }
-    std::memcpy(out + used, bytes, n);
-    used += n;
-  };
-  put("\"", 1);
-  const char* run = text.data();
-  const char* const end = run + text.size();
-  for (const char* p = run; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    char escaped[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
-    size_t len = 2;
-    switch (c) {
-      case '"': escaped[1] = '"'; break;
-      case '\\': escaped[1] = '\\'; break;
-      case '\b': escaped[1] = 'b'; break;
-      case '\f': escaped[1] = 'f'; break;
-      case '\n': escaped[1] = 'n'; break;
-      case '\r': escaped[1] = 'r'; break;
-      case '\t': escaped[1] = 't'; break;
-      default: len = 6; break;
-    }
-    put(run, static_cast<size_t>(p - run));
-    put(escaped, len);
-    run = p + 1;
+  constexpr size_t kPiece = 8192;
+  std::fputc('"', f);
+  for (size_t at = 0; at < text.size(); at += kPiece) {
+    out.clear();
+    append_json_escaped(out, text.substr(at, kPiece));
+    std::fwrite(out.data(), 1, out.size(), f);
   }
-  put(run, static_cast<size_t>(end - run));
-  put("\"", 1);
-  std::fwrite(out, 1, used, f);
+  std::fputc('"', f);
 }
 
 // issue_line() and its line feed, written as it goes.
@@ -106,14 +74,14 @@ ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit,
   const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  io::SysResult<io::Fd> out = io::create_file(*path, io::Create::truncate, io::Links::follow);
+  std::FILE* file = out.ok() ? ::fdopen(out.value.get(), "w") : nullptr;
+  if (file != nullptr) out.value.release();
   if (file == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
+    const int error = out.ok() ? errno : out.error;
     std::string message = "Cannot write ";
     message.append(what).append(" ").append(*path).append(": ").append(std::strerror(error)).append("\n");
-    write_stderr_or_fail(message);
+    print_stderr_text(message);
     return log;
   }
   std::setvbuf(file, nullptr, _IOFBF, 8192);
@@ -122,12 +90,16 @@ ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit,
 }
 
 std::string issue_line(const Issue& issue) {
-  nlohmann::json line = {
-      {"action", issue.action}, {"class", issue.issue_class}, {"desc", issue.desc},
-      {"detail", issue.detail}, {"game", issue.game},         {"message", issue.message},
-      {"offset", issue.offset}, {"ply", issue.ply},
-  };
-  return compact(line);
+  return JsonLine()
+      .add("action", issue.action)
+      .add("class", issue.issue_class)
+      .add("desc", issue.desc)
+      .add("detail", issue.detail)
+      .add("game", issue.game)
+      .add("message", issue.message)
+      .add("offset", issue.offset)
+      .add("ply", issue.ply)
+      .text();
 }
 
 void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
@@ -147,22 +119,28 @@ void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
 
 void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated) {
   if (!log.file) return;
-  nlohmann::json breakdown = nlohmann::json::array();
+  std::string breakdown = "[";
   for (const auto& [key, count] : log.breakdown) {
-    breakdown.push_back({{"class", key.first}, {"count", count}, {"key", key.second}});
+    if (breakdown.size() > 1) breakdown += ',';
+    breakdown +=
+        JsonLine().add("class", key.first).add("count", count).add("key", key.second).text();
   }
-  const nlohmann::json summary = {
-      {"breakdown", breakdown}, {"errors", errors},     {"games", games},
-      {"issues", log.issues},   {"logged", log.logged}, {"truncated", truncated},
-      {"type", "summary"},
-  };
-  write_line(log, compact(summary));
+  breakdown += ']';
+  JsonLine summary;
+  summary.add_raw("breakdown", breakdown);
+  const std::pair<const char*, uint64_t> counts[] = {{"errors", errors},
+                                                     {"games", games},
+                                                     {"issues", log.issues},
+                                                     {"logged", log.logged},
+                                                     {"truncated", truncated}};
+  for (const auto& [key, count] : counts) summary.add(key, count);
+  write_line(log, summary.add("type", "summary").text());
   std::fflush(log.file.get());
   log.file.reset();  // closes; later calls write nothing
   if (log.issues > log.logged) {
-    write_stderr_or_fail("error log capped at " + std::to_string(log.logged) + " lines (" +
-                         std::to_string(log.issues) +
-                         " issues total); raise --error-log-limit to see the rest\n");
+    print_stderr_text("error log capped at " + std::to_string(log.logged) + " lines (" +
+                      std::to_string(log.issues) +
+                      " issues total); raise --error-log-limit to see the rest\n");
   }
 }
 

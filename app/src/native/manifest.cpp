@@ -1,46 +1,21 @@
 #include "native/manifest.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "io/file.h"
 #include "native/database_files.h"
 #include "process_exit.h"
+#include "text/json_line.h"
 #include "text/utf8.h"
 
 namespace tavrik {
 
 namespace {
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 [[noreturn]] void manifest_failure(std::string_view what, int error) {
   fail(101, std::string(what) + ": " + std::strerror(error));
@@ -59,22 +34,13 @@ void random_bytes(uint8_t (&bytes)[16]) {
   }
   if (got == sizeof bytes) return;
   // No getrandom: the device.
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) manifest_failure("Failed to draw random bytes for the manifest id", errno);
-  got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      manifest_failure("Failed to draw random bytes for the manifest id", error);
-    }
+  io::SysResult<io::Fd> in = io::open_read("/dev/urandom");
+  if (!in.ok()) manifest_failure("Failed to draw random bytes for the manifest id", in.error);
+  const io::SysResult<size_t> read = io::read_all(in.value.get(), bytes);
+  if (!read.ok() || read.value < sizeof bytes) {
+    manifest_failure("Failed to draw random bytes for the manifest id",
+                     read.ok() ? EIO : read.error);
   }
-  ::close(fd);
 }
 
 }  // namespace
@@ -134,20 +100,11 @@ void write_manifest(const std::string& output_dir, bool assets,
                                          title, assets);
 
   const std::string path = manifest_path(output_dir);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) manifest_failure("Failed to write database.meta", errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      manifest_failure("Failed to write database.meta", error);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) manifest_failure("Failed to write database.meta", errno);
+  io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
+  if (!out.ok()) manifest_failure("Failed to write database.meta", out.error);
+  if (const int error = io::write_all(out.value.get(), text))
+    manifest_failure("Failed to write database.meta", error);
+  if (const int error = out.value.close()) manifest_failure("Failed to write database.meta", error);
 }
 
 std::optional<std::string> file_stem_title(std::string_view path) {

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "native/stderr_write.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -25,9 +26,13 @@ std::string results_text(const ResultsTotals& t, const std::optional<std::string
                          double seconds, bool progress) {
   using ull = unsigned long long;
   if (progress) {
-    return format("{\"type\":\"complete\",\"games\":%llu,\"moves\":%llu,\"errors\":%llu,"
-                  "\"truncated\":%llu}\n",
-                  ull(t.games), ull(t.moves), ull(t.errors), ull(t.truncated));
+    return JsonLine()
+        .add("type", "complete")
+        .add("games", t.games)
+        .add("moves", t.moves)
+        .add("errors", t.errors)
+        .add("truncated", t.truncated)
+        .line();
   }
   std::string text = "\u2500\u2500\u2500 tavrik results \u2500\u2500\u2500\n";
   text += format("Games:      %llu\n", ull(t.games));
@@ -61,9 +66,9 @@ void print_results(uint64_t games, uint64_t moves, uint64_t errors, uint64_t tru
   const std::string text =
       results_text({games, moves, errors, truncated, bytes}, output_dir, seconds, progress);
   if (progress) {
-    write_stderr(text);  // a host that stopped listening is no failure here
+    try_print_stderr_text(text);  // a host that stopped listening is no failure here
   } else {
-    write_stderr_or_fail(text);
+    print_stderr_text(text);
   }
 }
 

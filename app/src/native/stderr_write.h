@@ -1,15 +1,11 @@
-// Writing whole lines to standard error. A line that cannot be written is an internal
-// failure ("failed printing to stderr: ..."), except where a caller chooses to ignore it.
+// Moved to output/line_output.h; kept while branches that include it land.
 #pragma once
 
-#include <string_view>
+#include "output/line_output.h"
 
 namespace tavrik {
 
-// Writes `text` in one piece; on failure ends the process with status 101.
-void write_stderr_or_fail(std::string_view text);
-
-// Writes `text` in one piece; false when the write failed.
-bool write_stderr(std::string_view text);
+inline void write_stderr_or_fail(std::string_view text) { print_stderr_text(text); }
+inline bool write_stderr(std::string_view text) { return try_print_stderr_text(text); }
 
 }  // namespace tavrik
