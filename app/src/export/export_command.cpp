@@ -54,7 +54,7 @@ Result<uint64_t> count_games(DuckDatabase& connection, const std::string& input)
 // file is created.
 Status refuse_overwriting_input(const ExportOptions& options, bool chunked, uint64_t total, uint64_t max_per_file) {
   const std::string manifest = (std::filesystem::path(options.input).parent_path() / "database.meta").string();
-  const bool has_manifest = file_identity(manifest).has_value();
+  const bool has_manifest = io::identity(manifest).ok();
   auto check = [&](const std::string& path) {
     if (writes_reach(path, options.input)) {
       return Status::usage_error("Output " + path + " is the input database " + options.input +

@@ -1,7 +1,5 @@
 #include "fs/same_file.h"
 
-#include <sys/stat.h>
-
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -14,17 +12,6 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 }  // namespace
-
-std::optional<FileIdentity> file_identity(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino};
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> ia = file_identity(a);
-  return ia && ia == file_identity(b);
-}
 
 std::string write_target(const std::string& path) {
   namespace fs = std::filesystem;

@@ -2,25 +2,15 @@
 // inputs or over another of its outputs.
 #pragma once
 
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
+
+#include "io/file.h"
 
 namespace tavrik {
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// The identity of the file a path leads to (links followed), or nothing when it does not exist.
-std::optional<FileIdentity> file_identity(const std::string& path);
-
-// Whether both paths lead to one existing file (same device and inode). False when either
-// cannot be stat'ed.
-bool same_file(const std::string& a, const std::string& b);
+// Whether both paths lead to one existing file (same device and inode); false when either
+// cannot be looked up.
+using io::same_file;
 
 // The absolute path at which opening `path` for writing creates or replaces a file: every
 // symbolic link on the way is followed, also one that leads nowhere yet, and "." and ".."
