@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <variant>
 
@@ -16,22 +13,12 @@
 #include "book/book_stats.h"
 #include "fs/same_file.h"
 #include "io/file.h"
+#include "output/line_output.h"
 #include "polyglot/book_file.h"
 #include "process_exit.h"
+#include "text/json_line.h"
 
 namespace tavrik {
-namespace {
-
-// One line on standard error; a failed write is an internal failure.
-void print_line(const std::string& text) {
-  std::string line = text + "\n";
-  if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() || std::fflush(stderr) != 0) {
-    const std::string err = std::strerror(errno);
-    fail(101, "failed printing to stderr: " + err);
-  }
-}
-
-}  // namespace
 
 size_t book_worker_count(uint64_t threads) {
   if (threads != 0) return static_cast<size_t>(threads);
@@ -45,7 +32,7 @@ int run_make_book(const MakeBookOptions& o) {
 
   // The book replaces --output at the end; it must never be the file being read.
   if (builds_book && same_file(o.input, o.output)) {
-    print_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
+    print_stderr_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
     return 2;
   }
   if (const int refused = refuse_debug_log_over_other_files(o)) return refused;
@@ -53,7 +40,7 @@ int run_make_book(const MakeBookOptions& o) {
   if (o.evals) {
     const io::SysResult<io::Fd> evals = io::open_read(*o.evals);
     if (!evals.ok()) {
-      print_line("Cannot read --evals file " + *o.evals + ": " + io::error_text(evals.error));
+      print_stderr_line("Cannot read --evals file " + *o.evals + ": " + io::error_text(evals.error));
       return 1;
     }
   }
@@ -74,14 +61,16 @@ int run_make_book(const MakeBookOptions& o) {
 
   auto built = build_book_parallel(o.input, workers, settings);
   if (auto* err = std::get_if<IoError>(&built)) {
-    print_line("Error reading " + o.input + ": " + err->message);
+    print_stderr_line("Error reading " + o.input + ": " + err->message);
     return 1;
   }
   const BookCounts& counts = std::get<BookCounts>(built);
   auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
-  print_line("{\"accepted_games\":" + std::to_string(counts.accepted_games) +
-             ",\"entries\":" + std::to_string(entries.size()) +
-             ",\"bytes\":" + std::to_string(16 * static_cast<uint64_t>(entries.size())) + "}");
+  print_stderr_line(JsonLine()
+                        .add("accepted_games", counts.accepted_games)
+                        .add("entries", entries.size())
+                        .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
+                        .text());
   if (o.evals) {
     if (const int status = apply_evals_filter(o, workers, counts.child_index, entries)) return status;
   }
