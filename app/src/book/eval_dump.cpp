@@ -11,8 +11,9 @@
 
 #include "book/eval_score.h"
 #include "book/reader_and_workers.h"
-#include "line_output.h"
+#include "output/line_output.h"
 #include "polyglot/polyglot.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -355,7 +356,7 @@ std::vector<EvalChunkResult> parse_eval_lines(Receiver<EvalChunk>& in, const Wan
     const uint64_t before = dump_lines.fetch_add(r.lines, std::memory_order_relaxed);
     const uint64_t after = before + r.lines;
     if (after / kProgressEvery != before / kProgressEvery) {
-      print_stderr_line("{\"records\":" + std::to_string(after / kProgressEvery * kProgressEvery) + "}");
+      print_stderr_line(JsonLine().add("records", after / kProgressEvery * kProgressEvery).text());
     }
     results.push_back(std::move(r));
   }

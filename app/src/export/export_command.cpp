@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,8 +15,9 @@
 #include "export/pgn_sink.h"
 #include "export/chunk_path.h"
 #include "fs/same_file.h"
-#include "line_output.h"
+#include "output/line_output.h"
 #include "pgn_writer/pgn_game_writer.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 namespace {
@@ -30,7 +30,7 @@ Status refuse_import_formats(const std::string& input) {
   for (std::string_view ending : {".pgn", ".cbh", ".2cbh", ".cbv", ".2cbv", ".si4", ".si5"}) {
     if (lower.ends_with(ending)) {
       const std::string ext = lower.substr(lower.rfind('.') + 1);
-      std::fputs(("export accepts a native DuckDB database, not ." + ext + ".\n").c_str(), stderr);
+      try_print_stderr_text("export accepts a native DuckDB database, not ." + ext + ".\n");
       return Status::usage_error("Import it first, then export the native database.");
     }
   }
@@ -126,7 +126,7 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
 
   if (outcome.kind == SinkOutcome::Kind::kIoError) return Status::input_error("Export failed: " + outcome.error);
   if (outcome.kind == SinkOutcome::Kind::kInternalFailure) {
-    std::fputs((outcome.error + "\n").c_str(), stderr);
+    try_print_stderr_text(outcome.error + "\n");
     return Status::input_error("Export failed: the PGN writer stopped unexpectedly");
   }
   std::optional<BufferedFile>& file = outcome.totals.file;
@@ -144,9 +144,12 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
   const uint64_t written = outcome.totals.games_written;
   const uint64_t skipped = outcome.totals.games_skipped;
   if (options.progress) {
-    std::fprintf(stderr, "{\"type\":\"complete\",\"games\":%llu,\"total\":%llu,\"skipped\":%llu}\n",
-                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(total),
-                 static_cast<unsigned long long>(skipped));
+    try_print_stderr_text(JsonLine()
+                              .add("type", "complete")
+                              .add("games", written)
+                              .add("total", total)
+                              .add("skipped", skipped)
+                              .line());
   } else if (skipped > 0) {
     print_stdout_line("Exported " + std::to_string(written) + " games, " + std::to_string(skipped) + " skipped");
   } else {

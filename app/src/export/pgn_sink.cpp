@@ -1,20 +1,17 @@
 #include "export/pgn_sink.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "base/checked_worker.h"
 #include "export/chunk_path.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
 
 namespace tavrik {
 namespace {
-
-void print_err(std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // One formatting thread's slice and what it produced.
 struct SliceWork {
@@ -81,10 +78,10 @@ Status file_for_next_game(PgnSink& sink) {
 
 void report_skip(const PgnSink& sink, int32_t game_id, const std::string& reason) {
   if (sink.progress) {
-    const std::string quoted = nlohmann::json(reason).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    print_err("{\"type\":\"skipped\",\"game_id\":" + std::to_string(game_id) + ",\"reason\":" + quoted + "}\n");
+    try_print_stderr_text(
+        JsonLine().add("type", "skipped").add("game_id", game_id).add("reason", reason).line());
   } else {
-    print_err("Skipped game " + std::to_string(game_id) + ": " + reason + "\n");
+    try_print_stderr_text("Skipped game " + std::to_string(game_id) + ": " + reason + "\n");
   }
 }
 
@@ -129,8 +126,11 @@ SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver, Slice
         }
         ++processed;
         if (sink.progress && processed % EXPORT_PROGRESS_EVERY == 0) {
-          print_err("{\"type\":\"progress\",\"games\":" + std::to_string(processed) +
-                    ",\"total\":" + std::to_string(sink.total) + "}\n");
+          try_print_stderr_text(JsonLine()
+                                    .add("type", "progress")
+                                    .add("games", processed)
+                                    .add("total", sink.total)
+                                    .line());
         }
       }
     }

@@ -6,7 +6,7 @@
 
 #include "columnar/batch_store.h"
 #include "native/eco_assignment.h"
-#include "native/stderr_write.h"
+#include "output/line_output.h"
 #include "native/tag_merge.h"
 #include "process_exit.h"
 
@@ -58,7 +58,7 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
   }
   WriterResult result;
   if (!failure.is_ok()) {
-    write_stderr(failure.message() + "\n");
+    try_print_stderr_text(failure.message() + "\n");
     setup.reset();  // close the database before the reader can learn of the failure
     receiver.release();
     result.failed = true;
