@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PgnStreamOptions options;
   options.read_size = kReadSizes[data[0] % std::size(kReadSizes)];
   MemorySource source(data + 1, size - 1);
-  const auto error = read_pgn_stream(source, options, [](const PgnGameText& game) { import_game(game); });
+  const auto error =
+      read_pgn_stream(source, options, [](const PgnGameText& game) { import_game(game); });
   (void)error;
   return 0;
 }

@@ -6,7 +6,8 @@ std::string case_name(std::string_view label) {
   std::string name;
   bool gap = false;
   for (const char ch : label) {
-    const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    const bool keep =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
     if (!keep) {
       gap = true;
       continue;
