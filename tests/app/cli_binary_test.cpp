@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No subcommand and no input: the import reads standard input (empty here).
         Outcome{{}, 0, "", true, "Games:      0\n"}),
     [](const testing::TestParamInfo<Outcome>& i) {
-      return test::case_name(i.index, i.param.args.empty() ? "no arguments" : test::joined(i.param.args));
+      const auto& args = i.param.args;
+      return test::case_name(i.index, args.empty() ? "no arguments" : test::joined(args));
     });
 
 TEST(Binary, CpuTopologyAnswersLogicalAndPhysical) {

@@ -160,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{{"make-book", "--input", "a", "--output", "b", "--converge", "0"}, "0 is not in 1..="},
         Refused{{"make-book", "--input", "a", "--output", "b", "--stats", "--stats"}, "cannot be used multiple times"},
         Refused{{"make-book", "--input", "a", "--input", "b", "--output", "c"}, "cannot be used multiple times"}),
-    [](const testing::TestParamInfo<Refused>& i) { return test::case_name(i.index, test::joined(i.param.words)); });
+    [](const testing::TestParamInfo<Refused>& i) {
+      return test::case_name(i.index, test::joined(i.param.words));
+    });
 
 TEST(CliParse, SubcommandRecords) {
   {
