@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -243,14 +244,19 @@ TEST(ScidImport, Scid5BaseFromBytes) {
   EXPECT_EQ(db.one("SELECT round IS NULL FROM games"), "true");
 }
 
-// Death tests run again in a fresh process, so their files live under a fixed folder
-// per test that both processes build the same way.
+// Death tests run again in a fresh process, a child of the test's, so their files live
+// under a folder both processes name the same way: after the test and the parent's process
+// id, which keeps suites that run at once (other builds, other checkouts) apart.
 class ScidImportExit : public testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = (std::filesystem::temp_directory_path() / ("tavrik-scid-" + std::string(info->name()))).string();
+    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const std::string owner = std::to_string(child ? ::getppid() : ::getpid());
+    folder_ = (std::filesystem::temp_directory_path() /
+               ("tavrik-scid-" + std::string(info->name()) + "-" + owner))
+                  .string();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
