@@ -17,9 +17,9 @@
 
 #include "game/built_game.h"
 #include "game/game_builder.h"
+#include "io/byte_source.h"
 #include "notation/fen_lenient.h"
 #include "notation/san_reader.h"
-#include "pgn/byte_source.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
 #include "pgn_writer/pgn_game_writer.h"
