@@ -2,8 +2,9 @@
 
 #include <exception>
 #include <span>
-#include <system_error>
-#include <thread>
+#include <string>
+
+#include "base/checked_worker.h"
 
 namespace tavrik {
 
@@ -26,6 +27,28 @@ Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
 }
 
+// Runs `beside` on a helper thread while `here` runs on this one (`beside` first, here,
+// when no thread can be started) and returns once both are done. What `beside` throws
+// becomes its failure, with `context` before the message.
+template <typename Beside, typename Here>
+void run_beside(Status& beside_failure, const char* context, Beside&& beside, Here&& here) {
+  auto guarded = [&] {
+    try {
+      beside_failure = beside();
+    } catch (const std::exception& e) {
+      beside_failure = Status::internal_error(std::string(context) + ": " + e.what());
+    }
+  };
+  Result<CheckedWorker> helper = CheckedWorker::start(guarded);
+  if (!helper) guarded();
+  here();
+  if (helper) {
+    if (Status joined = helper->join(std::string(context) + ": helper thread panicked"); !joined.is_ok()) {
+      beside_failure = joined;
+    }
+  }
+}
+
 }  // namespace
 
 BatchStore::BatchStore(const DuckDatabase& db) : db_(db) {}
@@ -46,20 +69,11 @@ Status BatchStore::store_annotations(const std::vector<AnnotationRow>& rows) {
     return with_context("Failed to append annotations batch", why);
   }
   Status second_failure;
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      try {
-        second_failure = second_half_notes_.append(other, all.subspan(half));
-      } catch (const std::exception& e) {
-        second_failure = Status::internal_error(std::string("Failed to append annotations batch: ") + e.what());
-      }
-    });
-  } catch (const std::system_error&) {
-    second_failure = second_half_notes_.append(other, all.subspan(half));
-  }
-  Status first_failure = notes_.append(first, all.first(half));
-  if (helper.joinable()) helper.join();
+  Status first_failure;
+  run_beside(
+      second_failure, "Failed to append annotations batch",
+      [&] { return second_half_notes_.append(other, all.subspan(half)); },
+      [&] { first_failure = notes_.append(first, all.first(half)); });
 
   // The first half commits before the second; after any failure nothing more commits.
   Status failure = first_failure;
@@ -109,21 +123,9 @@ Status BatchStore::store(const std::vector<GameRow>& games, std::vector<Annotati
   Status notes_failure;
   Status games_failure;
   if (!games.empty() && !annotations.empty()) {
-    std::thread helper;
-    try {
-      helper = std::thread([&] {
-        try {
-          notes_failure = store_annotations(annotations);
-        } catch (const std::exception& e) {
-          notes_failure = Status::internal_error(std::string("Failed to append annotations batch: ") + e.what());
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to spare: the annotations first, here.
-      notes_failure = store_annotations(annotations);
-    }
-    games_failure = append_games(games);
-    if (helper.joinable()) helper.join();
+    run_beside(
+        notes_failure, "Failed to append annotations batch", [&] { return store_annotations(annotations); },
+        [&] { games_failure = append_games(games); });
   } else if (!annotations.empty()) {
     notes_failure = store_annotations(annotations);
   } else if (!games.empty()) {
