@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "archive/companion_entry.h"
 #include "archive/entry_name.h"
 #include "archive/temp_folder.h"
 #include "archive/unpack_messages.h"
 #include "archive/zip_archive.h"
+#include "base/checked_worker.h"
 #include "io/file.h"
 #include "text/ascii_case.h"
 
@@ -174,29 +173,34 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
   std::atomic<bool> stop{false};
   RunningThreads running;
   std::vector<ExtractOutcome> outcomes(groups.size());
-  std::vector<std::thread> threads;
+  std::vector<CheckedWorker> threads;
   threads.reserve(groups.size());
   std::optional<std::string> start_failure;
   for (size_t g = 0; g < groups.size(); ++g) {
     running.started();
-    try {
-      threads.emplace_back([&, g] {
-        outcomes[g] = extract_2cbv_entries(req.archive_path, groups[g], written, stop);
-        running.finished();
-      });
-    } catch (const std::system_error& e) {
+    Result<CheckedWorker> worker = CheckedWorker::start([&, g] {
+      outcomes[g] = extract_2cbv_entries(req.archive_path, groups[g], written, stop);
+      running.finished();
+    });
+    if (!worker) {
       running.finished();
       stop.store(true);
-      start_failure = e.what();
+      start_failure = worker.status().message();
       break;
     }
+    threads.push_back(std::move(*worker));
   }
   ProgressGate gate(req.progress);
   while (running.any()) {
     gate.update(written.load(), total);
     running.wait(std::chrono::milliseconds(100));
   }
-  for (std::thread& t : threads) t.join();
+  // The bodies catch what extraction throws (extract_2cbv_entries).
+  for (size_t g = 0; g < threads.size(); ++g) {
+    if (Status joined = threads[g].join("2CBV: extraction thread panicked"); !joined.is_ok()) {
+      outcomes[g] = failed(joined.message());
+    }
+  }
   if (start_failure) return Status::internal_error("Cannot start an extraction thread: " + *start_failure);
   for (const ExtractOutcome& o : outcomes) {
     if (o.kind == ExtractOutcome::Kind::failed) return Status::input_error(o.message);
