@@ -88,6 +88,11 @@ TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
   EXPECT_EQ(read_all_at(in.value.get(), 3, buf).value, 4u);
   EXPECT_EQ(std::string(buf, buf + 4), "3456");
   EXPECT_EQ(read_all_at(in.value.get(), 8, buf).value, 2u);  // the end comes first
+  EXPECT_EQ(read_some(in.value.get(), buf).value, 4u);
+  EXPECT_EQ(std::string(buf, buf + 4), "0123");
+  uint8_t rest[16];
+  EXPECT_EQ(read_some(in.value.get(), rest).value, 6u);
+  EXPECT_EQ(read_some(in.value.get(), rest).value, 0u);  // the end
 
   const SysResult<std::vector<uint8_t>> whole = read_file(path);
   ASSERT_TRUE(whole.ok());

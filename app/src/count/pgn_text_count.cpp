@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/checked_worker.h"
+#include "io/file.h"
 
 #include "pgn/game_splitter.h"
 #include "pgn/line_break.h"
@@ -138,13 +139,9 @@ std::optional<PartStart> find_part_start(int fd, uint64_t from, uint64_t size, s
   const uint64_t base = from - 1;
   const size_t want = static_cast<size_t>(std::min<uint64_t>(kProbeBytes, size - base));
   probe.resize(want);
-  size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::pread(fd, probe.data() + got, want - got, static_cast<off_t>(base + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  // A failed read leaves the bytes read before it.
+  const size_t got =
+      io::read_all_at(fd, base, {reinterpret_cast<uint8_t*>(probe.data()), want}).value;
   const char* const text = probe.data();
   const char* const end = text + got;
   const bool final = base + got >= size;

@@ -74,6 +74,14 @@ SysResult<size_t> read_until_full(std::span<uint8_t> out, ReadSome read_some) {
 
 }  // namespace
 
+SysResult<size_t> read_some(int fd, std::span<uint8_t> out) {
+  for (;;) {
+    const ssize_t n = ::read(fd, out.data(), out.size());
+    if (n >= 0) return {static_cast<size_t>(n), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
 SysResult<size_t> read_all(int fd, std::span<uint8_t> out) {
   return read_until_full(out, [fd](uint8_t* p, size_t n, size_t) { return ::read(fd, p, n); });
 }

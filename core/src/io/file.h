@@ -66,6 +66,8 @@ enum class Links {
 SysResult<Fd> create_file(const std::string& path, Create mode = Create::truncate,
                           Links links = Links::refuse);
 
+// One read(2) into `out`, retried on EINTR; the count read, 0 at the end.
+SysResult<size_t> read_some(int fd, std::span<uint8_t> out);
 // Reads until `out` is full or the file ends; the count read.
 SysResult<size_t> read_all(int fd, std::span<uint8_t> out);
 // Reads from `offset` until `out` is full or the file ends; the count read.

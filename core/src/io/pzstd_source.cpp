@@ -73,18 +73,15 @@ class FrameFile {
       const bool direct = n - got >= buf_.size();
       uint8_t* target = direct ? dst + got : buf_.data();
       const size_t want = direct ? n - got : buf_.size();
-      ssize_t r;
-      do {
-        r = ::read(fd_.get(), target, want);
-      } while (r < 0 && errno == EINTR);
-      if (r < 0) return os_error(errno);
-      if (r == 0) return std::nullopt;
-      offset_ += static_cast<uint64_t>(r);
+      const SysResult<size_t> r = read_some(fd_.get(), {target, want});
+      if (!r.ok()) return os_error(r.error);
+      if (r.value == 0) return std::nullopt;
+      offset_ += r.value;
       if (direct) {
-        got += static_cast<size_t>(r);
+        got += r.value;
       } else {
         pos_ = 0;
-        len_ = static_cast<size_t>(r);
+        len_ = r.value;
       }
     }
     return std::nullopt;

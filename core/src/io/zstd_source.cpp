@@ -11,14 +11,6 @@
 namespace tavrik::io {
 namespace {
 
-// read(2) retried on EINTR; the count, or -1 with errno set.
-ssize_t read_fd(int fd, void* buf, size_t n) {
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, n);
-    if (r >= 0 || errno != EINTR) return r;
-  }
-}
-
 class ZstdStreamSource final : public ByteSource {
  public:
   ZstdStreamSource(Fd fd, ZSTD_DCtx* ctx) : fd_(std::move(fd)), ctx_(ctx), in_buf_(ZSTD_DStreamInSize()) {}
@@ -34,16 +26,13 @@ class ZstdStreamSource final : public ByteSource {
           finished_ = true;
           return {0, std::nullopt};
         }
-        const ssize_t r = read_fd(fd_.get(), in_buf_.data(), in_buf_.size());
-        if (r < 0) {
-          const int err = errno;
-          return latch({err, error_text(err)});
-        }
-        if (r == 0) {
+        const SysResult<size_t> r = read_some(fd_.get(), in_buf_);
+        if (!r.ok()) return latch({r.error, error_text(r.error)});
+        if (r.value == 0) {
           input_eof_ = true;
           continue;
         }
-        in_ = {in_buf_.data(), static_cast<size_t>(r), 0};
+        in_ = {in_buf_.data(), r.value, 0};
       }
       ZSTD_outBuffer out{buf, n, 0};
       const size_t in_before = in_.pos;

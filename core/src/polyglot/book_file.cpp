@@ -1,6 +1,5 @@
 #include "polyglot/book_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,13 +28,12 @@ namespace {
 std::string errno_text() { return std::strerror(errno); }
 
 // Writes every record through an 8 KiB buffer and closes fd; a failure holds the error text.
-Status write_records(int fd, const std::vector<BookEntry>& entries) {
+Status write_records(io::Fd fd, const std::vector<BookEntry>& entries) {
   uint8_t buf[8192];
   size_t used = 0;
   for (const BookEntry& e : entries) {
     if (used + 16 > sizeof buf) {
-      if (const int error = io::write_all(fd, {buf, used})) {
-        ::close(fd);
+      if (const int error = io::write_all(fd.get(), {buf, used})) {
         return Status::internal_error(io::error_text(error));
       }
       used = 0;
@@ -44,18 +42,17 @@ Status write_records(int fd, const std::vector<BookEntry>& entries) {
     std::memcpy(buf + used, rec.data(), rec.size());
     used += rec.size();
   }
-  if (const int error = io::write_all(fd, {buf, used})) {
-    ::close(fd);
+  if (const int error = io::write_all(fd.get(), {buf, used})) {
     return Status::internal_error(io::error_text(error));
   }
-  if (::close(fd) != 0) return Status::internal_error(errno_text());
+  if (const int error = fd.close()) return Status::internal_error(io::error_text(error));
   return Status::ok();
 }
 
 Status write_in_place(const std::string& path, const std::vector<BookEntry>& entries) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Status::internal_error(errno_text());
-  return write_records(fd, entries);
+  io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
+  if (!out.ok()) return Status::internal_error(io::error_text(out.error));
+  return write_records(std::move(out.value), entries);
 }
 
 }  // namespace
@@ -80,16 +77,20 @@ Status write_polyglot_book(const std::string& path, const std::vector<BookEntry>
   const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  io::Fd fd;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
     temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Status::internal_error(errno_text());
+    io::SysResult<io::Fd> created = io::create_file(temp, io::Create::exclusive, io::Links::follow);
+    if (!created.ok() && created.error != EEXIST)
+      return Status::internal_error(io::error_text(created.error));
+    error = created.error;
+    fd = std::move(created.value);
   }
-  if (fd < 0) return Status::internal_error(errno_text());
+  if (!fd.valid()) return Status::internal_error(io::error_text(error));
   // The rewritten book keeps the permission bits of the one it replaces.
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
-  if (Status written = write_records(fd, entries); !written.is_ok()) {
+  if (exists) ::fchmod(fd.get(), st.st_mode & 07777);
+  if (Status written = write_records(std::move(fd), entries); !written.is_ok()) {
     ::unlink(temp.c_str());
     return written;
   }
