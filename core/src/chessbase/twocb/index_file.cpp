@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chessbase/twocb/little_endian.h"
+#include "text/json_line.h"
 
 namespace tavrik::chessbase {
 
@@ -26,11 +27,16 @@ Status judge_2cbh_revision(std::span<const uint8_t> head) {
     if (!supported.empty()) supported += " and ";
     supported += std::to_string(r.revision) + " (" + std::to_string(r.record_size) + "-byte records)";
   }
-  return Status::usage_error(
-      "{\"type\":\"fatal\",\"code\":\"unsupported_version\",\"format\":\"2cbh\",\"revision\":" +
-      std::to_string(revision) + ",\"record_size\":" + std::to_string(record_size) + "}\n" +
-      "Unsupported .2cbh index revision " + std::to_string(revision) + " (" + std::to_string(record_size) +
-      "-byte records); this importer reads revisions " + supported);
+  return Status::usage_error(JsonLine()
+                                 .add("type", "fatal")
+                                 .add("code", "unsupported_version")
+                                 .add("format", "2cbh")
+                                 .add("revision", revision)
+                                 .add("record_size", record_size)
+                                 .line() +
+                             "Unsupported .2cbh index revision " + std::to_string(revision) + " (" +
+                             std::to_string(record_size) +
+                             "-byte records); this importer reads revisions " + supported);
 }
 
 uint32_t cb2_record_size(std::span<const uint8_t> index) {
