@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -22,7 +20,7 @@
 namespace tavrik {
 namespace {
 
-using book_test::TempDir;
+using test::TempDir;
 
 BookTree exact_tree(const std::string& path, std::optional<uint64_t> limit, uint32_t max_ply = 20) {
   auto in = book_test::open_or_null(path, 1);
@@ -50,12 +48,12 @@ class BookBuildCorpus : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir("book-build");
     const std::string pgn = book_test::make_corpus(3000, 11);
-    book_test::write_file(dir_->file("c.pgn"), pgn);
-    book_test::write_file(dir_->file("c.pgn.zst"), book_test::zstd_frame(pgn));
+    test::write_file(dir_->file("c.pgn"), pgn);
+    test::write_file(dir_->file("c.pgn.zst"), book_test::zstd_frame(pgn));
     // pzstd frames cut at arbitrary bytes, not at game boundaries.
     std::vector<std::string> parts;
     for (size_t at = 0; at < pgn.size(); at += 50001) parts.push_back(pgn.substr(at, 50001));
-    book_test::write_file(dir_->file("p.pgn.zst"), book_test::pzstd_file(parts));
+    test::write_file(dir_->file("p.pgn.zst"), book_test::pzstd_file(parts));
   }
   static void TearDownTestSuite() { delete dir_; }
   static TempDir* dir_;
@@ -103,12 +101,11 @@ TEST_F(BookBuildCorpus, ParallelTwoPassEqualsExactCounting) {
 // Lines ended by a lone CR (old Mac files) give the games and counts of LF line ends, in
 // the exact count and in both parallel passes, whatever the chunk boundaries.
 TEST_F(BookBuildCorpus, LoneCarriageReturnLineEndsCountTheSame) {
-  std::ifstream in(dir_->file("c.pgn"), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = test::read_file(dir_->file("c.pgn"));
   for (char& c : text) {
     if (c == '\n') c = '\r';
   }
-  book_test::write_file(dir_->file("cr.pgn"), text);
+  test::write_file(dir_->file("cr.pgn"), text);
   const BookTree want = exact_tree(dir_->file("c.pgn"), std::nullopt);
   const BookTree got = exact_tree(dir_->file("cr.pgn"), std::nullopt);
   EXPECT_EQ(got.games_read, want.games_read);
@@ -156,7 +153,7 @@ TEST(BookBuild, InputErrorsAreReturned) {
   EXPECT_EQ(std::get<IoError>(missing).message, "No such file or directory");
 
   const std::string games = book_test::make_corpus(50, 3);
-  book_test::write_file(dir.file("t.pgn.zst"), book_test::pzstd_file({games}) + "\x50\x2A\x4D\x18\x04");
+  test::write_file(dir.file("t.pgn.zst"), book_test::pzstd_file({games}) + "\x50\x2A\x4D\x18\x04");
   auto cut = build_book_parallel(dir.file("t.pgn.zst"), 4, s);
   ASSERT_TRUE(std::holds_alternative<IoError>(cut));
   EXPECT_EQ(std::get<IoError>(cut).message, "truncated pzstd frame header");
@@ -169,7 +166,7 @@ struct Chunks {
 
 Chunks read_chunks(const std::string& text, ChunkReaderConfig config, size_t accept = SIZE_MAX) {
   TempDir dir("chunks");
-  book_test::write_file(dir.file("x.pgn"), text);
+  test::write_file(dir.file("x.pgn"), text);
   auto in = book_test::open_or_null(dir.file("x.pgn"), 1);
   Chunks out;
   out.error = read_game_chunks(*in, config, [&](GameChunk&& c) {
@@ -252,7 +249,7 @@ TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
   TempDir dir("book-pass");
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "[Event \"Rated\"]\n\n1. e4 *\n\n";
-  book_test::write_file(dir.file("x.pgn"), text);
+  test::write_file(dir.file("x.pgn"), text);
   const std::string path = dir.file("x.pgn");
   EXPECT_EXIT(
       {
@@ -276,7 +273,7 @@ TEST(BookBuild, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
   if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir("book-build");
-  book_test::write_file(dir.file("g.pgn"), book_test::make_corpus(5, 1));
+  test::write_file(dir.file("g.pgn"), book_test::make_corpus(5, 1));
   BookSettings s;
   s.sketch_bits = 16;
   for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {

@@ -1,8 +1,6 @@
 #include "book/make_book_command.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,11 +10,12 @@
 #include "book/book_tree.h"
 #include "support/book_corpus.h"
 #include "book_test_util.h"
+#include "support/run_binary.h"
 
 namespace tavrik {
 namespace {
 
-using book_test::TempDir;
+using test::TempDir;
 
 struct CommandRun {
   int status;
@@ -41,7 +40,7 @@ class MakeBook : public ::testing::Test {
  protected:
   void SetUp() override {
     pgn_ = book_test::make_corpus(1500, 5);
-    book_test::write_file(dir_.file("c.pgn"), pgn_);
+    test::write_file(dir_.file("c.pgn"), pgn_);
   }
   TempDir dir_{"make-book"};
   std::string pgn_;
@@ -55,18 +54,18 @@ TEST_F(MakeBook, WritesTheSelectedEntriesAsAPolyglotBook) {
   const auto entries = select_book_entries(tree.move_counts, 8, 0.02);
   ASSERT_TRUE(write_polyglot_book(dir_.file("want.bin"), entries).is_ok());
 
-  book_test::write_file(dir_.file("c.pgn.zst"), book_test::zstd_frame(pgn_));
-  book_test::write_file(dir_.file("p.pgn.zst"), book_test::pzstd_file({pgn_.substr(0, 40000), pgn_.substr(40000)}));
+  test::write_file(dir_.file("c.pgn.zst"), book_test::zstd_frame(pgn_));
+  test::write_file(dir_.file("p.pgn.zst"), book_test::pzstd_file({pgn_.substr(0, 40000), pgn_.substr(40000)}));
   for (const char* input : {"c.pgn", "c.pgn.zst", "p.pgn.zst"}) {
     const CommandRun r = run(options(dir_.file(input), dir_.file("book.bin")));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "{\"accepted_games\":" + std::to_string(tree.accepted_games) + ",\"entries\":" +
                          std::to_string(entries.size()) + ",\"bytes\":" + std::to_string(16 * entries.size()) +
                          "}\n");
-    EXPECT_EQ(book_test::read_file(dir_.file("book.bin")), book_test::read_file(dir_.file("want.bin"))) << input;
+    EXPECT_EQ(test::read_file(dir_.file("book.bin")), test::read_file(dir_.file("want.bin"))) << input;
   }
   // Sorted by key, then move.
-  const std::string bytes = book_test::read_file(dir_.file("book.bin"));
+  const std::string bytes = test::read_file(dir_.file("book.bin"));
   ASSERT_EQ(bytes.size() % 16, 0u);
   for (size_t at = 16; at < bytes.size(); at += 16) EXPECT_LT(bytes.substr(at - 16, 10), bytes.substr(at, 10));
 }
@@ -74,7 +73,7 @@ TEST_F(MakeBook, WritesTheSelectedEntriesAsAPolyglotBook) {
 TEST_F(MakeBook, NoAcceptedGameGivesAnEmptyBook) {
   MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("empty.bin"));
   o.min_elo = 4000;
-  book_test::write_file(dir_.file("empty.bin"), "old");
+  test::write_file(dir_.file("empty.bin"), "old");
   const CommandRun r = run(o);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "{\"accepted_games\":0,\"entries\":0,\"bytes\":0}\n");
@@ -89,7 +88,7 @@ TEST_F(MakeBook, RefusesToWriteOverItsInput) {
     const CommandRun r = run(options(dir_.file("c.pgn"), dir_.file(out)));
     EXPECT_EQ(r.status, 2) << out;
     EXPECT_NE(r.err.find("is the --input file"), std::string::npos) << r.err;
-    EXPECT_EQ(book_test::read_file(dir_.file("c.pgn")), pgn_);
+    EXPECT_EQ(test::read_file(dir_.file("c.pgn")), pgn_);
   }
 }
 
@@ -106,7 +105,7 @@ TEST_F(MakeBook, InputAndModeFailures) {
   evals.evals = dir_.file("no-evals.jsonl.zst");
   MakeBookOptions evals_stats = evals;
   evals_stats.stats = true;
-  book_test::write_file(dir_.file("bad.pgn.zst"), book_test::pzstd_file({pgn_}) + "\x50\x2A\x4D");
+  test::write_file(dir_.file("bad.pgn.zst"), book_test::pzstd_file({pgn_}) + "\x50\x2A\x4D");
 
   const std::vector<Case> cases = {
       {"missing input", missing, 1, "Error reading " + dir_.file("none.pgn") + ": No such file or directory\n"},
@@ -142,45 +141,41 @@ TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {
 namespace tavrik {
 namespace {
 
-struct BinaryRun {
-  int status;
-  std::string err;
-};
+using BinaryRun = test::RunResult;
 
-BinaryRun run_binary(const std::string& args, const book_test::TempDir& dir) {
-  const std::string err_file = dir.file("stderr.txt");
-  const std::string cmd = std::string(TAVRIK_BIN) + " make-book " + args + " >/dev/null 2>" + err_file;
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, book_test::read_file(err_file)};
+// make-book run by the binary, its standard output discarded.
+BinaryRun run_binary(std::vector<std::string> args) {
+  args.insert(args.begin(), "make-book");
+  return test::run_tavrik(args, test::StdoutMode::kDiscard);
 }
 
 TEST(MakeBookBinary, EndToEnd) {
-  book_test::TempDir dir("make-book-bin");
+  test::TempDir dir("make-book-bin");
   const std::string pgn = book_test::make_corpus(800, 9);
-  book_test::write_file(dir.file("g.pgn"), pgn);
-  book_test::write_file(dir.file("g.pgn.zst"), book_test::pzstd_file({pgn.substr(0, 1000), pgn.substr(1000)}));
+  test::write_file(dir.file("g.pgn"), pgn);
+  test::write_file(dir.file("g.pgn.zst"), book_test::pzstd_file({pgn.substr(0, 1000), pgn.substr(1000)}));
 
-  const BinaryRun plain = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("a.bin") + " --threads 2", dir);
+  const BinaryRun plain = run_binary({"--input", dir.file("g.pgn"), "--output", dir.file("a.bin"), "--threads", "2"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err.rfind("{\"accepted_games\":", 0), 0u) << plain.err;
   const BinaryRun framed =
-      run_binary("--input " + dir.file("g.pgn.zst") + " --output " + dir.file("b.bin") + " --threads 0", dir);
+      run_binary({"--input", dir.file("g.pgn.zst"), "--output", dir.file("b.bin"), "--threads", "0"});
   EXPECT_EQ(framed.status, 0) << framed.err;
   EXPECT_EQ(framed.err, plain.err);
-  const std::string book = book_test::read_file(dir.file("a.bin"));
+  const std::string book = test::read_file(dir.file("a.bin"));
   EXPECT_GT(book.size(), 0u);
-  EXPECT_EQ(book, book_test::read_file(dir.file("b.bin")));
+  EXPECT_EQ(book, test::read_file(dir.file("b.bin")));
 
-  const BinaryRun same = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("g.pgn"), dir);
+  const BinaryRun same = run_binary({"--input", dir.file("g.pgn"), "--output", dir.file("g.pgn")});
   EXPECT_EQ(same.status, 2);
-  EXPECT_EQ(book_test::read_file(dir.file("g.pgn")), pgn);
+  EXPECT_EQ(test::read_file(dir.file("g.pgn")), pgn);
 
   const BinaryRun unwritable =
-      run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("missing/b.bin"), dir);
+      run_binary({"--input", dir.file("g.pgn"), "--output", dir.file("missing/b.bin")});
   EXPECT_EQ(unwritable.status, 101);
   EXPECT_NE(unwritable.err.find("write book: No such file or directory"), std::string::npos) << unwritable.err;
 
-  const BinaryRun stats = run_binary("--input " + dir.file("g.pgn") + " --output " + dir.file("s.bin") + " --stats", dir);
+  const BinaryRun stats = run_binary({"--input", dir.file("g.pgn"), "--output", dir.file("s.bin"), "--stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
   EXPECT_EQ(stats.err.rfind("{\"accepted_games\":", 0), 0u) << stats.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("s.bin")));

@@ -9,12 +9,12 @@
 #include "support/book_corpus.h"
 #include "book_evals_support.h"
 #include "book_test_util.h"
-#include "cli_run_binary.h"
+#include "support/run_binary.h"
 
 namespace tavrik {
 namespace {
 
-using book_test::TempDir;
+using test::TempDir;
 using evals_test::code_of;
 using evals_test::hex;
 using evals_test::key_of;
@@ -59,8 +59,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 class MakeBookEvals : public ::testing::Test {
  protected:
   void SetUp() override {
-    book_test::write_file(input_, corpus());
-    book_test::write_file(dump_, kDump);
+    test::write_file(input_, corpus());
+    test::write_file(dump_, kDump);
   }
   test::RunResult run(std::vector<std::string> extra) {
     std::vector<std::string> args = {"make-book", "--input", input_, "--output", book_, "--threads", "2"};
@@ -83,7 +83,7 @@ TEST_F(MakeBookEvals, FiltersTheBookAndWritesTheDebugLog) {
             "{\"filtered\":true,\"cut\":1,\"kept\":7,\"unpriced\":4}\n");
   EXPECT_EQ(std::filesystem::file_size(book_), 7u * 16);
 
-  const auto lines = lines_of(book_test::read_file(log));
+  const auto lines = lines_of(test::read_file(log));
   ASSERT_EQ(lines.size(), 10u);
   struct stat st;
   ASSERT_EQ(::stat(dump_.c_str(), &st), 0);
@@ -93,18 +93,18 @@ TEST_F(MakeBookEvals, FiltersTheBookAndWritesTheDebugLog) {
                               "\",\"move\":\"" + hex(code_of("e7e5"), 4) +
                               "\",\"n_book\":2,\"pdepth\":25,\"share\":0.5,\"src\":\"pv\",\"type\":\"gap\","
                               "\"verdict\":\"cut\",\"weight\":65535}";
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), cut_row), 1) << book_test::read_file(log);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), cut_row), 1) << test::read_file(log);
   EXPECT_EQ(lines[9],
             "{\"children_indexed\":0,\"cut\":1,\"debug_records\":9,\"dump_lines\":2,\"kept\":7,"
             "\"matched_lines\":2,\"parse_fail\":0,\"positions_emptied\":0,\"positions_indexed\":2,"
             "\"priced\":4,\"type\":\"filter_summary\",\"unpriced\":4}");
 
   // The same through zstd and without a log; --debug-log-limit 0 keeps only the summary.
-  book_test::write_file(dir_.file("dump.jsonl.zst"), book_test::zstd_frame(kDump));
+  test::write_file(dir_.file("dump.jsonl.zst"), book_test::zstd_frame(kDump));
   const auto z = run({"--evals", dir_.file("dump.jsonl.zst"), "--debug-log", log, "--debug-log-limit", "0"});
   EXPECT_EQ(z.status, 0) << z.err;
   EXPECT_EQ(z.err, r.err);
-  const auto capped = lines_of(book_test::read_file(log));
+  const auto capped = lines_of(test::read_file(log));
   ASSERT_EQ(capped.size(), 1u);
   EXPECT_NE(capped[0].find("\"debug_records\":9,"), std::string::npos);
 }
@@ -123,8 +123,8 @@ TEST_F(MakeBookEvals, ZstdInputsOfWholeOutputBuffersAreRead) {
   ASSERT_EQ(games.size() % 8192, 0u);
   ASSERT_EQ(dump.size() % 8192, 0u);
   const std::string games_zst = dir_.file("g.pgn.zst"), dump_zst = dir_.file("d.jsonl.zst");
-  book_test::write_file(games_zst, book_test::zstd_frame_without_size(games));
-  book_test::write_file(dump_zst, book_test::zstd_frame_without_size(dump));
+  test::write_file(games_zst, book_test::zstd_frame_without_size(games));
+  test::write_file(dump_zst, book_test::zstd_frame_without_size(dump));
   for (const std::string& input : {input_, games_zst}) {
     const auto r = test::run_tavrik(
         {"make-book", "--input", input, "--output", book_, "--threads", "2", "--evals", dump_zst});
@@ -134,18 +134,18 @@ TEST_F(MakeBookEvals, ZstdInputsOfWholeOutputBuffersAreRead) {
 }
 
 TEST_F(MakeBookEvals, DebugLogNeverOverwritesAnInput) {
-  const std::string pgn = book_test::read_file(input_);
+  const std::string pgn = test::read_file(input_);
   auto r = run({"--evals", dump_, "--debug-log", dump_});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "make-book: --debug-log " + dump_ + " is the --evals file; refusing to overwrite it\n");
-  EXPECT_EQ(book_test::read_file(dump_), kDump);
+  EXPECT_EQ(test::read_file(dump_), kDump);
   // The same file under another name.
   const std::string link = dir_.file("link.pgn");
   std::filesystem::create_hard_link(input_, link);
   r = run({"--evals", dump_, "--debug-log", link});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "make-book: --debug-log " + link + " is the --input file; refusing to overwrite it\n");
-  EXPECT_EQ(book_test::read_file(input_), pgn);
+  EXPECT_EQ(test::read_file(input_), pgn);
   EXPECT_FALSE(std::filesystem::exists(book_));
   // Nor the book, which would replace it: the same path, or a link to where the book goes.
   r = run({"--evals", dump_, "--debug-log", book_});
@@ -160,20 +160,20 @@ TEST_F(MakeBookEvals, DebugLogNeverOverwritesAnInput) {
   // Without --evals no log is opened, so nothing is refused.
   r = run({"--debug-log", link});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(book_test::read_file(input_), pgn);
+  EXPECT_EQ(test::read_file(input_), pgn);
 }
 
 TEST_F(MakeBookEvals, DumpAndLogFailures) {
   // An unwritable log: a warning, and the book is still built.
-  auto r = run({"--evals", dump_, "--debug-log", dir_.path.string()});
+  auto r = run({"--evals", dump_, "--debug-log", dir_.str()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines_of(r.err).at(1), "Cannot write debug log " + dir_.path.string() + ": Is a directory");
+  EXPECT_EQ(lines_of(r.err).at(1), "Cannot write debug log " + dir_.str() + ": Is a directory");
   EXPECT_EQ(std::filesystem::file_size(book_), 7u * 16);
   std::filesystem::remove(book_);
 
   // A damaged dump: the error after the entry line, and no book.
   const std::string z = book_test::zstd_frame(kDump + kDump + kDump);
-  book_test::write_file(dir_.file("bad.jsonl.zst"), z.substr(0, z.size() - 4));
+  test::write_file(dir_.file("bad.jsonl.zst"), z.substr(0, z.size() - 4));
   r = run({"--evals", dir_.file("bad.jsonl.zst")});
   EXPECT_EQ(r.status, 1);
   const auto lines = lines_of(r.err);
@@ -206,7 +206,7 @@ TEST_F(MakeBookEvals, StatsAndConvergeModes) {
 
   // A read error partway: an error, not a shorter count.
   const std::string z = book_test::zstd_frame(book_test::make_corpus(4000, 3));
-  book_test::write_file(dir_.file("cut.pgn.zst"), z.substr(0, z.size() / 2));
+  test::write_file(dir_.file("cut.pgn.zst"), z.substr(0, z.size() / 2));
   r = test::run_tavrik({"make-book", "--input", dir_.file("cut.pgn.zst"), "--output", book_, "--stats"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error reading " + dir_.file("cut.pgn.zst") + ": ", 0), 0u) << r.err;

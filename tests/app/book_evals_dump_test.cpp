@@ -15,7 +15,7 @@ namespace tavrik {
 namespace {
 
 using namespace evals_test;
-using book_test::TempDir;
+using test::TempDir;
 
 const std::string kS0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const std::string kE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
@@ -281,7 +281,7 @@ TEST(EvalDumpLoad, ReadErrorIsReturned) {
 
 TEST(EvalDumpLoad, HandMadeDumpSameInEveryChunking) {
   const std::string path = std::string(TAVRIK_SOURCE_DIR) + "/tests/data/evals/dump.jsonl";
-  const std::string text = book_test::read_file(path);
+  const std::string text = test::read_file(path);
   const WantedKeys wanted = want({kS0, kE4});
   std::optional<EvalLoad> first;
   for (size_t chunk : {size_t{1}, size_t{100}, size_t{1000}, kEvalChunkSize}) {

@@ -19,7 +19,7 @@ namespace tavrik {
 namespace {
 
 using namespace evals_test;
-using book_test::TempDir;
+using test::TempDir;
 
 const std::string kS0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const std::string kE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
@@ -135,7 +135,7 @@ FilterRun run_filter(const std::string& dump_path, size_t workers, int64_t min_g
   EXPECT_FALSE(log.file) << "the filter closes the log";
   FilterRun run;
   if (auto* res = std::get_if<EvalFilterResult>(&r)) run.result = *res;
-  run.log = book_test::read_file(log_path);
+  run.log = test::read_file(log_path);
   run.counter = counter.load();
   return run;
 }
@@ -230,8 +230,8 @@ TEST(BookEvalsFilter, BrokenDumpIsReturnedAndWritesNoRecords) {
   TempDir dir("evals-broken");
   const std::string dump_path = dir.file("dump.jsonl.zst");
   // A frame cut short in the middle.
-  std::string z = book_test::zstd_frame(book_test::read_file(fixture("dump.jsonl")));
-  book_test::write_file(dump_path, z.substr(0, z.size() / 2));
+  std::string z = book_test::zstd_frame(test::read_file(fixture("dump.jsonl")));
+  test::write_file(dump_path, z.substr(0, z.size() / 2));
   auto dump = book_test::open_or_null(dump_path, 2);
   ASSERT_TRUE(dump);
   const std::string log_path = dir.file("debug.jsonl");
@@ -241,14 +241,14 @@ TEST(BookEvalsFilter, BrokenDumpIsReturnedAndWritesNoRecords) {
                                 counter);
   ASSERT_TRUE(std::holds_alternative<IoError>(r));
   log.file.reset();
-  EXPECT_EQ(book_test::read_file(log_path), "");
+  EXPECT_EQ(test::read_file(log_path), "");
 }
 
 // Dump scores at the ends of the i64 range: the gap and the mover's score saturate.
 TEST(BookEvalsFilter, ExtremeScoresSaturate) {
   TempDir dir("evals-extreme");
   const std::string dump_path = dir.file("dump.jsonl");
-  book_test::write_file(
+  test::write_file(
       dump_path,
       "{\"fen\":\"" + kE4 +
           "\",\"evals\":[{\"pvs\":[{\"cp\":-9223372036854775808,\"line\":\"c7c5\"},"
@@ -267,7 +267,7 @@ TEST(BookEvalsFilter, ExtremeScoresSaturate) {
   auto r = filter_book_by_evals(entries_of(book), child_index_of(book), *dump, 200, -50, 1, log,
                                 counter);
   ASSERT_TRUE(std::holds_alternative<EvalFilterResult>(r));
-  const std::string text = book_test::read_file(log_path);
+  const std::string text = test::read_file(log_path);
   const std::string max = "9223372036854775807", min = "-9223372036854775808";
   auto line_of = [&](const std::string& fen, const std::string& move) {
     for (const auto& l : lines_of(text))
@@ -321,7 +321,7 @@ TEST(BookEvalsFilter, ShareNumberFormat) {
 TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
   TempDir dir("evals-source");
   const std::string dump_path = dir.file("lichess_db_eval.jsonl");
-  book_test::write_file(dump_path, "12345");
+  test::write_file(dump_path, "12345");
   const std::string log_path = dir.file("a/b/debug.jsonl");
   {
     ErrorLog log = open_debug_log(log_path, 10);
@@ -332,7 +332,7 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
   }
   struct stat st;
   ASSERT_EQ(::stat(dump_path.c_str(), &st), 0);
-  EXPECT_EQ(book_test::read_file(log_path),
+  EXPECT_EQ(test::read_file(log_path),
             "{\"bytes\":5,\"mtime\":" + std::to_string(st.st_mtim.tv_sec) +
                 ",\"path\":\"lichess_db_eval.jsonl\",\"type\":\"evals_source\"}\n");
   {
@@ -341,10 +341,10 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
     EXPECT_EQ(log.issues, 1u);
     EXPECT_EQ(log.logged, 0u);
   }
-  EXPECT_EQ(book_test::read_file(log_path), "");
+  EXPECT_EQ(test::read_file(log_path), "");
 
   // A folder where the file should be.
-  ErrorLog bad = open_debug_log(dir.path.string(), 10);
+  ErrorLog bad = open_debug_log(dir.str(), 10);
   EXPECT_FALSE(bad.file);
 }
 
@@ -355,13 +355,13 @@ namespace tavrik {
 namespace {
 
 using namespace evals_test;
-using book_test::TempDir;
+using test::TempDir;
 
 TEST(BookEvalsStep, RefusesALogOverTheDumpTheInputOrTheBook) {
   TempDir dir("evals-refuse");
   const std::string dump = dir.file("dump.jsonl"), input = dir.file("games.pgn");
-  book_test::write_file(dump, "x\n");
-  book_test::write_file(input, "y\n");
+  test::write_file(dump, "x\n");
+  test::write_file(input, "y\n");
   std::filesystem::create_hard_link(input, dir.file("other-name.pgn"));
   MakeBookOptions o;
   o.input = input;
@@ -396,15 +396,15 @@ TEST(BookEvalsStep, RefusesALogOverTheDumpTheInputOrTheBook) {
     EXPECT_EQ(refuse_debug_log_over_other_files(o), c.status) << c.log;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
   }
-  EXPECT_EQ(book_test::read_file(dump), "x\n");
-  EXPECT_EQ(book_test::read_file(input), "y\n");
+  EXPECT_EQ(test::read_file(dump), "x\n");
+  EXPECT_EQ(test::read_file(input), "y\n");
 }
 
 TEST(BookEvalsStep, FiltersInPlaceAndReportsDumpErrors) {
   TempDir dir("evals-step");
   const std::string dump = dir.file("d.jsonl");
   const std::string s0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-  book_test::write_file(dump, "{\"fen\":\"" + s0 +
+  test::write_file(dump, "{\"fen\":\"" + s0 +
                                   "\",\"evals\":[{\"pvs\":[{\"cp\":30,\"line\":\"e2e4\"},"
                                   "{\"cp\":-300,\"line\":\"g2g4\"}],\"depth\":9}]}\n");
   const std::vector<BookMove> book = {{s0, "e2e4", 65535}, {s0, "g2g4", 40000}, {s0, "d2d4", 20000}};
@@ -416,7 +416,7 @@ TEST(BookEvalsStep, FiltersInPlaceAndReportsDumpErrors) {
   EXPECT_EQ(apply_evals_filter(o, 2, child_index_of(book), entries), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "{\"filtered\":true,\"cut\":1,\"kept\":2,\"unpriced\":1}\n");
   EXPECT_EQ(entries, entries_of({{s0, "e2e4", 65535}, {s0, "d2d4", 20000}}));
-  const std::string log = book_test::read_file(dir.file("log/d.jsonl"));
+  const std::string log = test::read_file(dir.file("log/d.jsonl"));
   EXPECT_EQ(log.rfind("{\"bytes\":", 0), 0u);
   EXPECT_NE(log.find("\"debug_records\":4,"), std::string::npos) << log;
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,12 +10,13 @@
 #include "book/book_sketch.h"
 #include "support/book_corpus.h"
 #include "book_test_util.h"
+#include "support/run_binary.h"
 
 namespace tavrik {
 namespace {
 
-using book_test::TempDir;
-using book_test::write_file;
+using test::TempDir;
+using test::write_file;
 using book_test::zstd_frame;
 
 // A frame stating its content size and ending with a checksum, as the zstd tool writes.
@@ -54,7 +54,7 @@ TEST(BookInputSize, PlainFilesHoldHalfTheirSizeInPlies) {
             std::filesystem::file_size(dir.file("b.pgn.ZST")) / 2);
   // No regular file: no bound.
   EXPECT_EQ(book_input_ply_bound(dir.file("missing.pgn")), std::nullopt);
-  EXPECT_EQ(book_input_ply_bound(dir.path.string()), std::nullopt);
+  EXPECT_EQ(book_input_ply_bound(dir.str()), std::nullopt);
   EXPECT_EQ(book_input_ply_bound("/dev/null"), std::nullopt);
 }
 
@@ -96,7 +96,7 @@ TEST(BookInputSize, ZstdFilesHoldWhatTheirFramesState) {
 }
 
 TEST(BookInputSize, WhatTheZstdToolsWrite) {
-  if (std::system("command -v zstd >/dev/null 2>&1 && command -v pzstd >/dev/null 2>&1") != 0) {
+  if (!test::on_path("zstd") || !test::on_path("pzstd")) {
     GTEST_SKIP() << "zstd or pzstd not installed";
   }
   TempDir dir("input-size");
@@ -104,9 +104,13 @@ TEST(BookInputSize, WhatTheZstdToolsWrite) {
   write_file(dir.file("g.pgn"), text);
   const std::string g = dir.file("g.pgn");
   // zstd states the size of a file it compresses; from a pipe, and pzstd, it cannot.
-  ASSERT_EQ(std::system(("zstd -q -f " + g + " -o " + g + ".zst").c_str()), 0);
-  ASSERT_EQ(std::system(("zstd -q -c < " + g + " > " + dir.file("pipe.pgn.zst")).c_str()), 0);
-  ASSERT_EQ(std::system(("pzstd -q -p 2 -f " + g + " -o " + dir.file("p.pgn.zst")).c_str()), 0);
+  ASSERT_EQ(test::run_program({"zstd", "-q", "-f", g, "-o", g + ".zst"}).status, 0);
+  test::RunOptions from_pipe;
+  from_pipe.input = text;
+  const test::RunResult piped = test::run_program({"zstd", "-q", "-c"}, from_pipe);
+  ASSERT_EQ(piped.status, 0);
+  dir.write("pipe.pgn.zst", piped.out);
+  ASSERT_EQ(test::run_program({"pzstd", "-q", "-p", "2", "-f", g, "-o", dir.file("p.pgn.zst")}).status, 0);
   EXPECT_EQ(zstd_stated_content_size(g + ".zst"), text.size());
   EXPECT_EQ(book_input_ply_bound(g + ".zst"), text.size() / 2);
   EXPECT_EQ(zstd_stated_content_size(dir.file("pipe.pgn.zst")), std::nullopt);

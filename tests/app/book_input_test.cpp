@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "book_test_util.h"
+#include "support/run_binary.h"
 
 namespace tavrik {
 namespace {
@@ -15,8 +15,8 @@ using book_test::open_or_null;
 using book_test::pzstd_file;
 using book_test::pzstd_pair;
 using book_test::read_all;
-using book_test::TempDir;
-using book_test::write_file;
+using test::TempDir;
+using test::write_file;
 using book_test::zstd_frame;
 
 std::string sample_text(size_t n, char seed) {
@@ -292,13 +292,12 @@ TEST(PzstdReader, DroppingTheInputEarlyStopsItsThreads) {
 }
 
 TEST(PzstdReader, ReadsWhatDebianPzstdWrites) {
-  if (std::system("command -v pzstd >/dev/null 2>&1") != 0) GTEST_SKIP() << "pzstd not installed";
+  if (!test::on_path("pzstd")) GTEST_SKIP() << "pzstd not installed";
   TempDir dir("pzstd");
   const std::string text = sample_text(3 << 20, 'd');
   write_file(dir.file("g.pgn"), text);
-  const std::string cmd = "pzstd -q -3 -p 4 -f " + dir.file("g.pgn") + " -o " + dir.file("g.pgn.zst");
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const std::string bytes = book_test::read_file(dir.file("g.pgn.zst"));
+  ASSERT_EQ(test::run_program({"pzstd", "-q", "-3", "-p", "4", "-f", dir.file("g.pgn"), "-o", dir.file("g.pgn.zst")}).status, 0);
+  const std::string bytes = test::read_file(dir.file("g.pgn.zst"));
   ASSERT_GE(bytes.size(), 12u);
   ASSERT_EQ(bytes.substr(0, 8), book_test::le32(0x184D2A50) + book_test::le32(4));
   for (size_t workers : {1, 4, 8}) {

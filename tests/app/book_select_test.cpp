@@ -51,12 +51,12 @@ TEST(SelectBookEntries, FloorsAndWeights) {
 }
 
 TEST(PolyglotBookFile, BigEndianRecordsInListOrder) {
-  book_test::TempDir dir("book-file");
+  test::TempDir dir("book-file");
   const std::vector<BookEntry> entries = {
       {0x0102030405060708ULL, 0x0A0B, 0x0C0D}, {0x1112131415161718ULL, 0x0001, 65535}, {0xFF, 0x4FFF, 1}};
   const std::string path = dir.file("b.bin");
   ASSERT_TRUE(write_polyglot_book(path, entries).is_ok());
-  const std::string bytes = book_test::read_file(path);
+  const std::string bytes = test::read_file(path);
   ASSERT_EQ(bytes.size(), 48u);
   const std::string first("\x01\x02\x03\x04\x05\x06\x07\x08\x0A\x0B\x0C\x0D\0\0\0\0", 16);
   EXPECT_EQ(bytes.substr(0, 16), first);
@@ -65,14 +65,14 @@ TEST(PolyglotBookFile, BigEndianRecordsInListOrder) {
 
   // Rewriting replaces the old book whole and leaves no temporary file behind.
   ASSERT_TRUE(write_polyglot_book(path, {}).is_ok());
-  EXPECT_EQ(book_test::read_file(path).size(), 0u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  EXPECT_EQ(test::read_file(path).size(), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
-  book_test::TempDir dir("book-file");
+  test::TempDir dir("book-file");
   const std::string path = dir.file("b.bin");
-  book_test::write_file(path, "old book");
+  test::write_file(path, "old book");
   // A missing folder is not created.
   Status err = write_polyglot_book(dir.file("no/such/dir/b.bin"), {{1, 2, 3}});
   ASSERT_FALSE(err.is_ok());
@@ -92,8 +92,8 @@ TEST(PolyglotBookFile, AFailedWriteLeavesTheOldBookInPlace) {
   std::signal(SIGXFSZ, old_handler);
   ASSERT_FALSE(err.is_ok());
   EXPECT_EQ(err.message(), "File too large");
-  EXPECT_EQ(book_test::read_file(path), "old book");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  EXPECT_EQ(test::read_file(path), "old book");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   // Devices are written in place, never renamed over.
   if (std::filesystem::exists("/dev/full")) {

@@ -11,7 +11,7 @@
 namespace tavrik {
 namespace {
 
-using book_test::TempDir;
+using test::TempDir;
 
 std::string game(const std::string& event, const std::string& moves) {
   return "[Event \"" + event +
@@ -46,7 +46,7 @@ BookEntry entry(uint64_t key, uint16_t move, uint16_t weight) { return BookEntry
 TEST(BookStats, SummaryWarningAndHistogram) {
   TempDir dir("stats");
   const std::string path = dir.file("games.pgn");
-  book_test::write_file(path, kSmall);
+  test::write_file(path, kSmall);
   // Positions before each counted move: the start (ply 0), 1.e4 (ply 1), 1.e4 e5 (ply 2).
   Captured r = captured([&] { return run_book_stats(path, 1, std::nullopt, loose(), false); });
   EXPECT_EQ(r.status, 0);
@@ -62,7 +62,7 @@ TEST(BookStats, SummaryWarningAndHistogram) {
             "warning: --evals is ignored with --stats; the filter never runs before this returns\n"
             "ply 0: 1\nply 1: 1\nply 2: 1\n");
 
-  book_test::write_file(path, game("Casual game", "1. d4 *"));
+  test::write_file(path, game("Casual game", "1. d4 *"));
   r = captured([&] { return run_book_stats(path, 1, std::nullopt, loose(), false); });
   EXPECT_EQ(r.err, "{\"accepted_games\":0,\"positions\":0,\"entries\":0,\"bytes\":0}\n");
 }
@@ -77,7 +77,7 @@ TEST(BookStats, MissingAndDamagedInputs) {
   // That is an error, not the statistics of part of the input.
   const std::string path = dir.file("games.pgn.zst");
   const std::string z = book_test::zstd_frame(book_test::make_corpus(300, 5));
-  book_test::write_file(path, z.substr(0, z.size() - 20));
+  test::write_file(path, z.substr(0, z.size() - 20));
   r = captured([&] { return run_book_stats(path, 2, std::nullopt, loose(), false); });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error reading " + path + ": ", 0), 0u) << r.err;
@@ -89,7 +89,7 @@ TEST(BookConverge, CheckpointsUntilTheInputRunsOut) {
   const std::string path = dir.file("games.pgn");
   std::string text;
   for (int i = 0; i < 5; ++i) text += game("Rated Blitz game", "1. e4 e5 *");
-  book_test::write_file(path, text);
+  test::write_file(path, text);
 
   // 5 games, every 2: checkpoints 2, 4, 6; the third reads 5 < 6 and ends the study.
   Captured r = captured([&] { return run_convergence_study(path, 2, 1, loose(), false); });
@@ -109,7 +109,7 @@ TEST(BookConverge, CheckpointsUntilTheInputRunsOut) {
             "reached end of input at 5 games\n");
 
   // An empty book at the first checkpoint has jaccard 1.
-  book_test::write_file(path, game("Casual game", "1. d4 *"));
+  test::write_file(path, game("Casual game", "1. d4 *"));
   r = captured([&] { return run_convergence_study(path, 3, 1, loose(), false); });
   EXPECT_EQ(r.err,
             "checkpoint games<=3 accepted=0 entries=0 jaccard=1.0000 maxTV=0.0000\n"
@@ -125,7 +125,7 @@ TEST(BookConverge, ReadErrorAfterEarlierCheckpoints) {
   const std::string path = dir.file("games.pgn.zst");
   // Many zstd blocks, so the games before the cut decode.
   const std::string z = book_test::zstd_frame(book_test::make_corpus(4000, 9));
-  book_test::write_file(path, z.substr(0, z.size() * 3 / 4));
+  test::write_file(path, z.substr(0, z.size() * 3 / 4));
   Captured r = captured([&] { return run_convergence_study(path, 500, 1, BookStudySettings{}, false); });
   EXPECT_EQ(r.status, 1);
   std::istringstream lines(r.err);

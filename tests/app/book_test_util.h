@@ -1,45 +1,18 @@
-// Helpers for the book tests: temporary folders, files, and pzstd files built in memory.
+// Helpers for the book tests: zstd and pzstd files built in memory, and reading a book input.
 #pragma once
 
 #include <zstd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "book/book_input.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::book_test {
-
-inline std::filesystem::path make_temp_dir(const std::string& tag) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / ("tavrik-" + tag + "-XXXXXX")).string();
-  char* dir = ::mkdtemp(tmpl.data());
-  return dir ? std::filesystem::path(dir) : std::filesystem::path();
-}
-
-struct TempDir {
-  explicit TempDir(const std::string& tag) : path(make_temp_dir(tag)) {}
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-  std::filesystem::path path;
-};
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::string zstd_frame(const std::string& text, int level = 3) {
   std::string out(ZSTD_compressBound(text.size()), '\0');

@@ -16,8 +16,8 @@ const std::string kHeader =
     "[Event \"Rated Blitz game\"]\n[WhiteElo \"2000\"]\n[BlackElo \"2000\"]\n[TimeControl \"180+0\"]\n\n";
 
 BookTree tally_text(const std::string& pgn, uint32_t max_ply = 20, std::optional<uint64_t> limit = std::nullopt) {
-  book_test::TempDir dir("book-tree");
-  book_test::write_file(dir.file("t.pgn"), pgn);
+  test::TempDir dir("book-tree");
+  test::write_file(dir.file("t.pgn"), pgn);
   auto in = book_test::open_or_null(dir.file("t.pgn"), 1);
   BookTree tree = new_book_tree(1800, 180, max_ply);
   read_pgn_stream(*in, tree, limit);
@@ -105,11 +105,11 @@ TEST(BookTree, LimitsAndGameBoundaries) {
 }
 
 TEST(BookTree, AReadErrorEndsTheInputQuietly) {
-  book_test::TempDir dir("book-tree");
+  test::TempDir dir("book-tree");
   std::string games;
   for (int i = 0; i < 3000; ++i) games += kHeader + "1. e4 e5 *\n\n";
   std::string frame = book_test::zstd_frame(games);
-  book_test::write_file(dir.file("cut.pgn.zst"), frame.substr(0, frame.size() - 4));
+  test::write_file(dir.file("cut.pgn.zst"), frame.substr(0, frame.size() - 4));
   auto in = book_test::open_or_null(dir.file("cut.pgn.zst"), 1);
   BookTree tree = new_book_tree(1800, 180, 20);
   read_pgn_stream(*in, tree, std::nullopt);

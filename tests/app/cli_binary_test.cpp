@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "cli_run_binary.h"
+#include "support/run_binary.h"
 #include "machine_queries.h"
 #include "support/case_name.h"
 

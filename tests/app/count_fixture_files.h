@@ -1,66 +1,28 @@
 // Small generated input files for the count tests, in a fresh temporary folder per test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-#include <zip.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "support/archive/zip_writer.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::test {
 
 using Bytes = std::vector<uint8_t>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-count-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+// A file of `size` zero bytes in `dir`.
+inline std::string write_zeros(const TempDir& dir, const std::string& name, size_t size) {
+  return dir.write(name, Bytes(size, 0));
+}
 
-  std::string write(const std::string& name, const Bytes& bytes) const {
-    const std::string p = file(name);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }
-  std::string write(const std::string& name, const std::string& text) const {
-    return write(name, Bytes(text.begin(), text.end()));
-  }
-  std::string write_zeros(const std::string& name, size_t size) const { return write(name, Bytes(size, 0)); }
-
-  // A ZIP archive holding `members` (name, content) in order.
-  std::string write_zip(const std::string& name, const std::vector<std::pair<std::string, Bytes>>& members) const {
-    const std::string p = file(name);
-    int error = 0;
-    zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(z, nullptr);
-    for (const auto& [member, content] : members) {
-      auto* copy = static_cast<uint8_t*>(std::malloc(content.size() + 1));
-      std::copy(content.begin(), content.end(), copy);
-      zip_source_t* src = zip_source_buffer(z, copy, content.size(), 1);
-      EXPECT_GE(zip_file_add(z, member.c_str(), src, ZIP_FL_ENC_RAW), 0);
-    }
-    EXPECT_EQ(zip_close(z), 0);
-    return p;
-  }
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// A ZIP archive in `dir` holding `members` in order.
+inline std::string write_zip(const TempDir& dir, const std::string& name, const std::vector<ZipMemberSpec>& members) {
+  write_zip(dir.file(name), members);
+  return dir.file(name);
+}
 
 inline void put_u16(Bytes& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);

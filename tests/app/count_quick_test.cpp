@@ -32,7 +32,7 @@ class IndexSize : public testing::TestWithParam<SizeCase> {};
 TEST_P(IndexSize, GamesFromFileSize) {
   TempDir dir;
   const auto& c = GetParam();
-  const QuickCount q = expect_quick(dir.write_zeros(c.name, c.size));
+  const QuickCount q = expect_quick(write_zeros(dir, c.name, c.size));
   EXPECT_EQ(q.games, c.games);
   EXPECT_EQ(q.file_size, c.size);
 }
@@ -49,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuickCount, EndingsAreCaseSensitiveAndShortPathsHaveNone) {
   TempDir dir;
-  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write_zeros("GAMES.SI4", 500))));
-  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write_zeros("a.pgn", 500))));
-  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write_zeros("a.CBV", 500))));
+  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(write_zeros(dir, "GAMES.SI4", 500))));
+  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(write_zeros(dir, "a.pgn", 500))));
+  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(write_zeros(dir, "a.CBV", 500))));
   EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count("si4")));
 }
 
@@ -85,7 +85,7 @@ TEST(QuickCount, TwoCbIndexHeader) {
 
 TEST(QuickCount, TwoCbvArchiveTakesTheFirstIndexMember) {
   TempDir dir;
-  const std::string path = dir.write_zip(
+  const std::string path = write_zip(dir, 
       "db.2cbv", {{"notes.txt", Bytes(30, 'x')},
                   {"BASE.2CBH", test::two_cb_header(6)},  // upper-case name is found
                   {"other.2cbh", test::two_cb_header(100)},
@@ -98,9 +98,9 @@ TEST(QuickCount, TwoCbvArchiveTakesTheFirstIndexMember) {
 TEST(QuickCount, TwoCbvWithoutUsableIndexHasNoQuickCount) {
   TempDir dir;
   EXPECT_TRUE(std::holds_alternative<NoQuickCount>(
-      quick_count(dir.write_zip("none.2cbv", {{"base.2cbg", Bytes(40, 1)}}))));
+      quick_count(write_zip(dir, "none.2cbv", {{"base.2cbg", Bytes(40, 1)}}))));
   // The first index member decides even when it is short.
-  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write_zip(
+  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(write_zip(dir, 
       "short.2cbv", {{"a.2cbh", test::two_cb_header(3, 12)}, {"b.2cbh", test::two_cb_header(3)}}))));
   EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write("notzip.2cbv", std::string(100, 'z')))));
 }

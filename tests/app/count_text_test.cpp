@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "cli_run_binary.h"
+#include "support/run_binary.h"
 #include "count/count_command.h"
 #include "count/pgn_text_count.h"
 #include "count_fixture_files.h"
@@ -240,7 +240,7 @@ TEST(CountBinary, SmallFileEstimateIsTheExactCount) {
 
 TEST(CountBinary, QuickCountsThroughTheBinary) {
   TempDir dir;
-  const std::string si4 = dir.write_zeros("db.si4", 182 + 3 * 47);
+  const std::string si4 = write_zeros(dir, "db.si4", 182 + 3 * 47);
   EXPECT_EQ(run_tavrik({"count", si4}).out, "{\"games\":3,\"file_size\":323}\n");
   EXPECT_EQ(run_tavrik({"estimate", si4}).out, "{\"estimated_games\":3,\"file_size\":323}\n");
   // A 2CB index too short for its header is read as text.
@@ -261,7 +261,7 @@ TEST(CountBinary, UnopenableOrUnreadableInputEndsWithStatus1) {
     const auto folder = run_tavrik({sub, dir.path()});
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.out, "");
-    EXPECT_EQ(folder.err, "Cannot open " + dir.path() + ": Is a directory\n");
+    EXPECT_EQ(folder.err, "Cannot open " + dir.str() + ": Is a directory\n");
     // A read that fails: the program's own memory file cannot be read from offset 0.
     const auto unreadable = run_tavrik({sub, "/proc/self/mem"});
     EXPECT_EQ(unreadable.status, 1);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli_run_binary.h"
+#include "support/run_binary.h"
 #include "export_test_db.h"
 
 namespace tavrik {
@@ -19,7 +19,7 @@ using test::read_file;
 using test::run_program;
 using test::TempDir;
 
-test::ChildResult tavrik_export(std::vector<std::string> args) {
+test::RunResult tavrik_export(std::vector<std::string> args) {
   args.insert(args.begin(), {TAVRIK_BIN, "export"});
   return run_program(args);
 }
@@ -183,7 +183,7 @@ TEST(ExportCommand, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(read_file(db), before);
   };
   refused({db, "-o", db});
-  refused({db, "-o", dir.path + "/./database.db"});
+  refused({db, "-o", dir.str() + "/./database.db"});
   ASSERT_EQ(symlink(db.c_str(), dir.file("link.pgn").c_str()), 0);
   refused({db, "-o", dir.file("link.pgn")});
   // A chunk file that is a hard link to the input; the chunks before it are not created.

@@ -2,22 +2,22 @@
 // (the timestamps aside). Also pgn-extract reads the exported corpus without a complaint.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
-#include "duckdb.h"
 #include "export_test_db.h"
+#include "support/duck_query.h"
 
 namespace tavrik {
 namespace {
 
-// The first column of the first row of a BIGINT result; -1 when there is none.
-int64_t first_bigint(duckdb_result& result) {
-  int64_t n = -1;
-  if (duckdb_data_chunk chunk = duckdb_fetch_chunk(result)) {
-    if (duckdb_data_chunk_get_size(chunk) > 0) {
-      n = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk, 0)))[0];
-    }
-    duckdb_destroy_data_chunk(&chunk);
+// A count read back as text; -1 when it is not a number (the text is then a failure).
+int64_t as_count(const std::string& text) {
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') {
+    ADD_FAILURE() << text;
+    return -1;
   }
   return n;
 }
@@ -25,44 +25,19 @@ int64_t first_bigint(duckdb_result& result) {
 // Rows of `table` in one database that the other lacks (as multisets), both ways.
 int64_t differing_rows(const std::string& a, const std::string& b, const std::string& table,
                        const std::string& columns) {
-  duckdb_database db;
-  duckdb_connection con;
-  EXPECT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
-  EXPECT_EQ(duckdb_connect(db, &con), DuckDBSuccess);
-  const std::string sql =
-      "ATTACH '" + a + "' AS a (READ_ONLY); ATTACH '" + b + "' AS b (READ_ONLY); " +
+  const test::DuckFile memory("");
+  EXPECT_TRUE(memory.ok()) << memory.open_error();
+  EXPECT_EQ(memory.run("ATTACH '" + a + "' AS a (READ_ONLY); ATTACH '" + b + "' AS b (READ_ONLY)"), "");
+  return as_count(memory.one(
       "SELECT (SELECT count(*) FROM (SELECT " + columns + " FROM a." + table + " EXCEPT ALL SELECT " + columns +
       " FROM b." + table + ")) + (SELECT count(*) FROM (SELECT " + columns + " FROM b." + table +
-      " EXCEPT ALL SELECT " + columns + " FROM a." + table + "))";
-  duckdb_result result;
-  int64_t n = -1;
-  if (duckdb_query(con, sql.c_str(), &result) == DuckDBSuccess) {
-    n = first_bigint(result);
-  } else {
-    ADD_FAILURE() << duckdb_result_error(&result);
-  }
-  duckdb_destroy_result(&result);
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
-  return n;
+      " EXCEPT ALL SELECT " + columns + " FROM a." + table + "))"));
 }
 
 int64_t row_count(const std::string& path, const std::string& table) {
-  duckdb_database db;
-  duckdb_connection con;
-  duckdb_config config;
-  duckdb_create_config(&config);
-  duckdb_set_config(config, "access_mode", "READ_ONLY");
-  EXPECT_EQ(duckdb_open_ext(path.c_str(), &db, config, nullptr), DuckDBSuccess);
-  duckdb_destroy_config(&config);
-  duckdb_connect(db, &con);
-  duckdb_result result;
-  duckdb_query(con, ("SELECT count(*) FROM " + table).c_str(), &result);
-  const int64_t n = first_bigint(result);
-  duckdb_destroy_result(&result);
-  duckdb_disconnect(&con);
-  duckdb_close(&db);
-  return n;
+  const test::DuckFile db(path, test::DuckOpen::kReadOnly);
+  EXPECT_TRUE(db.ok()) << db.open_error();
+  return as_count(db.one("SELECT count(*) FROM " + table));
 }
 
 constexpr const char* kGameColumns =

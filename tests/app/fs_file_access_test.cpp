@@ -55,7 +55,7 @@ TEST(FileAccessDeathTest, MmapOrExitEndsTheRunWithStatus1) {
   const std::string missing = dir.file("missing");
   EXPECT_EXIT(mmap_or_exit(missing), testing::ExitedWithCode(1),
               "Cannot open " + missing + ": No such file or directory");
-  EXPECT_EXIT(mmap_or_exit(dir.path()), testing::ExitedWithCode(1), "Cannot mmap " + dir.path() + ": ");
+  EXPECT_EXIT(mmap_or_exit(dir.path()), testing::ExitedWithCode(1), "Cannot mmap " + dir.str() + ": ");
 }
 
 }  // namespace

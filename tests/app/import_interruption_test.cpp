@@ -4,25 +4,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
-#include "app/cli_child.h"
-#include "app/cli_run_binary.h"
-#include "columnar/test_duck_support.h"
-#include "duckdb.h"
+#include "support/run_binary.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::Rows;
-using testing_support::ScratchDir;
-using test::TavrikChild;
+using test::Rows;
+using test::TempDir;
+using test::Child;
 
 constexpr int kBatch = 400;
 
@@ -45,28 +40,7 @@ std::string games(int count) {
 }
 
 // Opens a database (replaying its write-ahead log, as after a crash) and runs one query.
-Rows sql(const std::filesystem::path& db, const std::string& query) {
-  duckdb_config config;
-  duckdb_create_config(&config);
-  duckdb_set_config(config, "autoinstall_known_extensions", "false");
-  duckdb_set_config(config, "autoload_known_extensions", "false");
-  duckdb_database database;
-  char* error = nullptr;
-  Rows rows;
-  if (duckdb_open_ext(db.c_str(), &database, config, &error) == DuckDBError) {
-    rows.push_back({std::string("ERROR: ") + (error ? error : "?")});
-    duckdb_free(error);
-    duckdb_destroy_config(&config);
-    return rows;
-  }
-  duckdb_destroy_config(&config);
-  duckdb_connection connection;
-  duckdb_connect(database, &connection);
-  rows = testing_support::query_rows(connection, query);
-  duckdb_disconnect(&connection);
-  duckdb_close(&database);
-  return rows;
-}
+Rows sql(const std::filesystem::path& db, const std::string& query) { return test::DuckFile(db.string()).rows(query); }
 
 // game_id -> its number of annotation rows, for every game stored.
 std::map<std::string, std::string> annotations_per_game(const std::filesystem::path& db) {
@@ -100,7 +74,7 @@ class ImportInterruption : public testing::Test {
     ASSERT_EQ(full_.begin()->second, "20");
   }
   static constexpr int kBatches = 6;
-  ScratchDir dir_;
+  TempDir dir_;
   std::string input_ = games(kBatches * kBatch + 1);
   std::map<std::string, std::string> full_;
 };
@@ -110,7 +84,7 @@ class ImportInterruption : public testing::Test {
 TEST_F(ImportInterruption, AKilledImportLeavesNoGameWithoutItsAnnotations) {
   for (int after = 1; after <= kBatches; ++after) {
     const auto out = dir_.path() / ("killed-" + std::to_string(after));
-    TavrikChild child({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch)});
+    Child child = test::start_tavrik({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch)});
     // Up to the game after the batch: that one ends the batch's last game. Then the input
     // stays open and silent, so the reader is not further on when the kill comes.
     ASSERT_TRUE(child.feed(games(after * kBatch + 1)));
@@ -137,7 +111,7 @@ class ImportStop : public ImportInterruption, public testing::WithParamInterface
 TEST_P(ImportStop, EndsAtABatchBoundaryWithItsStatus) {
   const Stop& stop = GetParam();
   const auto out = dir_.path() / "stopped";
-  TavrikChild child({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch), "--error-log",
+  Child child = test::start_tavrik({"-o", out.string(), "--progress", "--batch-size", std::to_string(kBatch), "--error-log",
                      (dir_.path() / "errors.jsonl").string()});
   ASSERT_TRUE(child.feed(games(3 * kBatch + 1)));
   ASSERT_TRUE(child.wait_for_line("\"games\":" + std::to_string(3 * kBatch) + ",")) << child.err();
@@ -158,14 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, ImportStop,
 // A write beyond the file size limit is the program's own output failure, not a silent
 // kill by SIGXFSZ.
 TEST(ImportFileSizeLimit, IsAnOutputFailure) {
-  ScratchDir dir;
-  const std::string command = "ulimit -f 40 && exec " + std::string(TAVRIK_BIN) + " " + TAVRIK_SOURCE_DIR +
-                              "/samples/classics.pgn -o " + dir.str() + "/db 2>" + dir.str() + "/err";
-  const int raw = std::system(("sh -c '" + command + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(raw)) << raw;
-  EXPECT_EQ(WEXITSTATUS(raw), 101);
-  std::ifstream in(dir.path() / "err");
-  const std::string err((std::istreambuf_iterator<char>(in)), {});
+  TempDir dir;
+  test::RunOptions options;
+  options.stdout_mode = test::StdoutMode::kDiscard;
+  options.file_size_bytes = 40 * 512;
+  const auto r = test::run_tavrik({std::string(TAVRIK_SOURCE_DIR) + "/samples/classics.pgn", "-o", dir.file("db")}, options);
+  ASSERT_EQ(r.signal, 0) << r.signal;
+  EXPECT_EQ(r.status, 101);
+  const std::string& err = r.err;
   EXPECT_NE(err.find("File too large"), std::string::npos) << err;
 }
 

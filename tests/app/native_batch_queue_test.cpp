@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
+
+#include "support/thread_wait.h"
 
 namespace tavrik {
 namespace {
@@ -47,11 +48,13 @@ TEST(BatchQueue, AThirdSendWaitsForRoom) {
   ASSERT_TRUE(sender.send(batch_with(1)));
   ASSERT_TRUE(sender.send(batch_with(2)));
   std::atomic<bool> sent{false};
+  std::atomic<pid_t> tid{0};
   std::thread reader([&, &sender = sender] {
+    tid = test::this_thread_id();
     EXPECT_TRUE(sender.send(batch_with(3)));
     sent = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  test::wait_until_blocked(tid, [&] { return sent.load(); });
   EXPECT_FALSE(sent.load());
   EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 1);
   reader.join();
@@ -65,8 +68,12 @@ TEST(BatchQueue, ASendToAGoneReceiverFailsAlsoWhileWaiting) {
   ASSERT_TRUE(sender.send(batch_with(1)));
   ASSERT_TRUE(sender.send(batch_with(2)));
   std::atomic<int> result{-1};
-  std::thread reader([&, &sender = sender] { result = sender.send(batch_with(3)) ? 1 : 0; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::atomic<pid_t> tid{0};
+  std::thread reader([&, &sender = sender] {
+    tid = test::this_thread_id();
+    result = sender.send(batch_with(3)) ? 1 : 0;
+  });
+  EXPECT_TRUE(test::wait_until_blocked(tid, [&] { return result.load() != -1; }));
   receiver.release();  // the writer stops while the reader waits for room
   reader.join();
   EXPECT_EQ(result.load(), 0);
@@ -76,10 +83,14 @@ TEST(BatchQueue, ASendToAGoneReceiverFailsAlsoWhileWaiting) {
 
 TEST(BatchQueue, AReceiverWaitingOnAGoneSenderSeesTheClose) {
   auto [sender, receiver] = make_batch_queue();
+  std::atomic<pid_t> tid{0};
+  std::atomic<bool> received{false};
   std::thread writer([&, &receiver = receiver] {
+    tid = test::this_thread_id();
     EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
+    received = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(test::wait_until_blocked(tid, [&] { return received.load(); }));
   sender.release();
   writer.join();
 }

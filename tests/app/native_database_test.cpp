@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::query_one;
-using testing_support::ScratchDir;
+using test::query_one;
+using test::TempDir;
 
 ImportConfig config_for(const std::string& output) {
   ImportConfig config;
@@ -46,7 +47,7 @@ TEST(NativeDatabase, WithoutOutputCreatesNothing) {
 }
 
 TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string output = dir.str() + "/a/b/c/";  // trailing separator: doubled, accepted
   ImportConfig config = config_for(output);
   config.eco_mode = "replace";
@@ -74,7 +75,7 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
 }
 
 TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
-  ScratchDir dir;
+  TempDir dir;
   ImportConfig config = config_for(dir.str());
   EXPECT_TRUE(open_or_exit(config).has_value());
 }
@@ -84,7 +85,7 @@ TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
 using NativeDatabaseFailure = ::testing::Test;
 
 TEST_F(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
-  ScratchDir dir;
+  TempDir dir;
   {
     ImportConfig first = config_for(dir.str());
     ASSERT_TRUE(open_or_exit(first).has_value());
@@ -98,7 +99,7 @@ TEST_F(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
 }
 
 TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
-  ScratchDir dir;
+  TempDir dir;
   {
     std::string error;
     auto db = DuckDatabase::open(dir.str() + "/database.db", DuckAccess::kReadWrite, error);
@@ -114,7 +115,7 @@ TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
 }
 
 TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
-  ScratchDir dir;
+  TempDir dir;
   std::ofstream(dir.path() / "plain-file") << "x";
   std::filesystem::create_directories(dir.path() / "db-is-a-folder/database.db");
   struct Case {
@@ -141,7 +142,7 @@ TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
 }
 
 TEST_F(NativeDatabaseFailure, ALimitMadeOnlyOfQuotesSendsAnEmptyValue) {
-  ScratchDir dir;
+  TempDir dir;
   // The quotes are gone, so DuckDB judges an empty value (and refuses it) instead of
   // failing to parse the statement.
   EXPECT_EXIT(
@@ -156,7 +157,7 @@ TEST_F(NativeDatabaseFailure, ALimitMadeOnlyOfQuotesSendsAnEmptyValue) {
 }
 
 TEST_F(NativeDatabaseFailure, AMotherDuckPathFetchesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   // With extension auto-loading off, "md:" is refused at once instead of downloading.
   EXPECT_EXIT(
       {

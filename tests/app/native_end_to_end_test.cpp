@@ -1,42 +1,26 @@
 // The binary's import into a native database, read back with SQL.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "columnar/duck_database.h"
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::query_one;
-using testing_support::ScratchDir;
-
-struct RunResult {
-  int status;
-  std::string err;
-};
-
-RunResult run_tavrik(const std::string& args, const ScratchDir& dir) {
-  const std::string err_path = dir.str() + "/stderr.txt";
-  const std::string command = std::string(TAVRIK_BIN) + " " + args + " 2>" + err_path;
-  const int raw = std::system(command.c_str());
-  std::ifstream in(err_path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, s.str()};
-}
+using test::query_one;
+using test::run_tavrik;
+using test::TempDir;
 
 const std::string kSample = std::string(TAVRIK_SOURCE_DIR) + "/samples/classics.pgn";
 
 TEST(NativeEndToEnd, ImportIsReadableAndTheFolderCannotBeReused) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string out = dir.str() + "/db";
-  RunResult first = run_tavrik(kSample + " -o " + out + " --tag club --tag club", dir);
+  test::RunResult first = run_tavrik({kSample, "-o", out, "--tag", "club", "--tag", "club"});
   ASSERT_EQ(first.status, 0) << first.err;
   {
     std::string error;
@@ -54,15 +38,15 @@ TEST(NativeEndToEnd, ImportIsReadableAndTheFolderCannotBeReused) {
   }
   EXPECT_TRUE(std::filesystem::exists(out + "/database.meta"));
 
-  RunResult again = run_tavrik(kSample + " -o " + out, dir);
+  test::RunResult again = run_tavrik({kSample, "-o", out});
   EXPECT_EQ(again.status, 101);
   EXPECT_EQ(again.err.rfind("Failed to create games table: ", 0), 0u) << again.err;
 }
 
 TEST(NativeEndToEnd, AMissingInputLeavesEmptyTablesBehind) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string out = dir.str() + "/db";
-  RunResult run = run_tavrik(dir.str() + "/missing.pgn -o " + out, dir);
+  test::RunResult run = run_tavrik({dir.str() + "/missing.pgn", "-o", out});
   EXPECT_EQ(run.status, 1) << run.err;
   std::string error;
   auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly, error);

@@ -7,19 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "columnar/test_duck_support.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::ScratchDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_file;
+using test::TempDir;
 
 Issue issue(std::string issue_class, uint32_t detail, std::string message = "Nf9") {
   Issue i;
@@ -36,7 +31,7 @@ Issue issue(std::string issue_class, uint32_t detail, std::string message = "Nf9
 // Issue lines are written as they go (a message may be huge); they are the very bytes the
 // JSON library gives for the same record.
 TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir.path() / "log.jsonl";
   const std::vector<std::string> texts = {
       "", "plain", "quote \" back \\ slash /", std::string("nul \0 and \x01\x1f\x7f", 13), "\b\f\n\r\t",
@@ -59,7 +54,7 @@ TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
 }
 
 TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir.path() / "new/folders/errors.jsonl";
   ErrorLog log = open_error_log(path.string(), 2);
   std::vector<Issue> issues = {issue("illegal_move", 0), issue("bad_san", 0),
@@ -92,7 +87,7 @@ TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
 }
 
 TEST(ErrorLog, ZeroLimitAndNoIssues) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir.path() / "e.jsonl";
   std::ofstream(path) << "old content that must go\n";
   {
@@ -127,7 +122,7 @@ TEST(ErrorLog, WithoutAFileItOnlyCounts) {
   write_issue_summary(log, 1, 2, 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-  ScratchDir dir;
+  TempDir dir;
   ::testing::internal::CaptureStderr();
   ErrorLog failed = open_error_log(dir.str(), 10);  // a folder cannot be opened as a file
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("Cannot write error log " + dir.str() + ": ", 0), 0u);
@@ -135,7 +130,7 @@ TEST(ErrorLog, WithoutAFileItOnlyCounts) {
 }
 
 TEST(ErrorLog, OddTextNeverThrows) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir.path() / "e.jsonl";
   ErrorLog log = open_error_log(path.string(), 10);
   std::vector<Issue> issues = {issue("bad_san", 0, std::string("\xFF\xC3 \"q\" \\ \x01 K\xC3\xB6nig", 17))};
@@ -150,7 +145,7 @@ TEST(ErrorLog, OddTextNeverThrows) {
 }
 
 TEST(ErrorLog, CappedLinesCountWithoutBreakdown) {
-  ScratchDir dir;
+  TempDir dir;
   const auto path = dir.path() / "debug.jsonl";
   ErrorLog log = open_error_log(path.string(), 2);
   for (int i = 0; i < 4; ++i) write_capped_line(log, nlohmann::json{{"n", i}});

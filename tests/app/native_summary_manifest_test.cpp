@@ -8,7 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "columnar/test_duck_support.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "native/game_ids.h"
 #include "native/manifest.h"
 #include "native/results_summary.h"
@@ -17,14 +18,8 @@
 namespace tavrik {
 namespace {
 
-using testing_support::ScratchDir;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_file;
+using test::TempDir;
 
 TEST(ResultsSummary, JsonLine) {
   EXPECT_EQ(results_text({12, 840, 1, 0, 5000}, "/x", 1.5, true),
@@ -32,7 +27,7 @@ TEST(ResultsSummary, JsonLine) {
 }
 
 TEST(ResultsSummary, HumanLines) {
-  ScratchDir dir;
+  TempDir dir;
   std::ofstream(dir.path() / "database.db") << std::string(3 * 1048576 / 2, 'x');
   EXPECT_EQ(results_text({1000, 80000, 2, 3, 10485760}, dir.str(), 2.0, false),
             "\u2500\u2500\u2500 tavrik results \u2500\u2500\u2500\n"
@@ -86,7 +81,7 @@ TEST(Manifest, UuidAndTime) {
 }
 
 TEST(Manifest, WritesAFreshIdentityEachTime) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string folder = dir.str() + "/";  // doubled separator is fine
   const std::regex layout(
       "\\{\n  \"version\": 1,\n  \"format\": \"native\",\n  \"dbFile\": \"database.db\",\n"
@@ -110,7 +105,7 @@ TEST(Manifest, WritesAFreshIdentityEachTime) {
 }
 
 TEST(Manifest, AFailedWriteEndsTheRun) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_EXIT(write_manifest(dir.str() + "/gone", false, std::nullopt),
               ::testing::ExitedWithCode(101), "^Failed to write database.meta: ");
 }

@@ -7,15 +7,16 @@
 
 #include <cstdio>
 
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 #include "native/native_database.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::query_one;
-using testing_support::query_rows;
-using testing_support::ScratchDir;
+using test::query_one;
+using test::query_rows;
+using test::TempDir;
 
 GameBatch batch_of(int32_t first_id, int games) {
   GameBatch batch = GameBatch::with_default_room();
@@ -60,7 +61,7 @@ std::optional<WriterSetup> join_or_exit(WriterHandle writer) {
 }
 
 TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
-  ScratchDir dir;
+  TempDir dir;
   ImportConfig config;
   config.tags = std::vector<std::string>{"a", "b", "a"};
   WriterHandle writer = spawn_writer(open_in(dir.str(), config));
@@ -93,7 +94,7 @@ TEST(Writer, WithoutOutputDiscardsBatchesAndReturnsNothing) {
 }
 
 TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
-  ScratchDir dir;
+  TempDir dir;
   {
     WriterHandle writer = spawn_writer(open_in(dir.str()));
     std::optional<WriterSetup> setup = join_or_exit(std::move(writer));
@@ -102,7 +103,7 @@ TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
   {
     // Without --tag a game keeps no labels (NULL); a batch of games without annotations opens
     // no annotations appender.
-    ScratchDir second;
+    TempDir second;
     WriterHandle writer = spawn_writer(open_in(second.str()));
     GameBatch batch;
     batch.game_rows.emplace_back().game_id = 1;
@@ -131,7 +132,7 @@ std::optional<WriterSetup> open_keyed(const std::string& folder) {
 }
 
 TEST_F(WriterFailure, ADuckDbErrorStopsTheRunAtTheNextSend) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_EXIT(
       {
         WriterHandle writer = spawn_writer(open_keyed(dir.str()));
@@ -145,7 +146,7 @@ TEST_F(WriterFailure, ADuckDbErrorStopsTheRunAtTheNextSend) {
 }
 
 TEST_F(WriterFailure, AFailureAfterTheEndMarkerIsReportedByTheJoin) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_EXIT(
       {
         WriterHandle writer = spawn_writer(open_keyed(dir.str()));
@@ -159,7 +160,7 @@ TEST_F(WriterFailure, AFailureAfterTheEndMarkerIsReportedByTheJoin) {
 }
 
 TEST_F(WriterFailure, AFailedCheckpointIsAnInternalFailure) {
-  ScratchDir dir;
+  TempDir dir;
   EXPECT_EXIT(
       {
         std::optional<WriterSetup> setup = open_in(dir.str());

@@ -1,64 +1,37 @@
 // The PGN import end to end: the built binary on small files, the database read back.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
-
-#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/cli_run_binary.h"
-#include "columnar/test_duck_support.h"
-#include "duckdb.h"
 #include "import/import_entry.h"
 #include "import/pgn_tag_values.h"
+#include "support/duck_query.h"
+#include "support/files.h"
+#include "support/run_binary.h"
 #include "support/sanitizer_build.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::Cell;
-using testing_support::Rows;
-using testing_support::ScratchDir;
+using test::Cell;
+using test::Rows;
+using test::TempDir;
 using test::run_tavrik;
 
-void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::lines_of;
+using test::read_file;
+using test::write_file;
 
 // Runs a query on a database file opened read-only.
 Rows sql(const std::filesystem::path& db, const std::string& query) {
-  duckdb_config config;
-  duckdb_create_config(&config);
-  duckdb_set_config(config, "access_mode", "READ_ONLY");
-  duckdb_set_config(config, "autoinstall_known_extensions", "false");
-  duckdb_set_config(config, "autoload_known_extensions", "false");
-  duckdb_database database;
-  char* error = nullptr;
-  Rows rows;
-  if (duckdb_open_ext(db.c_str(), &database, config, &error) == DuckDBError) {
-    rows.push_back({std::string("ERROR: ") + (error ? error : "?")});
-    duckdb_free(error);
-    duckdb_destroy_config(&config);
-    return rows;
-  }
-  duckdb_destroy_config(&config);
-  duckdb_connection connection;
-  duckdb_connect(database, &connection);
-  rows = testing_support::query_rows(connection, query);
-  duckdb_disconnect(&connection);
-  duckdb_close(&database);
-  return rows;
+  return test::DuckFile(db.string(), test::DuckOpen::kReadOnly).rows(query);
 }
 
 std::string one(const std::filesystem::path& db, const std::string& query) {
@@ -71,22 +44,10 @@ std::string one(const std::filesystem::path& db, const std::string& query) {
   return rows[0][0].value_or("NULL");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 const std::string kSample = std::string(TAVRIK_SOURCE_DIR) + "/samples/classics.pgn";
 
 TEST(PgnImport, SampleGamesAreStoredWithTheirFields) {
-  ScratchDir dir;
+  TempDir dir;
   const auto out = dir.path() / "db";
   const auto r = run_tavrik({kSample, "-o", out.string()});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -125,7 +86,7 @@ TEST(PgnImport, SampleGamesAreStoredWithTheirFields) {
 }
 
 TEST(PgnImport, TagRulesAndDroppedGames) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "rules.pgn";
   write_file(pgn,
              "[Event \"First\"]\n[Event \"Second\"]\n[White \" ? \"]\n[Black \" Name \"]\n[ECO \"?\"]\n"
@@ -165,7 +126,7 @@ TEST(PgnImport, TagRulesAndDroppedGames) {
 // Puzzle and study collections write FENs without the two clocks: such a game is kept,
 // its starting FEN completed with "0 1", its moves read from that position.
 TEST(PgnImport, FourFieldFenGamesAreKeptWithTheClocksCompleted) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "studies.pgn";
   const std::string moves = "1. c7 Rd6+ 2. Kb5 Rd5+ 3. Kb4 Rd4+ 4. Kb3 Rd3+ 5. Kc2 Rd4 6. c8=R Ra4 7. Kb3 1-0";
   write_file(pgn, "[Event \"four\"]\n[SetUp \"1\"]\n[FEN \"8/8/1KP5/3r4/8/8/8/k7 w - -\"]\n\n" + moves +
@@ -191,7 +152,7 @@ TEST(PgnImport, FourFieldFenGamesAreKeptWithTheClocksCompleted) {
 // A game with many tags: past the first few, repeated names are found through a set; the
 // first value of each name stays and the order is the reading order.
 TEST(PgnImport, ManyTagsKeepTheFirstValueOfEachName) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "tags.pgn";
   std::string text;
   std::string expected = "{";
@@ -213,7 +174,7 @@ TEST(PgnImport, ManyTagsKeepTheFirstValueOfEachName) {
 }
 
 TEST(PgnImport, LimitSkipProgressAndExitOnError) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "many.pgn";
   std::string text = "[Event \"bad\"]\n\n1. e5 *\n\n";
   for (int i = 0; i < 6; ++i) text += "[Event \"g" + std::to_string(i) + "\"]\n\n1. e4 e5 *\n\n";
@@ -252,7 +213,7 @@ TEST(PgnImport, LimitSkipProgressAndExitOnError) {
 }
 
 TEST(PgnImport, StandardInputAndZipMembers) {
-  ScratchDir dir;
+  TempDir dir;
   auto r = run_tavrik({}, test::StdoutMode::kCapture, "[Event \"x\"]\n\n1. e4 *\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Games:      1\n"), std::string::npos) << r.err;
@@ -290,7 +251,7 @@ TEST(PgnImport, StandardInputAndZipMembers) {
 // A member the library cannot open (encrypted, or of a compression method it lacks) is
 // no empty archive: the message names the member and the library's reason.
 TEST(PgnImport, UnreadableZipMembersAreNamed) {
-  ScratchDir dir;
+  TempDir dir;
   static const char games[] = "[Event \"x\"]\n\n1. e4 *\n";
   const auto make = [&](const std::string& name, bool encrypt) {
     const auto path = dir.path() / name;
@@ -328,7 +289,7 @@ TEST(PgnImport, UnreadableZipMembersAreNamed) {
 }
 
 TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
-  ScratchDir dir;
+  TempDir dir;
   const auto zip_path = dir.path() / "damaged.zip";
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "[Event \"g" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 *\n\n";
@@ -352,7 +313,7 @@ TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
 // The error log may reach none of the output folder's files: not by name, not through a
 // link that leads nowhere yet, not through a link to a folder that does not exist yet.
 TEST(PgnImport, TheErrorLogIsNeverAFileOfTheDatabaseFolder) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "in.pgn";
   write_file(pgn, "[Event \"x\"]\n\n1. e4 *\n");
   const auto out = dir.path() / "db";
@@ -386,7 +347,7 @@ TEST(PgnImport, TheErrorLogIsNeverAFileOfTheDatabaseFolder) {
 }
 
 TEST(PgnImport, RefusalsBeforeAnythingIsCreated) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "in.pgn";
   write_file(pgn, "[Event \"x\"]\n\n1. e4 *\n");
   const auto out = dir.path() / "db";
@@ -465,7 +426,7 @@ namespace tavrik {
 namespace {
 
 TEST(PgnImport, EcoBookFillsAndReplaces) {
-  ScratchDir dir;
+  TempDir dir;
   // Two positions: after 1. e4 (B00) and after 1. e4 d5 (B01).
   const auto book = dir.path() / "openings.json";
   write_file(book, R"({"tree":{"model":{"name":"Start"},"children":[
@@ -511,7 +472,7 @@ namespace tavrik {
 namespace {
 
 TEST(ImportEntry, ScidIndexGoesToTheScidImportAndItsFilesAreNeverOverwritten) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string index = std::string(TAVRIK_SOURCE_DIR) + "/tests/data/scid/games.si4";
   const auto out = dir.path() / "db";
   auto r = run_tavrik({index, "-o", out.string()});
@@ -531,7 +492,7 @@ namespace tavrik {
 namespace {
 
 TEST(PgnImport, IssueLinesSurviveARunThatEndsAtOnce) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "ids.pgn";
   write_file(pgn, "[Event \"bad\"]\n\n1. e5 *\n\n[Event \"good\"]\n\n1. e4 *\n");
   const auto log = dir.path() / "errors.jsonl";
@@ -556,40 +517,24 @@ void write_sparse(const std::filesystem::path& p, const std::string& head, off_t
   ::close(fd);
 }
 
-// A path as one shell word.
-std::string quoted(const std::filesystem::path& p) {
-  std::string word = "'";
-  word += p.string();
-  word += "'";
-  return word;
-}
-
-struct ShellRun {
-  int status = -1;
-  std::string err;
-};
-
-// tavrik with `args` under an address-space limit of `kib` KiB, through a shell.
-ShellRun run_limited(long kib, const std::string& args, const std::filesystem::path& err_file) {
-  const std::string command = "ulimit -v " + std::to_string(kib) + "; exec '" + std::string(TAVRIK_BIN) + "' " + args +
-                              " >/dev/null 2>'" + err_file.string() + "'";
-  const int raw = std::system(("/bin/sh -c \"" + command + "\"").c_str());
-  ShellRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = read_file(err_file);
-  return r;
+// tavrik with `args` under an address-space limit of `kib` KiB.
+test::RunResult run_limited(long kib, const std::vector<std::string>& args) {
+  test::RunOptions options;
+  options.stdout_mode = test::StdoutMode::kDiscard;
+  options.address_space_bytes = static_cast<uint64_t>(kib) * 1024;
+  return test::run_tavrik(args, options);
 }
 
 // A game past the 1 GiB bound is dropped with an issue and the next game is read, in far
 // less memory than the game would take (it would need several GiB to hold and log).
 TEST(PgnImport, GameOverTheBoundIsDroppedAndReadingGoesOn) {
   if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "huge.pgn";
   write_sparse(pgn, "[Event \"big\"]\n[White \"W\"]\n\n1. e4 ", (off_t{1} << 30) + 100,
                "\n\n[Event \"next\"]\n\n1. d4 d5 *\n");
   const auto log = dir.path() / "errors.jsonl";
-  const auto r = run_limited(3 << 20, quoted(pgn) + " --error-log " + quoted(log), dir.path() / "err");
+  const auto r = run_limited(3 << 20, {pgn.string(), "--error-log", log.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Games:      1\n"), std::string::npos) << r.err;
   const auto lines = lines_of(read_file(log));
@@ -601,21 +546,21 @@ TEST(PgnImport, GameOverTheBoundIsDroppedAndReadingGoesOn) {
 // An allocation that fails is the internal failure with a message, not an abort.
 TEST(PgnImport, AllocationFailureIsTheInternalFailure) {
   if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "nul.pgn";
   write_sparse(pgn, "", 64 << 20, "");
-  const auto r = run_limited(200 * 1024, quoted(pgn), dir.path() / "err");
+  const auto r = run_limited(200 * 1024, {pgn.string()});
   EXPECT_EQ(r.status, 101) << r.err;
   EXPECT_EQ(r.err, "Out of memory\n");
   // count and estimate hold no line, whatever its length.
   for (const char* sub : {"count", "estimate"}) {
-    const auto c = run_limited(200 * 1024, std::string(sub) + " " + quoted(pgn), dir.path() / "err");
+    const auto c = run_limited(200 * 1024, {sub, pgn.string()});
     EXPECT_EQ(c.status, 0) << sub << ": " << c.err;
   }
 }
 
 TEST(PgnImport, NestingBeyondTenThousandLevelsDropsTheGame) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "nest.pgn";
   std::ofstream(pgn, std::ios::binary)
       << "[Event \"deep\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 " << std::string(10001, '(') << "\n\n"
@@ -637,7 +582,7 @@ TEST(PgnImport, NestingBeyondTenThousandLevelsDropsTheGame) {
 
 // Old Mac files end lines with a lone CR: three games, read as the import and count agree.
 TEST(PgnImport, LoneCarriageReturnsEndLines) {
-  ScratchDir dir;
+  TempDir dir;
   const auto pgn = dir.path() / "mac.pgn";
   std::string text;
   for (const char* move : {"e4", "d4", "c4"}) {

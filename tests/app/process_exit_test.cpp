@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 // its place is left alone.
 TEST(ProcessExitDeathTest, RemovesTheRegisteredFolder) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's folder
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string temp = dir.file("tavrik-1");
   fs::create_directories(temp + "/bmp");
   dir.write("tavrik-1/bmp/p.bmp", std::string("p"));

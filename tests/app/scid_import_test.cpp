@@ -4,15 +4,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <optional>
 
-#include "app/cli_run_binary.h"
-#include "columnar/test_duck_support.h"
 #include "core/scid_test_support.h"
+#include "support/duck_query.h"
+#include "support/files.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
@@ -20,30 +22,13 @@ namespace {
 using namespace scid_test;
 using testing::HasSubstr;
 using testing::Not;
-using testing_support::query_one;
-using testing_support::query_rows;
-using testing_support::ScratchDir;
+using test::TempDir;
 
 // A read-only look at an imported database.
-class Database {
- public:
-  explicit Database(const std::string& path) {
-    if (duckdb_open(path.c_str(), &db_) != DuckDBSuccess) {
-      ADD_FAILURE() << "cannot open " << path;
-      return;
-    }
-    duckdb_connect(db_, &con_);
+struct Database : test::DuckFile {
+  explicit Database(const std::string& path) : DuckFile(path) {
+    if (!ok()) ADD_FAILURE() << "cannot open " << path << ": " << open_error();
   }
-  ~Database() {
-    duckdb_disconnect(&con_);
-    duckdb_close(&db_);
-  }
-  std::string one(const std::string& sql) { return con_ ? query_one(con_, sql) : "<no database>"; }
-  testing_support::Rows rows(const std::string& sql) { return query_rows(con_, sql); }
-
- private:
-  duckdb_database db_ = nullptr;
-  duckdb_connection con_ = nullptr;
 };
 
 // A SCID 4 base of `n` one-move games; entry i names player i as White.
@@ -61,9 +46,9 @@ void write_small_scid4(const std::string& stem, size_t n, const Bytes& record = 
     name.insert(0, 1, 'P');
     players.push_back({static_cast<uint32_t>(i), name, i == 0 ? 0u : 1u});
   }
-  write_file(stem + ".si4", si4_file(entries));
-  write_file(stem + ".sn4", sn4_file({players}));
-  write_file(stem + ".sg4", game);
+  test::write_file(stem + ".si4", si4_file(entries));
+  test::write_file(stem + ".sn4", sn4_file({players}));
+  test::write_file(stem + ".sg4", game);
 }
 
 ImportConfig with_output(const std::string& output) {
@@ -81,7 +66,7 @@ std::string run_captured(const std::string& input, bool scid4, ImportConfig conf
 }
 
 TEST(ScidImport, RealFixtureIntoTheNativeDatabase) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string out = dir.str() + "/out";
   ImportConfig config = with_output(out);
   config.progress = true;
@@ -105,14 +90,13 @@ TEST(ScidImport, RealFixtureIntoTheNativeDatabase) {
   EXPECT_EQ(db.one("SELECT count(*) FROM annotations WHERE game_id = 11"), "9");
   EXPECT_EQ(db.one("SELECT site IS NULL AND round IS NULL FROM games WHERE game_id = 15"), "true");
 
-  std::ifstream meta(out + "/database.meta");
-  const std::string manifest((std::istreambuf_iterator<char>(meta)), std::istreambuf_iterator<char>());
+  const std::string manifest = test::read_file(out + "/database.meta");
   EXPECT_THAT(manifest, HasSubstr("\"title\": \"games\""));
   EXPECT_THAT(manifest, Not(HasSubstr("assetsDir")));
 }
 
 TEST(ScidImport, SkipAndLimitSelectIndexEntries) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string stem = dir.str() + "/base";
   write_small_scid4(stem, 100);
   struct Case {
@@ -146,7 +130,7 @@ TEST(ScidImport, SkipAndLimitSelectIndexEntries) {
 }
 
 TEST(ScidImport, ProgressLinesCountSkippedEntries) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string stem = dir.str() + "/base";
   write_small_scid4(stem, 25);
   ImportConfig config;
@@ -164,34 +148,32 @@ TEST(ScidImport, ProgressLinesCountSkippedEntries) {
 }
 
 TEST(ScidImport, BadGamesAreCountedAndTheErrorLogHoldsOnlyItsSummary) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string stem = dir.str() + "/base";
   write_small_scid4(stem, 3);
   // The third entry points past the end of the game file.
-  Bytes index = read_file(stem + ".si4");
+  Bytes index = test::read_bytes(stem + ".si4");
   index[182 + 2 * 47 + 3] = 0x40;
-  write_file(stem + ".si4", index);
+  test::write_file(stem + ".si4", index);
   ImportConfig config = with_output(dir.str() + "/out");
   config.error_log = dir.str() + "/log/errors.jsonl";
   config.batch_size = 0;  // a batch after every entry, an empty one after the failed game
   const std::string err = run_captured(stem + ".si4", true, config);
   EXPECT_THAT(err, HasSubstr("Games:      2\n"));
   EXPECT_THAT(err, HasSubstr("Errors:     1\n"));
-  std::ifstream log(*config.error_log);
-  std::string line, rest;
-  std::getline(log, line);
-  EXPECT_FALSE(std::getline(log, rest));
-  EXPECT_EQ(line,
+  const std::vector<std::string> lines = test::lines_of(test::read_file(*config.error_log));
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.empty() ? "" : lines[0],
             "{\"breakdown\":[],\"errors\":1,\"games\":2,\"issues\":0,\"logged\":0,\"truncated\":0,\"type\":\"summary\"}");
   Database db(dir.str() + "/out/database.db");
   EXPECT_EQ(db.one("SELECT count(*) FROM games"), "2");
 }
 
 TEST(ScidImport, EmptyIndexStillFinishes) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string stem = dir.str() + "/empty";
   write_small_scid4(stem, 0);
-  Bytes index = read_file(stem + ".si4");
+  Bytes index = test::read_bytes(stem + ".si4");
   ASSERT_EQ(index.size(), 182u);
   ImportConfig config = with_output(dir.str() + "/out");
   config.error_log = dir.str() + "/errors.jsonl";
@@ -202,15 +184,15 @@ TEST(ScidImport, EmptyIndexStillFinishes) {
 }
 
 TEST(ScidImport, Scid5BaseFromBytes) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string stem = dir.str() + "/five";
   Record r;
   put(r.tags, {243, 4, 'A', 'n', 'n', 'o'});
   put(r.moves, {0xCF, 12, 0xCF});
   r.comments = {"Sch\xf6n"};  // Latin-1
   const Bytes game = r.bytes();
-  Bytes sg5(7, 0);  // the record does not start at 0
-  sg5.insert(sg5.end(), game.begin(), game.end());
+  Bytes sg5(7 + game.size(), 0);  // the record does not start at 0
+  std::copy(game.begin(), game.end(), sg5.begin() + 7);
   ScidIndexEntry e;
   e.game_offset = 7;
   e.game_length = static_cast<uint32_t>(game.size());
@@ -223,14 +205,14 @@ TEST(ScidImport, Scid5BaseFromBytes) {
   e.eco = 1;
   e.result = 3;
   e.white_elo = 2750;
-  write_file(stem + ".si5", si5_file({e, e}));
+  test::write_file(stem + ".si5", si5_file({e, e}));
   Bytes sn5;
   put_sn5(sn5, 0, "Nakamura, H");
   put_sn5(sn5, 0, "Caruana, F");
   put_sn5(sn5, 1, "Candidates");
   put_sn5(sn5, 2, "Toronto");
-  write_file(stem + ".sn5", sn5);
-  write_file(stem + ".sg5", sg5);
+  test::write_file(stem + ".sn5", sn5);
+  test::write_file(stem + ".sg5", sg5);
 
   ImportConfig config = with_output(dir.str() + "/out");
   config.limit = 1;
@@ -244,26 +226,20 @@ TEST(ScidImport, Scid5BaseFromBytes) {
   EXPECT_EQ(db.one("SELECT round IS NULL FROM games"), "true");
 }
 
-// Death tests run again in a fresh process, a child of the test's, so their files live
-// under a folder both processes name the same way: after the test and the parent's process
-// id, which keeps suites that run at once (other builds, other checkouts) apart.
+// Death tests run again in a fresh process, so their files live under a folder per test
+// that both processes name the same way, after the run (which keeps suites that run at once
+// apart).
 class ScidImportExit : public testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    const std::string owner = std::to_string(child ? ::getppid() : ::getpid());
-    folder_ = (std::filesystem::temp_directory_path() /
-               ("tavrik-scid-" + std::string(info->name()) + "-" + owner))
-                  .string();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_.emplace(test::TempDir::SameInDeathTests{}, "scid-" + std::string(info->name()));
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string str() const { return folder_; }
+  void TearDown() override { folder_.reset(); }
+  std::string str() const { return folder_->str(); }
 
-  std::string folder_;
+  std::optional<test::TempDir> folder_;
 };
 
 TEST_F(ScidImportExit, MissingGameFileAfterTheOutputIsSetUp) {
@@ -295,15 +271,15 @@ TEST_F(ScidImportExit, MissingNameBaseOrIndex) {
 TEST_F(ScidImportExit, UnreadableOrDamagedNameBase) {
   const std::string stem = str() + "/base";
   write_small_scid4(stem, 2);
-  Bytes names = read_file(stem + ".sn4");
-  write_file(stem + ".sn4", Bytes(names.begin(), names.begin() + 20));
+  Bytes names = test::read_bytes(stem + ".sn4");
+  test::write_file(stem + ".sn4", Bytes(names.begin(), names.begin() + 20));
   EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^\\.sn4 file too small for header\n$");
   Bytes wrong = names;
   wrong[0] = 'X';
-  write_file(stem + ".sn4", wrong);
+  test::write_file(stem + ".sn4", wrong);
   EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
-  write_file(stem + ".sn4", Bytes(names.begin(), names.end() - 1));
+  test::write_file(stem + ".sn4", Bytes(names.begin(), names.end() - 1));
   EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
               "^Damaged \\.sn4 file " + stem + "\\.sn4: name record 1 of the player list is cut short\n$");
   // A folder where the name base should be: it exists but cannot be read.
@@ -338,7 +314,7 @@ TEST_F(ScidImportExit, GameIdsBeyondTheLargestEndTheImport) {
 
 // Through the binary once the import entry hands .si4 inputs to this loop.
 TEST(ScidImportBinary, FixtureImportAndCountAgree) {
-  ScratchDir dir;
+  TempDir dir;
   const test::RunResult count = test::run_tavrik({"count", fixture("games.si4")});
   ASSERT_EQ(count.status, 0) << count.err;
   EXPECT_THAT(count.out, HasSubstr("{\"games\":8,"));

@@ -5,13 +5,14 @@
 
 #include "columnar/batch_store.h"
 #include "columnar/table_schema.h"
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
 TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
-  testing_support::ScratchDir dir;
+  test::TempDir dir;
   std::string error;
   auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
   ASSERT_TRUE(db) << error;
@@ -26,7 +27,7 @@ TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   std::vector<AnnotationRow> spare = store.take_spare_rows();
   EXPECT_TRUE(spare.empty());
   EXPECT_GE(spare.capacity(), 300u);
-  EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
+  EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ namespace tavrik {
 namespace {
 
 TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
-  testing_support::ScratchDir dir;
+  test::TempDir dir;
   std::string error;
   auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
   ASSERT_TRUE(db) << error;
@@ -63,10 +64,10 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
       ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }
   }
-  EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"),
+  EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"),
             std::to_string(2 * n));
   // Stored order is the rows' order: each (game_id, move_id) follows the one before.
-  EXPECT_EQ(testing_support::query_one(
+  EXPECT_EQ(test::query_one(
                 db->connection(),
                 "SELECT count(*) FROM (SELECT game_id * 10000000 + move_id - "
                 "lag(game_id * 10000000 + move_id) OVER () AS step FROM annotations) "

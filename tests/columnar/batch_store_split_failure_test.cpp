@@ -3,7 +3,8 @@
 
 #include "columnar/batch_store.h"
 #include "columnar/table_schema.h"
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
@@ -14,7 +15,7 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
 #endif
   const size_t n = BatchStore::kSplitRows + 3;
   for (const size_t bad : {size_t{0}, n - 1}) {  // first half, second half
-    testing_support::ScratchDir dir;
+    test::TempDir dir;
     std::string error;
     auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
     ASSERT_TRUE(db) << error;
@@ -36,10 +37,10 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
     }
     ASSERT_FALSE(failure.is_ok()) << "bad row " << bad;
     // The batch's game waits for its annotations, so it is not stored either.
-    EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM games"), "0");
+    EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM games"), "0");
     // A first-half failure commits nothing of the batch.
     if (bad == 0) {
-      EXPECT_EQ(testing_support::query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");
+      EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");
     }
   }
 }

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "columnar/table_schema.h"
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::query_one;
-using testing_support::query_rows;
-using testing_support::ScratchDir;
+using test::query_one;
+using test::query_rows;
+using test::TempDir;
 
 DuckDatabase open_db(const std::string& path) {
   std::string error;
@@ -33,7 +34,7 @@ void make(int32_t first, int n, std::vector<GameRow>& games, std::vector<Annotat
 }
 
 TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
   ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
   ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
@@ -67,7 +68,7 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
 // The games of a batch commit only after its annotations: when these fail, none of the
 // batch's games is stored, and nothing further is.
 TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
   ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
   ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
@@ -89,7 +90,7 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
 }
 
 TEST(BatchStore, AMissingAnnotationsTableStoresNoGames) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/d.db");
   ASSERT_TRUE(db.execute(games_table_statement()).is_ok());  // no annotations table
   BatchStore store(db);

@@ -8,15 +8,16 @@
 
 #include "columnar/duck_database.h"
 #include "columnar/table_schema.h"
-#include "columnar/test_duck_support.h"
+#include "support/duck_query.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
 
-using testing_support::Cell;
-using testing_support::query_one;
-using testing_support::query_rows;
-using testing_support::ScratchDir;
+using test::Cell;
+using test::query_one;
+using test::query_rows;
+using test::TempDir;
 
 DuckDatabase open_db(const std::string& path, DuckAccess access = DuckAccess::kReadWrite) {
   std::string error;
@@ -80,7 +81,7 @@ std::string move_tree_text(const std::vector<MoveCode>& codes) {
 }
 
 TEST(TableWriter, RoundTripsEveryColumnAcrossChunks) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.str() + "/database.db";
   std::vector<GameRow> games;
   games.push_back(full_row());
@@ -188,7 +189,7 @@ TEST(TableWriter, RoundTripsEveryColumnAcrossChunks) {
 }
 
 TEST(TableWriter, DescribeShowsTheTableLayouts) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = create_native(dir.str() + "/database.db");
   const auto games = query_rows(db.connection(), "SELECT column_name, column_type, \"null\" "
                                                  "FROM (DESCRIBE games)");
@@ -253,7 +254,7 @@ TEST(TableWriter, StatementTextsAreExact) {
 }
 
 TEST(TableWriter, RefusesATableOfAnotherLayout) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/x.db");
   std::string changed = games_table_statement();
   changed.replace(changed.find("date UINTEGER"), 13, "date BIGINT  ");
@@ -275,7 +276,7 @@ TEST(TableWriter, RefusesATableOfAnotherLayout) {
 }
 
 TEST(TableWriter, ReportsDuckDbFailuresAndStoresNothingOfTheBatch) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/x.db");
   std::string keyed = games_table_statement();
   keyed.replace(keyed.find("game_id INTEGER NOT NULL"), 24, "game_id INTEGER PRIMARY KEY");
@@ -299,7 +300,7 @@ TEST(TableWriter, ReportsDuckDbFailuresAndStoresNothingOfTheBatch) {
 }
 
 TEST(TableWriter, AnnotationRowsWithoutContentOpenNoAppender) {
-  ScratchDir dir;
+  TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/x.db");  // no annotations table: an appender would fail
   AnnotationsTableWriter notes;
   std::vector<AnnotationRow> empty(5);

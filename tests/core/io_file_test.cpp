@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::io {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(IoFile, CreationNeverFollowsALink) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string victim = dir.write("victim", std::string("keep"));
   fs::create_symlink(victim, dir.file("link"));
   for (const Create mode : {Create::truncate, Create::exclusive, Create::keep}) {
@@ -22,12 +23,12 @@ TEST(IoFile, CreationNeverFollowsALink) {
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error == ELOOP || r.error == EEXIST) << r.error;
   }
-  EXPECT_EQ(test::read_text(victim), "keep");
+  EXPECT_EQ(test::read_file(victim), "keep");
   EXPECT_EQ(create_file(victim, Create::exclusive).error, EEXIST);
 }
 
 TEST(IoFile, WritesReadsAndMaps) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("f");
   {
     SysResult<Fd> out = create_file(path);
@@ -58,7 +59,7 @@ TEST(IoFile, WritesReadsAndMaps) {
 }
 
 TEST(IoFile, CreatedFilesTakeMode0666BeforeTheMask) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const mode_t old = ::umask(022);
   SysResult<Fd> f = create_file(dir.file("m"));
   ::umask(old);
@@ -69,7 +70,7 @@ TEST(IoFile, CreatedFilesTakeMode0666BeforeTheMask) {
 }
 
 TEST(IoFile, ListsAFolder) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   dir.write("a", std::string());
   fs::create_directory(dir.file("b"));
   SysResult<std::vector<std::string>> names = list_folder(dir.path());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "chess/board.h"
 #include "game_test_support.h"
 #include "polyglot/polyglot.h"
+#include "support/files.h"
 
 namespace tavrik {
 namespace {
@@ -19,8 +19,9 @@ namespace {
 const std::string kDir = std::string(TAVRIK_SOURCE_DIR) + "/tests/data/polyglot/";
 
 TEST(PolyglotFixture, EveryPositionOfTheRandomGamesMatchesTheBook) {
-  std::ifstream keys_in(kDir + "random_games.keys");
-  ASSERT_TRUE(keys_in) << kDir;
+  const std::string keys = test::read_file(kDir + "random_games.keys");
+  ASSERT_FALSE(keys.empty()) << kDir;
+  std::istringstream keys_in(keys);
   std::set<std::pair<uint64_t, uint16_t>> expected;
   std::string key_text, move_text;
   while (keys_in >> key_text >> move_text)
@@ -28,8 +29,9 @@ TEST(PolyglotFixture, EveryPositionOfTheRandomGamesMatchesTheBook) {
                      static_cast<uint16_t>(std::stoul(move_text, nullptr, 16)));
   ASSERT_GT(expected.size(), 5000u);
 
-  std::ifstream games_in(kDir + "random_games.uci");
-  ASSERT_TRUE(games_in);
+  const std::string uci = test::read_file(kDir + "random_games.uci");
+  ASSERT_FALSE(uci.empty());
+  std::istringstream games_in(uci);
   std::set<std::pair<uint64_t, uint16_t>> ours;
   std::string line;
   int games = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/scid_test_support.h"
+#include "support/files.h"
 #include "scid/scid4_index.h"
 #include "scid/scid5_index.h"
 
@@ -112,7 +113,7 @@ TEST(ScidIndex, Si5SingleBytes) {
 }
 
 TEST(ScidIndex, RealSi4Fixture) {
-  const std::vector<ScidIndexEntry> entries = read_si4(read_file(fixture("games.si4")));
+  const std::vector<ScidIndexEntry> entries = read_si4(test::read_bytes(fixture("games.si4")));
   ASSERT_EQ(entries.size(), 8u);
   const ScidIndexEntry& first = entries[0];
   EXPECT_EQ(first.game_offset, 0u);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/scid_test_support.h"
+#include "support/files.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
@@ -30,9 +31,9 @@ Bytes mutate(Bytes bytes, std::mt19937& rng) {
 }
 
 TEST(ScidMutation, GameRecordsCountEveryCall) {
-  const std::vector<ScidIndexEntry> index = read_si4(read_file(fixture("games.si4")));
-  const Bytes games = read_file(fixture("games.sg4"));
-  const ScidNameBase names = read_sn4(read_file(fixture("games.sn4"))).names;
+  const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));
+  const Bytes games = test::read_bytes(fixture("games.sg4"));
+  const ScidNameBase names = read_sn4(test::read_bytes(fixture("games.sn4"))).names;
   std::mt19937 rng(20240229);
   for (int round = 0; round < 3000; ++round) {
     const Bytes damaged = mutate(games, rng);
@@ -45,7 +46,7 @@ TEST(ScidMutation, GameRecordsCountEveryCall) {
 }
 
 TEST(ScidMutation, NameBasesNeverCrash) {
-  const Bytes sn4 = read_file(fixture("games.sn4"));
+  const Bytes sn4 = test::read_bytes(fixture("games.sn4"));
   Bytes sn5;
   for (const std::string& name : read_sn4(sn4).names.players) put_sn5(sn5, 0, name);
   std::mt19937 rng(7);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/scid_test_support.h"
+#include "support/files.h"
 #include "scid/scid4_name_base.h"
 #include "scid/scid5_name_base.h"
 
@@ -13,7 +14,7 @@ using namespace scid_test;
 using Names = std::vector<std::string>;
 
 TEST(ScidNameBase, Sn4RealFixture) {
-  const Sn4Result r = read_sn4(read_file(fixture("games.sn4")));
+  const Sn4Result r = read_sn4(test::read_bytes(fixture("games.sn4")));
   ASSERT_FALSE(r.error) << *r.error;
   // Ids follow first use, while the records are stored sorted.
   EXPECT_EQ(r.names.players, (Names{"Alpha, Anna", "Beta, Bert", "Gamma, Greta", "Delta, Dirk", "Epsilon, Eva",

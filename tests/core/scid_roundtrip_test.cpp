@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/scid_test_support.h"
+#include "support/files.h"
 #include "game/game_builder.h"
 #include "notation/fen_lenient.h"
 #include "notation/pgn_command.h"
@@ -85,7 +86,7 @@ struct BuildHandler : MovetextHandler {
 };
 
 std::vector<PgnGame> read_pgn_games(const std::string& path) {
-  const Bytes bytes = read_file(path);
+  const Bytes bytes = test::read_bytes(path);
   StringSource source(std::string(bytes.begin(), bytes.end()));
   std::vector<PgnGame> games;
   read_pgn_stream(source, PgnStreamOptions{}, [&](const PgnGameText& text) {
@@ -105,10 +106,10 @@ std::vector<PgnGame> read_pgn_games(const std::string& path) {
 
 TEST(ScidRoundTrip, RealSi4FixtureMatchesItsPgn) {
   const std::vector<PgnGame> pgn = read_pgn_games(fixture("games.pgn"));
-  const std::vector<ScidIndexEntry> index = read_si4(read_file(fixture("games.si4")));
-  const Sn4Result names = read_sn4(read_file(fixture("games.sn4")));
+  const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));
+  const Sn4Result names = read_sn4(test::read_bytes(fixture("games.sn4")));
   ASSERT_FALSE(names.error);
-  const Bytes game_file = read_file(fixture("games.sg4"));
+  const Bytes game_file = test::read_bytes(fixture("games.sg4"));
   ASSERT_EQ(pgn.size(), index.size());
 
   ScidImportState state(100, true);

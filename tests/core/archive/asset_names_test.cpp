@@ -5,7 +5,8 @@
 
 #include "archive/slugify.h"
 #include "archive/text_context.h"
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "text/utf8.h"
 
 namespace tavrik::archive {
@@ -53,7 +54,7 @@ TEST(TextOutputs, WithoutAppendToTheOutputIsADatabaseOfItsOwn) {
 }
 
 TEST(TextOutputs, AppendToProbesAssetNamesAndCollectsTextNames) {
-  test::ScratchDir a;
+  test::TempDir a;
   fs::create_directories(a.file("assets/base"));
   fs::create_directories(a.file("assets/base-2"));
   fs::create_directories(a.file("text/x"));
@@ -71,7 +72,7 @@ TEST(TextOutputs, AppendToProbesAssetNamesAndCollectsTextNames) {
   EXPECT_FALSE(c.asset_folder);
   EXPECT_EQ(c.link_prefix, "../../assets/other-games/");
   // An append-to database without text/ or assets/ adds nothing and probes once.
-  test::ScratchDir empty;
+  test::TempDir empty;
   name_text_outputs(c, std::string("/o"), empty.path(), "/");
   EXPECT_EQ(c.asset_folder, "/o/assets/untitled");
   EXPECT_TRUE(c.taken_text_names.empty());

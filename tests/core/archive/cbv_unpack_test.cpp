@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "support/archive/cbv_writer.h"
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::archive {
 namespace {
@@ -32,9 +33,9 @@ class CbvUnpack : public testing::Test {
     return unpack_cbv(request_);
   }
   std::string temp() const { return dir_.file("tavrik-tmp"); }
-  std::string extracted(const std::string& name) const { return test::read_text(temp() + "/" + name); }
+  std::string extracted(const std::string& name) const { return test::read_file(temp() + "/" + name); }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   UnpackRequest request_;
 };
 
@@ -83,7 +84,7 @@ TEST_F(CbvUnpack, PicturesAndCompanionFiles) {
   ASSERT_TRUE(r) << r.status().message();
   EXPECT_EQ(extracted("bmp/pic1.bmp"), "P1");
   EXPECT_FALSE(fs::exists(temp() + "/bmp/pic2.bmp"));
-  EXPECT_EQ(test::read_text(*request_.asset_folder + "/style.css"), "S");
+  EXPECT_EQ(test::read_file(*request_.asset_folder + "/style.css"), "S");
   EXPECT_EQ(r->companion_name, "Base.html");
   EXPECT_FALSE(r->missing_companion);
   std::vector<std::string> assets;
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 TEST_P(CbvRefusal, FailsWithItsMessageAndLeavesNoTemporaryFolder) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   UnpackRequest req;
   req.archive_path = dir.write("Base.cbv", GetParam().archive);
   req.temp_folder = dir.file("tavrik-tmp");
@@ -165,7 +166,7 @@ TEST_P(CbvRefusal, FailsWithItsMessageAndLeavesNoTemporaryFolder) {
 }
 
 TEST(CbvUnpackFailure, MessagesOfTheSystem) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   UnpackRequest req;
   req.archive_path = dir.file("missing.cbv");
   req.temp_folder = dir.file("tmp");
@@ -189,7 +190,7 @@ TEST(CbvUnpackFailure, MessagesOfTheSystem) {
 }
 
 TEST(CbvUnpackFailure, APlantedLinkAtATargetIsNotFollowed) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string victim = dir.write("victim", std::string("keep"));
   UnpackRequest req;
   req.archive_path = dir.write("a.cbv", test::cbv_archive(140, {stored("Base.cbh", "i"), stored("Base.cbg", "g"),
@@ -201,7 +202,7 @@ TEST(CbvUnpackFailure, APlantedLinkAtATargetIsNotFollowed) {
   const Result<CompanionNames> r = unpack_cbv(req);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.status().message(), "Cannot create " + *req.asset_folder + "/x.css: Too many levels of symbolic links");
-  EXPECT_EQ(test::read_text(victim), "keep");
+  EXPECT_EQ(test::read_file(victim), "keep");
   EXPECT_FALSE(fs::exists(req.temp_folder));
 }
 

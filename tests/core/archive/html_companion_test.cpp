@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::archive {
 namespace {
@@ -28,7 +29,7 @@ class HtmlCompanion : public testing::Test {
     return names;
   }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   std::string index_;
 };
 
@@ -40,8 +41,8 @@ TEST_F(HtmlCompanion, CopiesTheRegularFilesOnly) {
   const auto name = copy_html_companion(index_, assets());
   EXPECT_EQ(name, "Base.html");
   EXPECT_EQ(copied(), (std::vector<std::string>{"old.css", "style.css"}));
-  EXPECT_EQ(test::read_text(assets() + "/style.css"), "css");
-  EXPECT_EQ(test::read_text(assets() + "/old.css"), "new");
+  EXPECT_EQ(test::read_file(assets() + "/style.css"), "css");
+  EXPECT_EQ(test::read_file(assets() + "/old.css"), "new");
   struct stat st;
   ASSERT_EQ(::stat((assets() + "/style.css").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -54,7 +55,7 @@ TEST_F(HtmlCompanion, WithoutAssetFolderOnlyNames) {
 }
 
 TEST_F(HtmlCompanion, MissingCompanion) {
-  test::ScratchDir other;
+  test::TempDir other;
   const std::string index = other.write("Games.2cbh", std::string());
   EXPECT_FALSE(copy_html_companion(index, other.file("assets")));
   EXPECT_FALSE(fs::exists(other.file("assets")));
@@ -68,7 +69,7 @@ TEST_F(HtmlCompanion, LinksAreCopiedOnlyWhenTheyStayInside) {
   fs::create_symlink("../Base.html/style.css", dir_.file("Base.html/round.css"));  // out and back in
   ASSERT_TRUE(copy_html_companion(index_, assets()));
   EXPECT_EQ(copied(), (std::vector<std::string>{"inside.png", "round.css", "style.css"}));
-  EXPECT_EQ(test::read_text(assets() + "/inside.png"), "png");
+  EXPECT_EQ(test::read_file(assets() + "/inside.png"), "png");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(assets() + "/inside.png")));
 }
 
@@ -77,13 +78,13 @@ TEST_F(HtmlCompanion, ALinkAtADestinationIsPassedOver) {
   fs::create_directories(assets());
   fs::create_symlink(victim, assets() + "/style.css");
   ASSERT_TRUE(copy_html_companion(index_, assets()));
-  EXPECT_EQ(test::read_text(victim), "keep");
+  EXPECT_EQ(test::read_file(victim), "keep");
   EXPECT_TRUE(fs::is_symlink(assets() + "/style.css"));
 }
 
 TEST_F(HtmlCompanion, AnAssetFolderThatIsTheCompanionKeepsItsFiles) {
   ASSERT_TRUE(copy_html_companion(index_, dir_.file("Base.html")));
-  EXPECT_EQ(test::read_text(dir_.file("Base.html/style.css")), "css");
+  EXPECT_EQ(test::read_file(dir_.file("Base.html/style.css")), "css");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::archive {
 namespace {
@@ -25,7 +26,7 @@ TEST(TempFolder, NamedAfterTheProcessUnderTmpdir) {
 }
 
 TEST(TempFolder, APlantedLinkIsReplacedByAPrivateFolder) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string elsewhere = dir.file("elsewhere");
   fs::create_directory(elsewhere);
   dir.write("elsewhere/keep", std::string("k"));
@@ -45,7 +46,7 @@ TEST(TempFolder, APlantedLinkIsReplacedByAPrivateFolder) {
 }
 
 TEST(TempFolder, ACreationThatFailsIsReported) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   dir.write("file", std::string("x"));
   const Status s = prepare_temp_folder(dir.file("file/tavrik-1"));
   ASSERT_FALSE(s);
@@ -54,7 +55,7 @@ TEST(TempFolder, ACreationThatFailsIsReported) {
 }
 
 TEST(TempFolder, RemovalLeavesLinksAndTheirTargetsAlone) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string target = dir.file("target");
   fs::create_directory(target);
   dir.write("target/keep", std::string("k"));

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "archive/twocbv_header.h"
-#include "support/archive/scratch_dir.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "support/archive/zip_writer.h"
 
 namespace tavrik::archive {
@@ -37,9 +38,9 @@ class TwoCbvUnpack : public testing::Test {
     return unpack_2cbv(request_);
   }
   std::string temp() const { return dir_.file("tavrik-tmp"); }
-  std::string extracted(const std::string& name) const { return test::read_text(temp() + "/" + name); }
+  std::string extracted(const std::string& name) const { return test::read_file(temp() + "/" + name); }
 
-  test::ScratchDir dir_;
+  test::TempDir dir_;
   UnpackRequest request_;
 };
 
@@ -63,8 +64,8 @@ TEST_F(TwoCbvUnpack, PartsPicturesAndCompanionFiles) {
   EXPECT_EQ(extracted("2cbg"), big);
   EXPECT_EQ(extracted("2cba"), "notes");
   EXPECT_EQ(extracted("bmp/p1.bmp"), "P1");
-  EXPECT_EQ(test::read_text(*request_.asset_folder + "/style.css"), "S");
-  EXPECT_EQ(test::read_text(*request_.asset_folder + "/b\xc3\xa4r.css"), "W");
+  EXPECT_EQ(test::read_file(*request_.asset_folder + "/style.css"), "S");
+  EXPECT_EQ(test::read_file(*request_.asset_folder + "/b\xc3\xa4r.css"), "W");
   EXPECT_EQ(r->companion_name, "Base.html");
   EXPECT_FALSE(r->missing_companion);
   std::vector<std::string> temp_entries, asset_entries;
@@ -91,7 +92,7 @@ TEST_F(TwoCbvUnpack, ASymlinkMemberBecomesAPlainFile) {
   ASSERT_TRUE(r) << r.status().message();
   const std::string out = *request_.asset_folder + "/x.css";
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
-  EXPECT_EQ(test::read_text(out), "/etc");
+  EXPECT_EQ(test::read_file(out), "/etc");
 }
 
 TEST_F(TwoCbvUnpack, ProgressEndsWithTheTotal) {
@@ -156,12 +157,12 @@ TEST_F(TwoCbvUnpack, APlantedLinkAtATargetIsNotFollowed) {
       unpack({member("Base.2cbh", "i"), member("Base.2cbg", "g"), member("Base.html\\x.css", "evil")});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.status().message(), "Cannot write " + dir_.file("out/assets/x.css") + ": Too many levels of symbolic links");
-  EXPECT_EQ(test::read_text(victim), "keep");
+  EXPECT_EQ(test::read_file(victim), "keep");
   EXPECT_FALSE(fs::exists(temp()));
 }
 
 TEST(TwoCbvOpen, MessagesOfTheSystemAndOfTheZipReader) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   UnpackRequest req;
   req.archive_path = dir.file("missing.2cbv");
   req.temp_folder = dir.file("tmp");
@@ -176,7 +177,7 @@ TEST(TwoCbvOpen, MessagesOfTheSystemAndOfTheZipReader) {
 }
 
 TEST(TwoCbvExtract, StopsWhenAnotherThreadFailed) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("a.2cbv");
   test::write_zip(path, {member("a.2cbh", "index")});
   std::atomic<uint64_t> written{0};
@@ -192,7 +193,7 @@ TEST(TwoCbvExtract, StopsWhenAnotherThreadFailed) {
 }
 
 TEST(TwoCbvIndexHeader, FindsTheIndexMemberInCapitals) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string path = dir.file("a.2cbv");
   std::string header(20, 'h');
   header[16] = 4;

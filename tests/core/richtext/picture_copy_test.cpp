@@ -6,12 +6,13 @@
 #include <filesystem>
 
 #include "richtext/render_object.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::richtext {
 namespace {
 
-using test_support::TempFolder;
+using test::TempDir;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ class PictureCopy : public testing::Test {
   std::string source_dir() const { return folder_.file("src"); }
   std::string target(std::string_view name) const { return *assets_.asset_dir + "/pictures/" + std::string(name); }
 
-  TempFolder folder_{"tavrik-richtext"};
+  TempDir folder_{"richtext"};
   AssetContext assets_;
 };
 
@@ -39,19 +40,19 @@ TEST_F(PictureCopy, TypeFromTheFirstBytes) {
   folder_.write("src/8.bmp", png);
   folder_.write("src/9.bmp", bmp);
   folder_.write("src/10.bmp", short_png);
-  folder_.write("src/11.bmp", {});
+  folder_.write("src/11.bmp", Bytes{});
   EXPECT_EQ(copy_picture(assets_, 7), "7.jpg");
   EXPECT_EQ(copy_picture(assets_, 8), "8.png");
   EXPECT_EQ(copy_picture(assets_, 9), "9.bmp");
   EXPECT_EQ(copy_picture(assets_, 10), "10.bmp");
   EXPECT_EQ(copy_picture(assets_, 11), "11.bmp");
-  EXPECT_EQ(TempFolder::read(target("7.jpg")), jpg);
-  EXPECT_EQ(TempFolder::read(target("8.png")), png);
-  EXPECT_EQ(TempFolder::read(target("11.bmp")), Bytes{});
+  EXPECT_EQ(test::read_bytes(target("7.jpg")), jpg);
+  EXPECT_EQ(test::read_bytes(target("8.png")), png);
+  EXPECT_EQ(test::read_bytes(target("11.bmp")), Bytes{});
 }
 
 TEST_F(PictureCopy, RenderedAsAnImageLink) {
-  folder_.write("src/7.bmp", {0xFF, 0xD8});
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8});
   const RenderedObject r = render_object(RichObject{RichObject::Picture{7}}, {}, assets_);
   const auto& inlines = std::get<InlineList>(r);
   ASSERT_EQ(inlines.size(), 1u);
@@ -59,16 +60,16 @@ TEST_F(PictureCopy, RenderedAsAnImageLink) {
 }
 
 TEST_F(PictureCopy, AnExistingFileIsKeptAndLinked) {
-  folder_.write("src/7.bmp", {0xFF, 0xD8, 1});
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8, 1});
   ASSERT_EQ(copy_picture(assets_, 7), "7.jpg");
-  folder_.write("src/7.bmp", {0xFF, 0xD8, 2});
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8, 2});
   // A second text with the same picture links the file the first one copied.
   EXPECT_EQ(copy_picture(assets_, 7), "7.jpg");
-  EXPECT_EQ(TempFolder::read(target("7.jpg")), (Bytes{0xFF, 0xD8, 1}));
+  EXPECT_EQ(test::read_bytes(target("7.jpg")), (Bytes{0xFF, 0xD8, 1}));
 }
 
 TEST_F(PictureCopy, NothingWithoutAssetFolderOrSource) {
-  folder_.write("src/7.bmp", {1});
+  folder_.write("src/7.bmp", Bytes{1});
   AssetContext no_assets = assets_;
   no_assets.asset_dir.reset();
   EXPECT_FALSE(copy_picture(no_assets, 7));
@@ -86,22 +87,22 @@ TEST_F(PictureCopy, FifoSourceDoesNotBlock) {
 
 // A link planted in the asset folder is never written through.
 TEST_F(PictureCopy, PlantedTargetLinkIsNotFollowed) {
-  folder_.write("src/7.bmp", {0xFF, 0xD8, 1});
-  const std::string outside = folder_.write("outside.txt", {'k', 'e', 'e', 'p'});
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8, 1});
+  const std::string outside = folder_.write("outside.txt", Bytes{'k', 'e', 'e', 'p'});
   fs::create_directories(*assets_.asset_dir + "/pictures");
   fs::create_symlink(outside, target("7.jpg"));
   EXPECT_EQ(copy_picture(assets_, 7), "7.jpg");
-  EXPECT_EQ(TempFolder::read(outside), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test::read_bytes(outside), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(fs::is_symlink(target("7.jpg")));
   // A dangling link is not created through either.
   fs::create_symlink(folder_.file("made-by-link.jpg"), target("8.jpg"));
-  folder_.write("src/8.bmp", {0xFF, 0xD8});
+  folder_.write("src/8.bmp", Bytes{0xFF, 0xD8});
   copy_picture(assets_, 8);
   EXPECT_FALSE(fs::exists(folder_.file("made-by-link.jpg")));
 }
 
 TEST_F(PictureCopy, PlantedPicturesFolderLinkIsNotFollowed) {
-  folder_.write("src/7.bmp", {0xFF, 0xD8, 1});
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8, 1});
   fs::create_directories(folder_.file("elsewhere"));
   fs::create_directories(*assets_.asset_dir);
   fs::create_directory_symlink(folder_.file("elsewhere"), *assets_.asset_dir + "/pictures");
@@ -110,11 +111,11 @@ TEST_F(PictureCopy, PlantedPicturesFolderLinkIsNotFollowed) {
 }
 
 TEST_F(PictureCopy, FolderThatCannotBeMadeGivesNothing) {
-  folder_.write("src/7.bmp", {0xFF, 0xD8, 1});
-  folder_.write("out/assets/db", {1});  // a file where the asset folder should be
+  folder_.write("src/7.bmp", Bytes{0xFF, 0xD8, 1});
+  folder_.write("out/assets/db", Bytes{1});  // a file where the asset folder should be
   EXPECT_FALSE(copy_picture(assets_, 7));
   fs::remove(*assets_.asset_dir);
-  folder_.write("out/assets/db/pictures", {1});  // a file where the pictures folder should be
+  folder_.write("out/assets/db/pictures", Bytes{1});  // a file where the pictures folder should be
   EXPECT_FALSE(copy_picture(assets_, 7));
 }
 

@@ -5,23 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "support/files.h"
 
 namespace tavrik::test {
 
 namespace {
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int n) {
   uint32_t v = 0;
@@ -67,7 +57,7 @@ void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& member
 }
 
 void flip_byte_after(const std::string& path, const std::string& marker) {
-  std::vector<uint8_t> b = read_file(path);
+  std::vector<uint8_t> b = read_bytes(path);
   const auto at = std::search(b.begin(), b.end(), marker.begin(), marker.end());
   if (at == b.end()) throw std::runtime_error("marker not found");
   *at ^= 0x01;
@@ -75,7 +65,7 @@ void flip_byte_after(const std::string& path, const std::string& marker) {
 }
 
 void set_declared_size(const std::string& path, const std::string& name, uint32_t size) {
-  std::vector<uint8_t> b = read_file(path);
+  std::vector<uint8_t> b = read_bytes(path);
   int patched = 0;
   for (size_t i = 0; i + 46 <= b.size(); ++i) {
     const uint32_t sig = le(b, i, 4);
