@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ class TempDir {
   // Writes `bytes` to `name` (its parents made) and returns its path.
   std::string write(std::string_view name, std::string_view bytes) const;
   std::string write(std::string_view name, const std::vector<uint8_t>& bytes) const;
+  std::string write(std::string_view name, std::initializer_list<uint8_t> bytes) const {
+    return write(name, std::vector<uint8_t>(bytes));
+  }
 
  private:
   std::filesystem::path path_;

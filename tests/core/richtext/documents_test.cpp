@@ -12,7 +12,8 @@
 #include "support/chessbase/cba_writer.h"
 #include "support/chessbase/classic_game_writer.h"
 #include "support/richtext/style_blob_writer.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace tavrik::richtext {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using test_support::Bytes;
 using test_support::RichDocument;
 using test_support::StyleSpec;
-using test_support::TempFolder;
+using test::TempDir;
 
 std::string expected_file(const std::string& name) {
   std::ifstream in(std::string(TAVRIK_SOURCE_DIR) + "/tests/data/richtext/" + name, std::ios::binary);
@@ -46,7 +47,7 @@ void add_styles(RichDocument& doc) {
 }
 
 TEST(RichTextDocument, AnnotatedOpening) {
-  TempFolder folder("tavrik-richtext-doc");
+  TempDir folder("richtext-doc");
   folder.write("db/7.bmp", {0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'});
   AssetContext assets{folder.file("db"), folder.file("out/assets/mydb"), "../../assets/mydb/"};
   TextTournament tournament{"Spring Open", "Wijk aan Zee", 2024};
@@ -102,7 +103,7 @@ TEST(RichTextDocument, AnnotatedOpening) {
   const Result<std::string> djot = rich_text_to_djot(doc.text, doc.blob.bytes(), tournament, assets);
   ASSERT_TRUE(djot.is_ok()) << djot.status().message();
   EXPECT_EQ(*djot, expected_file("annotated_opening.djot"));
-  EXPECT_EQ(TempFolder::read(folder.file("out/assets/mydb/pictures/7.jpg")),
+  EXPECT_EQ(test::read_bytes(folder.file("out/assets/mydb/pictures/7.jpg")),
             (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'}));
   EXPECT_FALSE(std::filesystem::exists(folder.file("out/assets/mydb/pictures/8.bmp")));
 }
