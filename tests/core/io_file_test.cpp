@@ -81,7 +81,7 @@ TEST(IoFile, ListsAFolder) {
 }
 
 TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
-  test::ScratchDir dir;
+  test::TempDir dir;
   const std::string path = dir.write("f", std::string("0123456789"));
   SysResult<Fd> in = open_read(path);
   ASSERT_TRUE(in.ok());
