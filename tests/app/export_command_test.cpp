@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "support/run_binary.h"
+#include "columnar/table_schema.h"
 #include "export_test_db.h"
 
 namespace tavrik {
@@ -215,7 +216,7 @@ TEST(ExportCommand, ReaderFailureKeepsWholeGamesOnDisk) {
                  "black VARCHAR, annotator VARCHAR, time_control VARCHAR, eco VARCHAR, date UINTEGER, result "
                  "UTINYINT, white_elo USMALLINT, black_elo USMALLINT, tags VARCHAR[], move_tree USMALLINT[], "
                  "starting_fen VARCHAR, headers MAP(VARCHAR, VARCHAR))",
-                 std::string(test::kAnnotationsTableSql),
+                 annotations_table_statement(),
                  std::string("INSERT INTO games (game_id, event, move_tree) SELECT range, repeat('x', 300), ") + kE4E5 +
                      " FROM range(1, 101)",
                  "INSERT INTO games (game_id) VALUES (5000000000)"},

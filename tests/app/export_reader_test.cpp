@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "export/export_reader.h"
+#include "columnar/table_schema.h"
 #include "export_test_db.h"
 
 namespace tavrik {
@@ -161,7 +162,7 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
                    "black VARCHAR, annotator VARCHAR, time_control VARCHAR, eco VARCHAR, date BIGINT, result "
                    "UTINYINT, white_elo USMALLINT, black_elo USMALLINT, tags VARCHAR[], move_tree USMALLINT[], "
                    "starting_fen VARCHAR, headers MAP(INTEGER, VARCHAR))",
-                   std::string(test::kAnnotationsTableSql),
+                   annotations_table_statement(),
                    "INSERT INTO games (game_id, date, headers) VALUES (1, 20200101, MAP {1: 'a'}), (5000000000, 1, NULL)"},
                   false);
     const ReadBack back = read_all(dir.file("database.db"));

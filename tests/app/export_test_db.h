@@ -11,9 +11,6 @@
 
 namespace tavrik::test {
 
-extern const char* const kGamesTableSql;
-extern const char* const kAnnotationsTableSql;
-
 // Creates a DuckDB file at `path` and runs the statements on it (with both native tables
 // first when `with_tables`). Fails the test on any error.
 void make_database(const std::string& path, const std::vector<std::string>& statements, bool with_tables = true);

@@ -6,6 +6,7 @@
 #include "columnar/batch_store.h"
 #include "columnar/table_schema.h"
 #include "support/duck_query.h"
+#include "support/native_tables_db.h"
 #include "support/temp_dir.h"
 
 namespace tavrik {
@@ -13,11 +14,8 @@ namespace {
 
 TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   test::TempDir dir;
-  std::string error;
-  auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
-  ASSERT_TRUE(db) << error;
-  ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
-  ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
+  std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
+  ASSERT_TRUE(db);
   BatchStore store(*db);
   EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored yet
   std::vector<GameRow> games(1);
@@ -38,11 +36,8 @@ namespace {
 
 TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
   test::TempDir dir;
-  std::string error;
-  auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
-  ASSERT_TRUE(db) << error;
-  ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
-  ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
+  std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
+  ASSERT_TRUE(db);
   const size_t n = BatchStore::kSplitRows + 7;
   {
     BatchStore store(*db);

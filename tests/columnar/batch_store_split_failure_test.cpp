@@ -4,6 +4,7 @@
 #include "columnar/batch_store.h"
 #include "columnar/table_schema.h"
 #include "support/duck_query.h"
+#include "support/native_tables_db.h"
 #include "support/temp_dir.h"
 
 namespace tavrik {
@@ -16,11 +17,8 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
   const size_t n = BatchStore::kSplitRows + 3;
   for (const size_t bad : {size_t{0}, n - 1}) {  // first half, second half
     test::TempDir dir;
-    std::string error;
-    auto db = DuckDatabase::open(dir.str() + "/d.db", DuckAccess::kReadWrite, error);
-    ASSERT_TRUE(db) << error;
-    ASSERT_TRUE(db->execute(games_table_statement()).is_ok());
-    ASSERT_TRUE(db->execute(annotations_table_statement()).is_ok());
+    std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
+    ASSERT_TRUE(db);
     Status failure;
     {
       BatchStore store(*db);

@@ -6,6 +6,7 @@
 
 #include "columnar/table_schema.h"
 #include "support/duck_query.h"
+#include "support/native_tables_db.h"
 #include "support/temp_dir.h"
 
 namespace tavrik {
@@ -35,9 +36,9 @@ void make(int32_t first, int n, std::vector<GameRow>& games, std::vector<Annotat
 
 TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   TempDir dir;
-  DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
-  ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
+  std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
+  ASSERT_TRUE(opened);
+  DuckDatabase& db = *opened;
   {
     BatchStore store(db);
     std::vector<GameRow> games;
@@ -69,9 +70,9 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
 // batch's games is stored, and nothing further is.
 TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   TempDir dir;
-  DuckDatabase db = open_db(dir.str() + "/d.db");
-  ASSERT_TRUE(db.execute(games_table_statement()).is_ok());
-  ASSERT_TRUE(db.execute(annotations_table_statement()).is_ok());
+  std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
+  ASSERT_TRUE(opened);
+  DuckDatabase& db = *opened;
   BatchStore store(db);
   std::vector<GameRow> games;
   std::vector<AnnotationRow> notes;

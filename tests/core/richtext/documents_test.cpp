@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "chess/board.h"
@@ -24,10 +22,7 @@ using test_support::StyleSpec;
 using test::TempDir;
 
 std::string expected_file(const std::string& name) {
-  std::ifstream in(std::string(TAVRIK_SOURCE_DIR) + "/tests/data/richtext/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::read_file(std::string(TAVRIK_SOURCE_DIR) + "/tests/data/richtext/" + name);
 }
 
 // Style ids of the documents below.
