@@ -69,6 +69,9 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
 // The games of a batch commit only after its annotations: when these fail, none of the
 // batch's games is stored, and nothing further is.
 TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
+#endif
   TempDir dir;
   std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
   ASSERT_TRUE(opened);
