@@ -31,7 +31,7 @@ double cpu_seconds() {
 
 RichDocument generate(size_t bytes) {
   static const char* const kWords[] = {"the", "knight", "e4", "1-0", "a*b", "[x]", "10:30", "--",
-                                       "Najdorf", "attack", "\xA4" "f3", "5...a6", "\xE9t\xE9", "_", "pawn"};
+                                       "Najdorf", "attack", ("\xA4" "f3"), "5...a6", "\xE9t\xE9", "_", "pawn"};
   std::mt19937 rng(7);
   RichDocument doc;
   doc.blob.style(1, StyleSpec().set_size(20))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs every test: in the Release build
 # (build/ or $BUILD_DIR), in the same built with clang (build-clang/), and once more in a
-# Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Last,
-# the fuzz targets are built (clang) and replay their seeds.
+# Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). The clang
+# build compiles the fuzz targets too; fuzz/run.sh builds them instrumented and runs them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,5 +23,3 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 BUILD_DIR=$here/build-asan "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=Debug -DTAVRIK_SANITIZE=ON \
   -DTAVRIK_BENCH=OFF
 ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
-
-"$here/fuzz/run.sh" 0
