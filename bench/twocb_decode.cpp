@@ -1,5 +1,5 @@
 // Decodes a generated 2CB database of random games (100,000 by default) through
-// Chessbase2Database::decode_game, and the same games written as classic .cbg records
+// TwoCbDatabase::decode_game, and the same games written as classic .cbg records
 // through decode_cbg_game, and prints games/s of both and their ratio.
 //
 //   bench_twocb_decode [GAMES]
@@ -11,7 +11,7 @@
 
 #include "chess/board.h"
 #include "chessbase/classic/cbg_game.h"
-#include "chessbase/twocb/chessbase2_database.h"
+#include "chessbase/twocb/twocb_database.h"
 #include "support/chessbase/classic_game_writer.h"
 #include "support/chessbase/twocb_bytes.h"
 #include "support/chessbase/twocb_files.h"
@@ -55,19 +55,19 @@ int main(int argc, char** argv) {
   std::mt19937 rng(7);
   namespace tw = test_support::twocb;
   std::vector<tw::IndexRecord> records;
-  tw::Bytes cb2_games, cbg;
+  tw::Bytes twocb_games, cbg;
   std::vector<uint64_t> cbg_offsets;
   size_t moves_written = 0;
   for (size_t i = 0; i < games; ++i) {
     const std::vector<GameItem> items = with_variations(rng);
     for (const GameItem& it : items) moves_written += it.kind == GameItem::kMove;
     tw::IndexRecord r;
-    r.data_offset = cb2_games.size();
+    r.data_offset = twocb_games.size();
     records.push_back(r);
     std::vector<uint16_t> words = tw::standard_start();
     const std::vector<uint16_t> moves = tw::stream_words(items, chess::Board::startpos());
     words.insert(words.end(), moves.begin(), moves.end());
-    tw::put_bytes(cb2_games, tw::frame(tw::words_to_bytes(words)));
+    tw::put_bytes(twocb_games, tw::frame(tw::words_to_bytes(words)));
     const auto record = test_support::cbg_game_record(items, test_support::CbgWriteOptions{});
     if (!record) {
       std::fprintf(stderr, "game %zu cannot be written as a classic record\n", i);
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   }
   cbg_offsets.push_back(cbg.size());
   const tw::Bytes index = tw::index_file(0, 192, records);
-  const chessbase::Chessbase2Database db({index, cb2_games, {}, {}});
+  const chessbase::TwoCbDatabase db({index, twocb_games, {}, {}});
 
   size_t decoded = 0, failures = 0;
   auto t0 = std::chrono::steady_clock::now();
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  const double cb2_s = seconds_since(t0);
+  const double twocb_s = seconds_since(t0);
 
   size_t classic_decoded = 0, classic_failures = 0;
   t0 = std::chrono::steady_clock::now();
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   const double classic_s = seconds_since(t0);
   std::printf("games %zu, moves %zu (all lines); 2CB: %.0f games/s (%zu items, %zu failed); classic: %.0f games/s "
               "(%zu items, %zu failed); 2CB/classic %.2f\n",
-              games, moves_written, games / cb2_s, decoded, failures, games / classic_s, classic_decoded, classic_failures,
-              classic_s / cb2_s);
+              games, moves_written, games / twocb_s, decoded, failures, games / classic_s, classic_decoded, classic_failures,
+              classic_s / twocb_s);
   return failures + classic_failures == 0 ? 0 : 1;
 }

@@ -44,20 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (mode) {
     case 0: {
       const std::vector<uint8_t> f = framed(rest);
-      auto game = cb2_decode_game(f);
+      auto game = twocb_decode_game(f);
       (void)game;
       break;
     }
     case 1: {
       const std::vector<uint8_t> f = framed(rest);
-      Cb2AnnotationRead r = cb2_game_annotations(f);
+      TwoCbAnnotationRead r = twocb_game_annotations(f);
       (void)r;
       break;
     }
     case 2: {
       const std::vector<uint8_t> f = framed(rest);
       std::vector<tavrik::chessbase::TextTitle> titles = {{'*', "t"}, {0x135, std::string("\0x", 2)}};
-      auto text = cb2_text_record(f, titles);
+      auto text = twocb_text_record(f, titles);
       (void)text;
       break;
     }
@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t at : {size_t{0}, static_cast<size_t>(number_at(rest, 0) % (rest.size() + 1))}) {
         auto frame = read_framed_record(rest, at);
         if (!frame) continue;
-        (void)cb2_decode_game(*frame);
-        (void)cb2_game_annotations(*frame);
-        (void)cb2_text_record(*frame, {});
+        (void)twocb_decode_game(*frame);
+        (void)twocb_game_annotations(*frame);
+        (void)twocb_text_record(*frame, {});
       }
       break;
     }

@@ -36,7 +36,7 @@ inline void put_u64(Bytes& b, size_t at, uint64_t v) {
 }
 
 // A 2CB index header (20 bytes, or `length`) whose record count at offset 16 is `records`.
-inline Bytes two_cb_header(uint32_t records, size_t length = 20) {
+inline Bytes twocb_header(uint32_t records, size_t length = 20) {
   Bytes b(std::max<size_t>(length, 20), 0xAA);
   put_u32(b, 16, records);
   b.resize(length);

@@ -71,24 +71,24 @@ TEST(QuickCount, UnopenablePathFailsForEveryFormat) {
 
 TEST(QuickCount, TwoCbIndexHeader) {
   TempDir dir;
-  EXPECT_EQ(expect_quick(dir.write("a.2cbh", test::two_cb_header(0))).games, 0u);
-  EXPECT_EQ(expect_quick(dir.write("b.2cbh", test::two_cb_header(1))).games, 0u);
-  Bytes big = test::two_cb_header(4001, 20);
+  EXPECT_EQ(expect_quick(dir.write("a.2cbh", test::twocb_header(0))).games, 0u);
+  EXPECT_EQ(expect_quick(dir.write("b.2cbh", test::twocb_header(1))).games, 0u);
+  Bytes big = test::twocb_header(4001, 20);
   big.resize(5000, 7);
   const QuickCount q = expect_quick(dir.write("c.2cbh", big));
   EXPECT_EQ(q.games, 4000u);
   EXPECT_EQ(q.file_size, 5000u);
-  EXPECT_EQ(expect_quick(dir.write("d.2cbh", test::two_cb_header(0xFFFFFFFFu))).games, 0xFFFFFFFEull);
+  EXPECT_EQ(expect_quick(dir.write("d.2cbh", test::twocb_header(0xFFFFFFFFu))).games, 0xFFFFFFFEull);
   // Fewer than 20 bytes: no quick count (the file is then read as text).
-  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write("e.2cbh", test::two_cb_header(9, 19)))));
+  EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write("e.2cbh", test::twocb_header(9, 19)))));
 }
 
 TEST(QuickCount, TwoCbvArchiveTakesTheFirstIndexMember) {
   TempDir dir;
   const std::string path = write_zip(dir, 
       "db.2cbv", {{"notes.txt", Bytes(30, 'x')},
-                  {"BASE.2CBH", test::two_cb_header(6)},  // upper-case name is found
-                  {"other.2cbh", test::two_cb_header(100)},
+                  {"BASE.2CBH", test::twocb_header(6)},  // upper-case name is found
+                  {"other.2cbh", test::twocb_header(100)},
                   {"BASE.2cbg", Bytes(10, 1)}});
   const QuickCount q = expect_quick(path);
   EXPECT_EQ(q.games, 5u);
@@ -101,7 +101,7 @@ TEST(QuickCount, TwoCbvWithoutUsableIndexHasNoQuickCount) {
       quick_count(write_zip(dir, "none.2cbv", {{"base.2cbg", Bytes(40, 1)}}))));
   // The first index member decides even when it is short.
   EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(write_zip(dir, 
-      "short.2cbv", {{"a.2cbh", test::two_cb_header(3, 12)}, {"b.2cbh", test::two_cb_header(3)}}))));
+      "short.2cbv", {{"a.2cbh", test::twocb_header(3, 12)}, {"b.2cbh", test::twocb_header(3)}}))));
   EXPECT_TRUE(std::holds_alternative<NoQuickCount>(quick_count(dir.write("notzip.2cbv", std::string(100, 'z')))));
 }
 

@@ -15,7 +15,7 @@ using archive::TwoCbIndexHeader;
 using archive::cbv_table_record;
 using archive::read_2cbv_index_header;
 using archive::read_cbv_table;
-using archive::two_cb_record_count;
+using archive::twocb_record_count;
 
 namespace {
 
@@ -33,8 +33,8 @@ uint64_t cbh_games(uint64_t bytes) {
 }
 
 // The 2CB record count includes the header record.
-uint64_t two_cb_games(const TwoCbIndexHeader& header) {
-  const uint32_t records = two_cb_record_count(header);
+uint64_t twocb_games(const TwoCbIndexHeader& header) {
+  const uint32_t records = twocb_record_count(header);
   return records == 0 ? 0 : records - 1;
 }
 
@@ -50,7 +50,7 @@ Outcome count_2cbh(const std::string& path, const CountInput& in) {
   const io::SysResult<size_t> got = io::read_all(in.fd(), header);
   if (!got.ok()) return read_failure(path, got.error);
   if (got.value < header.size()) return NoQuickCount{};
-  return QuickCount{two_cb_games(header), in.size()};
+  return QuickCount{twocb_games(header), in.size()};
 }
 
 // The unpacked size of the first member named *.cbh decides; records too short to hold
@@ -105,7 +105,7 @@ std::variant<NoQuickCount, QuickCount, CountFailure> quick_count(const std::stri
     case Kind::kTwoCbv: {
       const auto header = read_2cbv_index_header(path);
       if (!header) return NoQuickCount{};
-      return QuickCount{two_cb_games(*header), size};
+      return QuickCount{twocb_games(*header), size};
     }
     case Kind::kCbv:
       return count_cbv(path, in);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/entry_name.h"
+#include "base/byte_reader.h"
 #include "io/file.h"
 
 namespace tavrik::archive {
@@ -11,7 +12,7 @@ namespace tavrik::archive {
 namespace {
 
 uint32_t load_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return bytes::le32(p);
 }
 
 uint64_t load_u64(const uint8_t* p) {
@@ -22,7 +23,7 @@ uint64_t load_u64(const uint8_t* p) {
 
 CbvHeader parse_cbv_header(std::span<const uint8_t, kCbvHeaderSize> bytes) {
   CbvHeader h;
-  h.entry_count = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+  h.entry_count = bytes::le16(bytes.data() + 2);
   h.record_size = bytes[4];
   return h;
 }

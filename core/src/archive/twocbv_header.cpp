@@ -2,6 +2,7 @@
 
 #include "archive/entry_name.h"
 #include "archive/zip_archive.h"
+#include "base/byte_reader.h"
 #include "text/ascii_case.h"
 
 namespace tavrik::archive {
@@ -31,8 +32,8 @@ std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path) 
   return std::nullopt;
 }
 
-uint32_t two_cb_record_count(const TwoCbIndexHeader& h) {
-  return uint32_t{h[16]} | uint32_t{h[17]} << 8 | uint32_t{h[18]} << 16 | uint32_t{h[19]} << 24;
+uint32_t twocb_record_count(const TwoCbIndexHeader& h) {
+  return bytes::le32(h.data() + 16);
 }
 
 }  // namespace tavrik::archive

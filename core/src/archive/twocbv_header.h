@@ -18,6 +18,6 @@ using TwoCbIndexHeader = std::array<uint8_t, kTwoCbIndexHeaderSize>;
 std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path);
 
 // Unsigned 32-bit little-endian record count at offset 16; it counts the header record too.
-uint32_t two_cb_record_count(const TwoCbIndexHeader& header);
+uint32_t twocb_record_count(const TwoCbIndexHeader& header);
 
 }  // namespace tavrik::archive

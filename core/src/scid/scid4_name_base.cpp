@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "scid/scid_bytes.h"
+#include "base/byte_reader.h"
 #include "scid/scid_text.h"
 
 namespace tavrik {
@@ -34,8 +34,8 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
   std::array<uint32_t, 4> counts{}, max_freq{};
   uint64_t total = 0;
   for (unsigned k = 0; k < 4; ++k) {
-    counts[k] = scid_bytes::be24(file.data() + 12 + 3 * k);
-    max_freq[k] = scid_bytes::be24(file.data() + 24 + 3 * k);
+    counts[k] = bytes::be24(file.data() + 12 + 3 * k);
+    max_freq[k] = bytes::be24(file.data() + 24 + 3 * k);
     total += counts[k];
   }
   // The lists are made before any record is read, so their sizes must fit the file first.
@@ -63,7 +63,7 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
         result.damaged = true;
         return result;
       }
-      const uint32_t id = id_bytes == 3 ? scid_bytes::be24(base + pos) : scid_bytes::be16(base + pos);
+      const uint32_t id = id_bytes == 3 ? bytes::be24(base + pos) : bytes::be16(base + pos);
       pos += id_bytes + freq_bytes;
       const unsigned length = base[pos++];
       const unsigned shared = r > 0 ? base[pos++] : 0;

@@ -1,10 +1,10 @@
 #include "scid/scid5_index.h"
 
-#include "scid/scid_bytes.h"
+#include "base/byte_reader.h"
 
 namespace tavrik {
 
-using namespace scid_bytes;
+using namespace bytes;
 
 ScidIndexEntry decode_si5_entry(const uint8_t* p) {
   ScidIndexEntry e;

@@ -38,28 +38,28 @@ std::string render(const std::optional<GameAnnotations>& a) {
   return out;
 }
 
-Cb2AnnotationRead read(const std::vector<AnnotationGroup>& groups, bool terminate = true) {
+TwoCbAnnotationRead read(const std::vector<AnnotationGroup>& groups, bool terminate = true) {
   static Bytes keep;
   keep = annotation_record(groups, terminate);
-  return cb2_game_annotations(keep);
+  return twocb_game_annotations(keep);
 }
 
 TEST(TwoCbAnnotations, EmptyRecordsAndMissingFrames) {
-  const Cb2AnnotationRead empty = read({});
+  const TwoCbAnnotationRead empty = read({});
   EXPECT_FALSE(empty.annotations);
   EXPECT_FALSE(empty.warning);
 
   Bytes file = annotation_record({{-1, {clock_item(true, 6000)}}});
-  EXPECT_EQ(render(cb2_read_annotations(file, 0).annotations), "wclk=60;");
-  EXPECT_FALSE(cb2_read_annotations(file, file.size()).annotations);  // past the end: nothing, silently
-  EXPECT_FALSE(cb2_read_annotations(file, file.size()).warning);
+  EXPECT_EQ(render(twocb_read_annotations(file, 0).annotations), "wclk=60;");
+  EXPECT_FALSE(twocb_read_annotations(file, file.size()).annotations);  // past the end: nothing, silently
+  EXPECT_FALSE(twocb_read_annotations(file, file.size()).warning);
   file[0] ^= 1;  // no magic
-  EXPECT_FALSE(cb2_read_annotations(file, 0).annotations);
-  EXPECT_FALSE(cb2_read_annotations({}, 0).annotations);
+  EXPECT_FALSE(twocb_read_annotations(file, 0).annotations);
+  EXPECT_FALSE(twocb_read_annotations({}, 0).annotations);
 }
 
 TEST(TwoCbAnnotations, GroupsGiveTheirKeys) {
-  const Cb2AnnotationRead r = read({{-1, {clock_item(true, 6099), clock_item(false, 12000)}},
+  const TwoCbAnnotationRead r = read({{-1, {clock_item(true, 6099), clock_item(false, 12000)}},
                                     {4, {clock_item(true, 3725 * 100)}},
                                     {-5, {symbols_item(1, 0, 0)}},  // names no move: inert
                                     {0, {symbols_item(1, 0, 14)}}});
@@ -82,7 +82,7 @@ TEST(TwoCbAnnotations, EveryItemType) {
   QuotationBytes q_long = q;
   q_long.long_block = true;
   q_long.white_first.clear();
-  const Cb2AnnotationRead r = read({
+  const TwoCbAnnotationRead r = read({
       {0,
        {text_item(false, 0, "after"), text_item(true, 1, "vorher"), symbols_item(0, 3, 0),
         length_item(4, {2, 9, 4, 1, 5, 2}), length_item(5, {7, 13, 29}), AnnotationItemBytes{7, {0, 5, 4, 1}},
@@ -109,7 +109,7 @@ TEST(TwoCbAnnotations, EveryItemType) {
 }
 
 TEST(TwoCbAnnotations, LanguageNumbers) {
-  const Cb2AnnotationRead r = read({{0, {text_item(false, 1, "de")}},
+  const TwoCbAnnotationRead r = read({{0, {text_item(false, 1, "de")}},
                                     {1, {text_item(false, 7, "seven"), text_item(false, 0, "en")}},
                                     {2, {text_item(false, 40, "forty"), text_item(false, 18, "el")}}});
   EXPECT_EQ(render(r.annotations),
@@ -117,17 +117,17 @@ TEST(TwoCbAnnotations, LanguageNumbers) {
 }
 
 TEST(TwoCbAnnotations, DamageWarnsAndKeepsWhatCameBefore) {
-  const Cb2AnnotationRead unknown =
+  const TwoCbAnnotationRead unknown =
       read({{0, {symbols_item(1, 0, 0)}}, {1, {symbols_item(2, 0, 0), AnnotationItemBytes{6, {}}, symbols_item(3, 0, 0)}}});
   EXPECT_EQ(unknown.warning, "warning: 2cba record: item type 0x0006 is unknown or malformed; rest of the record skipped");
   EXPECT_EQ(render(unknown.annotations), "1:|n=1,;2:|n=2,;");
 
-  const Cb2AnnotationRead unterminated = read({{0, {symbols_item(1, 0, 0)}}}, false);
+  const TwoCbAnnotationRead unterminated = read({{0, {symbols_item(1, 0, 0)}}}, false);
   EXPECT_EQ(unterminated.warning,
             "warning: 2cba record: truncated before the terminator; rest of the record skipped");
   EXPECT_EQ(render(unterminated.annotations), "1:|n=1,;");
 
-  const Cb2AnnotationRead bad_variant = read({{0, {type9_item(3)}}});
+  const TwoCbAnnotationRead bad_variant = read({{0, {type9_item(3)}}});
   EXPECT_EQ(bad_variant.warning,
             "warning: 2cba record: item type 0x0009 is unknown or malformed; rest of the record skipped");
   EXPECT_FALSE(bad_variant.annotations);
@@ -138,7 +138,7 @@ TEST(TwoCbAnnotations, DamageWarnsAndKeepsWhatCameBefore) {
   for (uint32_t length : {100u, 0xFFFFFFF0u}) {
     AnnotationItemBytes squares{4, {}};
     put_le32(squares.body, length);
-    const Cb2AnnotationRead r = read({{0, {symbols_item(5, 0, 0), squares}}});
+    const TwoCbAnnotationRead r = read({{0, {symbols_item(5, 0, 0), squares}}});
     EXPECT_EQ(r.warning, "warning: 2cba record: item type 0x0004 is unknown or malformed; rest of the record skipped");
     EXPECT_EQ(render(r.annotations), "1:|n=5,;");
   }
@@ -159,7 +159,7 @@ TEST(TwoCbAnnotations, EmbeddedGameLengthsAreBounded) {
                            {count_at, 0x33333334u}, {count_at, 0xFFFFFFFFu}, {count_at, 2}}) {
     AnnotationItemBytes bad = good;
     set_le32(bad.body, at, value);
-    const Cb2AnnotationRead r = read({{0, {symbols_item(4, 0, 0)}}, {1, {bad}}});
+    const TwoCbAnnotationRead r = read({{0, {symbols_item(4, 0, 0)}}, {1, {bad}}});
     EXPECT_EQ(r.warning, "warning: 2cba record: item type 0x0013 is unknown or malformed; rest of the record skipped")
         << at << " " << value;
     EXPECT_EQ(render(r.annotations), "1:|n=4,;");
@@ -167,7 +167,7 @@ TEST(TwoCbAnnotations, EmbeddedGameLengthsAreBounded) {
   // The 29-byte block cut before its byte 26.
   AnnotationItemBytes cut = good;
   cut.body.resize(count_at - 29 + 20);
-  const Cb2AnnotationRead r = read({{0, {cut}}}, false);
+  const TwoCbAnnotationRead r = read({{0, {cut}}}, false);
   EXPECT_EQ(r.warning, "warning: 2cba record: item type 0x0013 is unknown or malformed; rest of the record skipped");
 }
 
@@ -184,7 +184,7 @@ TEST(TwoCbAnnotations, TruncationSweepKeepsAPrefix) {
       AnnotationItemBytes{38, {0, 1, 0, 0, 0, 'z'}}};
   for (size_t i = 0; i < items.size(); ++i) groups.push_back({static_cast<int32_t>(i), {items[i]}});
   const Bytes full = annotation_record(groups);
-  const std::optional<GameAnnotations> whole = cb2_game_annotations(full).annotations;
+  const std::optional<GameAnnotations> whole = twocb_game_annotations(full).annotations;
   ASSERT_TRUE(whole);
   // The rendering of each key alone, to compare a cut record key by key.
   std::map<AnnotationKey, std::string> per_key;
@@ -193,7 +193,7 @@ TEST(TwoCbAnnotations, TruncationSweepKeepsAPrefix) {
   for (size_t cut = 26; cut < full.size(); ++cut) {
     Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
     set_le32(part, 8, static_cast<uint32_t>(cut - 26));
-    const Cb2AnnotationRead r = cb2_game_annotations(part);
+    const TwoCbAnnotationRead r = twocb_game_annotations(part);
     ASSERT_TRUE(r.warning) << cut;
     size_t keys = 0;
     if (r.annotations) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chessbase/twocb/chessbase2_database.h"
+#include "chessbase/twocb/twocb_database.h"
 #include "support/chessbase/twocb_bytes.h"
 #include "support/chessbase/twocb_files.h"
 #include "support/chessbase/twocb_stream_writer.h"
@@ -18,14 +18,14 @@ using namespace test_support::twocb;
 
 struct Fixture {
   Bytes index, games, annotations, names;
-  Chessbase2Files files() const { return {index, games, annotations, names}; }
+  TwoCbFiles files() const { return {index, games, annotations, names}; }
 };
 
 Fixture build(uint8_t revision, uint16_t record_size) {
   Fixture f;
   chess::Board b = chess::Board::startpos();
   std::vector<uint16_t> words = standard_start();
-  words.push_back(cb2_move_word(b, chess::Move{12, 28, chess::kNoKind}));  // e2e4
+  words.push_back(twocb_move_word(b, chess::Move{12, 28, chess::kNoKind}));  // e2e4
   words.push_back(kReturnWord);
   const Bytes game = frame(words_to_bytes(words));
   f.games = Bytes(5, 0xEE);  // offsets need not start at 0
@@ -97,7 +97,7 @@ Fixture build(uint8_t revision, uint16_t record_size) {
 TEST(TwoCbDatabase, HeadersOfBothRevisions) {
   for (auto [revision, size] : {std::pair<uint8_t, uint16_t>{0, 192}, {1, 208}}) {
     const Fixture f = build(revision, size);
-    const Chessbase2Database db(f.files());
+    const TwoCbDatabase db(f.files());
     EXPECT_EQ(db.record_size(), size);
     ASSERT_EQ(db.game_count(), 5u);
     const CbGameHeader h = db.game_header(0);
@@ -147,14 +147,14 @@ TEST(TwoCbDatabase, RecordCounts) {
   for (auto [length, count] : {std::pair<size_t, uint64_t>{208, 0}, {2 * 208 - 1, 0}, {2 * 208, 1}, {0, 0}}) {
     Fixture cut = f;
     cut.index.resize(length);
-    EXPECT_EQ(Chessbase2Database(cut.files()).game_count(), count) << length;
+    EXPECT_EQ(TwoCbDatabase(cut.files()).game_count(), count) << length;
   }
 }
 
 TEST(TwoCbDatabase, GamesAnnotationsTextsAndNames) {
   const Fixture f = build(0, 192);
   std::vector<std::string> warnings;
-  const Chessbase2Database db(f.files(), [&](const std::string& w) { warnings.push_back(w); });
+  const TwoCbDatabase db(f.files(), [&](const std::string& w) { warnings.push_back(w); });
   const ChessbaseSource& source = db;
 
   auto game = source.decode_game(0);
@@ -194,7 +194,7 @@ TEST(TwoCbDatabase, GamesAnnotationsTextsAndNames) {
   Fixture bare = f;
   bare.names.clear();
   bare.annotations.clear();
-  const Chessbase2Database plain(bare.files());
+  const TwoCbDatabase plain(bare.files());
   EXPECT_EQ(plain.names().player(0), std::nullopt);
   EXPECT_TRUE(plain.text_record(2)->titles.empty());
   EXPECT_FALSE(plain.game_annotations(0));

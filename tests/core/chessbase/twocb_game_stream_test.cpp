@@ -10,7 +10,7 @@
 
 #include "chess/board.h"
 #include "chessbase/twocb/game_stream.h"
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 #include "support/chessbase/twocb_bytes.h"
 #include "support/chessbase/twocb_stream_writer.h"
 
@@ -24,7 +24,7 @@ using namespace test_support::twocb;
 Result<DecodedGame> decode(const std::vector<uint16_t>& words) {
   static std::vector<uint8_t> keep;  // the frame must outlive the call only
   keep = frame(words_to_bytes(words));
-  return cb2_decode_game(keep);
+  return twocb_decode_game(keep);
 }
 
 Move uci(const Board& b, const std::string& text) {
@@ -42,7 +42,7 @@ std::vector<uint16_t> line(Board& board, std::initializer_list<const char*> move
   std::vector<uint16_t> words;
   for (const char* text : moves) {
     const Move m = uci(board, text);
-    words.push_back(cb2_move_word(board, m));
+    words.push_back(twocb_move_word(board, m));
     board.play(m);
   }
   return words;
@@ -93,11 +93,11 @@ TEST(TwoCbGameStream, EmptyGamesAndTheEndWord) {
 
 TEST(TwoCbGameStream, AlternativesFlattenInBuilderOrder) {
   Board b = Board::startpos();
-  const uint16_t m1 = cb2_move_word(b, uci(b, "e2e4"));
-  const uint16_t a1 = cb2_move_word(b, uci(b, "d2d4"));
+  const uint16_t m1 = twocb_move_word(b, uci(b, "e2e4"));
+  const uint16_t a1 = twocb_move_word(b, uci(b, "d2d4"));
   Board after_m1 = b;
   after_m1.play(uci(b, "e2e4"));
-  const uint16_t m2 = cb2_move_word(after_m1, uci(after_m1, "c7c5"));
+  const uint16_t m2 = twocb_move_word(after_m1, uci(after_m1, "c7c5"));
   auto g = decode({1, 0xFFFC, m1, 0xFFFD, m2, 0xFFFF, a1, 0xFFFF});
   ASSERT_TRUE(g.is_ok());
   EXPECT_EQ(render(*g), "e2e4:1 (:0 d2d4:2 ):0 c7c5:3");
@@ -105,7 +105,7 @@ TEST(TwoCbGameStream, AlternativesFlattenInBuilderOrder) {
 
   // Three first moves: the second alternative branches again before its own line.
   Board x = Board::startpos();
-  const uint16_t c1 = cb2_move_word(x, uci(x, "g1f3"));
+  const uint16_t c1 = twocb_move_word(x, uci(x, "g1f3"));
   auto three = decode({1, 0xFFFC, m1, 0xFFFD, m2, 0xFFFF, a1, 0xFFFD, 0xFFFF, c1, 0xFFFF});
   ASSERT_TRUE(three.is_ok());
   EXPECT_EQ(render(*three), "e2e4:1 (:0 d2d4:2 ):0 (:0 g1f3:3 ):0 c7c5:4");
@@ -113,7 +113,7 @@ TEST(TwoCbGameStream, AlternativesFlattenInBuilderOrder) {
 
 TEST(TwoCbGameStream, DamageKeepsTheMovesBefore) {
   Board b = Board::startpos();
-  const uint16_t e4 = cb2_move_word(b, uci(b, "e2e4"));
+  const uint16_t e4 = twocb_move_word(b, uci(b, "e2e4"));
   struct Case {
     const char* name;
     std::vector<uint16_t> words;
@@ -161,7 +161,7 @@ TEST(TwoCbGameStream, CastlingNeedsTheRight) {
   EXPECT_EQ(refused->issues[0].plies, 10u);
 
   // Black may castle short: king e8 onto the rook on h8; any word of the same class works.
-  w.push_back(cb2_move_word(b, uci(b, "d2d3")));
+  w.push_back(twocb_move_word(b, uci(b, "d2d3")));
   b.play(uci(b, "d2d3"));
   w.push_back(45353 + 4 * 100 + 3);
   w.push_back(0xFFFF);
@@ -173,10 +173,10 @@ TEST(TwoCbGameStream, CastlingNeedsTheRight) {
 
 TEST(TwoCbGameStream, NullMoves) {
   Board b = Board::startpos();
-  std::vector<uint16_t> w = {1, 0xFFFC, cb2_move_word(b, uci(b, "e2e4")), 0xFFFA};
+  std::vector<uint16_t> w = {1, 0xFFFC, twocb_move_word(b, uci(b, "e2e4")), 0xFFFA};
   b.play(uci(b, "e2e4"));
   b.play_null();
-  w.push_back(cb2_move_word(b, uci(b, "d1h5")));
+  w.push_back(twocb_move_word(b, uci(b, "d1h5")));
   w.push_back(0xFFFF);
   auto g = decode(w);
   ASSERT_TRUE(g.is_ok());
@@ -216,7 +216,7 @@ TEST(TwoCbGameStream, HeaderErrors) {
   }
   std::vector<uint8_t> no_magic = frame(words_to_bytes(std::vector<uint16_t>{1, 0xFFFC, 0xFFFF}));
   no_magic[7] = 0;
-  EXPECT_EQ(cb2_decode_game(no_magic).status().message(), "2CBG record magic missing");
+  EXPECT_EQ(twocb_decode_game(no_magic).status().message(), "2CBG record magic missing");
   // A setup that is no position is the setup's own error.
   const std::string lone = decode({1, 0xFFFB, 1, 0, 0, 0xFFFC}).status().message();
   EXPECT_EQ(lone.rfind("Invalid setup FEN '8/8/8/8/8/8/8/8 w - - 0 1'", 0), 0u) << lone;
@@ -225,7 +225,7 @@ TEST(TwoCbGameStream, HeaderErrors) {
 TEST(TwoCbGameStream, SetupWords) {
   const std::vector<uint16_t> words = {1, 0, 0, 49203, 49837, 49884, 49197 + 320 + 7 * 8 + 7, 0xFFFC, 77};
   const std::vector<uint8_t> bytes = words_to_bytes(words);
-  auto setup = parse_setup_words(Cb2Words(bytes.data(), words.size()), 0);
+  auto setup = parse_setup_words(TwoCbWords(bytes.data(), words.size()), 0);
   ASSERT_TRUE(setup.is_ok()) << setup.status().message();
   EXPECT_EQ(setup->next_word, 8u);
   // King on square 6 (a7), pawns a2 and h7, black king h8.
@@ -278,7 +278,7 @@ TEST(TwoCbGameStream, DeepNestingIsBoundedWithoutRecursion) {
     const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (size_t i = 0; i <= branches; ++i) {
       const Move m = uci(b, cycle[i % 4]);
-      w.push_back(cb2_move_word(b, m));
+      w.push_back(twocb_move_word(b, m));
       b.play(m);
       if (i < branches) w.push_back(0xFFFD);
     }
@@ -303,10 +303,10 @@ TEST(TwoCbGameStream, DeepNestingIsBoundedWithoutRecursion) {
       chess::MoveList list;
       b.legal_moves(list);
       const Move main = list.moves[0] == alt ? list.moves[1] : list.moves[0];
-      w.push_back(cb2_move_word(b, main));
+      w.push_back(twocb_move_word(b, main));
       w.push_back(0xFFFD);
       w.push_back(0xFFFF);
-      w.push_back(cb2_move_word(b, alt));
+      w.push_back(twocb_move_word(b, alt));
       b.play(alt);
     }
     w.push_back(0xFFFF);
@@ -389,7 +389,7 @@ struct Generator {
   }
 };
 
-uint16_t word_of(const TreeNode& n, const Board& b) { return n.null_move ? kNullWord : cb2_move_word(b, n.move); }
+uint16_t word_of(const TreeNode& n, const Board& b) { return n.null_move ? kNullWord : twocb_move_word(b, n.move); }
 
 Board after(const TreeNode& n, const Board& b) {
   Board next = b;

@@ -44,34 +44,34 @@ TEST(TwoCbIndex, RevisionJudgement) {
 }
 
 TEST(TwoCbIndex, RecordSizeAndCount) {
-  EXPECT_EQ(cb2_record_size(head(1, 208)), 208u);
-  EXPECT_EQ(cb2_record_size(head(0, 100)), 192u);  // never below 192
-  EXPECT_EQ(cb2_record_size(std::vector<uint8_t>(11, 0xFF)), 192u);
-  EXPECT_EQ(cb2_record_count(0, 192), 0u);
-  EXPECT_EQ(cb2_record_count(191, 192), 0u);
-  EXPECT_EQ(cb2_record_count(208, 208), 0u);
-  EXPECT_EQ(cb2_record_count(2 * 208 - 1, 208), 0u);
-  EXPECT_EQ(cb2_record_count(2 * 208, 208), 1u);
-  EXPECT_EQ(cb2_record_count(5 * 192 + 7, 192), 4u);
+  EXPECT_EQ(twocb_record_size(head(1, 208)), 208u);
+  EXPECT_EQ(twocb_record_size(head(0, 100)), 192u);  // never below 192
+  EXPECT_EQ(twocb_record_size(std::vector<uint8_t>(11, 0xFF)), 192u);
+  EXPECT_EQ(twocb_record_count(0, 192), 0u);
+  EXPECT_EQ(twocb_record_count(191, 192), 0u);
+  EXPECT_EQ(twocb_record_count(208, 208), 0u);
+  EXPECT_EQ(twocb_record_count(2 * 208 - 1, 208), 0u);
+  EXPECT_EQ(twocb_record_count(2 * 208, 208), 1u);
+  EXPECT_EQ(twocb_record_count(5 * 192 + 7, 192), 4u);
 }
 
 TEST(TwoCbIndex, TimesAndDates) {
-  EXPECT_EQ(cb2_created_at(1024), 1'228'086'001'000'000LL);  // 2008-11-30 23:00:01 UTC
-  EXPECT_EQ(cb2_created_at(1023), 1'228'086'000'000'000LL);  // whole seconds only
-  EXPECT_EQ(cb2_created_at(0), std::nullopt);
-  EXPECT_TRUE(cb2_created_at(2'970'943'488'000ULL).has_value());
-  EXPECT_EQ(cb2_created_at(2'970'943'488'001ULL), std::nullopt);
+  EXPECT_EQ(twocb_created_at(1024), 1'228'086'001'000'000LL);  // 2008-11-30 23:00:01 UTC
+  EXPECT_EQ(twocb_created_at(1023), 1'228'086'000'000'000LL);  // whole seconds only
+  EXPECT_EQ(twocb_created_at(0), std::nullopt);
+  EXPECT_TRUE(twocb_created_at(2'970'943'488'000ULL).has_value());
+  EXPECT_EQ(twocb_created_at(2'970'943'488'001ULL), std::nullopt);
 
-  EXPECT_EQ(cb2_updated_at(0), std::nullopt);
-  EXPECT_EQ(cb2_updated_at(122'192'928'000'000'000ULL), 0);  // 1970-01-01
-  EXPECT_EQ(cb2_updated_at(10'000'000), -12'219'292'799'000'000LL);  // before 1970
+  EXPECT_EQ(twocb_updated_at(0), std::nullopt);
+  EXPECT_EQ(twocb_updated_at(122'192'928'000'000'000ULL), 0);  // 1970-01-01
+  EXPECT_EQ(twocb_updated_at(10'000'000), -12'219'292'799'000'000LL);  // before 1970
 
-  EXPECT_EQ(cb2_packed_date(511), std::nullopt);
-  EXPECT_EQ(cb2_packed_date(2024u << 9), 20240000u);
-  EXPECT_EQ(cb2_packed_date(2024u << 9 | 5u << 5 | 17u), 20240517u);
-  EXPECT_EQ(cb2_packed_date(512), 10000u);
-  EXPECT_EQ(cb2_packed_date(5'119'999), 99991531u);
-  EXPECT_EQ(cb2_packed_date(5'120'000), std::nullopt);
+  EXPECT_EQ(twocb_packed_date(511), std::nullopt);
+  EXPECT_EQ(twocb_packed_date(2024u << 9), 20240000u);
+  EXPECT_EQ(twocb_packed_date(2024u << 9 | 5u << 5 | 17u), 20240517u);
+  EXPECT_EQ(twocb_packed_date(512), 10000u);
+  EXPECT_EQ(twocb_packed_date(5'119'999), 99991531u);
+  EXPECT_EQ(twocb_packed_date(5'120'000), std::nullopt);
 }
 
 std::vector<uint8_t> frame_file(uint32_t length, size_t extra) {

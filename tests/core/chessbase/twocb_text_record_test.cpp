@@ -17,7 +17,7 @@ const std::string kHead =
     "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n</head>\n<body>\n";
 
 Result<TextRecord> text(const Bytes& frame, const std::vector<TextTitle>& titles = {}) {
-  return cb2_text_record(frame, titles);
+  return twocb_text_record(frame, titles);
 }
 
 std::string rewrite(std::string_view s) {

@@ -33,7 +33,7 @@ uint8_t file_by_file(chess::Square s) { return static_cast<uint8_t>(chess::file_
 
 }  // namespace
 
-uint16_t cb2_move_word(const chess::Board& board, chess::Move move) {
+uint16_t twocb_move_word(const chess::Board& board, chess::Move move) {
   const chess::Piece mover = board.piece_at(move.from);
   const chess::Piece target = board.piece_at(move.to);
   const chess::Color side = board.side_to_move();
@@ -76,7 +76,7 @@ void encode_tree(const Tree& t, std::vector<uint16_t>& w) {
     }
     const size_t i = f.next++;
     const Tree::Node& c = t.nodes[n.children[i]];
-    w.push_back(c.null_move ? kNullWord : cb2_move_word(c.before, c.move));
+    w.push_back(c.null_move ? kNullWord : twocb_move_word(c.before, c.move));
     if (i + 1 < n.children.size()) w.push_back(kBranchWord);
     stack.push_back({n.children[i], 0});
   }

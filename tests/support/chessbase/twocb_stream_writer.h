@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chess/board.h"
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 #include "support/chessbase/classic_game_writer.h"
 
 namespace tavrik::test_support::twocb {
@@ -22,7 +22,7 @@ inline constexpr uint16_t kEndOfHeader = 0xFFFC;
 // The first word naming a board move (squares a1 = 0, b1 = 1, ...) of the side to move;
 // castling (king onto its own rook) as its castling word. The move must be one the table
 // or the castling words can hold.
-uint16_t cb2_move_word(const chess::Board& board, chess::Move move);
+uint16_t twocb_move_word(const chess::Board& board, chess::Move move);
 
 // Header words of a game from the standard position: 1, 0xFFFC.
 std::vector<uint16_t> standard_start();

@@ -1,5 +1,6 @@
 #include "chessbase/classic/cba_annotations.h"
 
+#include "base/byte_reader.h"
 #include "chessbase/classic/quotation_moves.h"
 #include "chessbase/classic/setup_block.h"
 #include "chessbase/text_decoding.h"
@@ -13,15 +14,15 @@ constexpr uint8_t kRecordMark[4] = {0x01, 0x00, 0x0E, 0x0E};
 constexpr uint32_t kGameStart = 0xFFFFFF;  // move number -1: before the first move
 
 uint32_t be_u24(std::span<const uint8_t> b, size_t at) {
-  return uint32_t{b[at]} << 16 | uint32_t{b[at + 1]} << 8 | b[at + 2];
+  return bytes::be24(b.data() + at);
 }
 
 uint16_t be_u16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+  return bytes::be16(b.data() + at);
 }
 
 int16_t le_i16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<int16_t>(b[at] | b[at + 1] << 8);
+  return static_cast<int16_t>(bytes::le16(b.data() + at));
 }
 
 // A packed quotation date (year << 9 | month << 5 | day) as year * 10000 + month * 100 + day.
@@ -99,7 +100,7 @@ std::optional<AnnotationItem> quotation(std::span<const uint8_t> p) {
 }  // namespace
 
 uint32_t read_be_u32(std::span<const uint8_t> b, size_t at) {
-  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+  return bytes::be32(b.data() + at);
 }
 
 std::optional<std::string> read_quotation_string(std::span<const uint8_t> payload, size_t& pos) {
@@ -158,7 +159,7 @@ std::optional<AnnotationItem> decode_cba_item(uint8_t type, std::span<const uint
       return web_link(p);
     case 33:
       if (p.size() < 6) return std::nullopt;
-      return Item{Item::Evaluation{le_i16(p, 0), static_cast<uint16_t>(p[2] | p[3] << 8),
+      return Item{Item::Evaluation{le_i16(p, 0), bytes::le16(p.data() + 2),
                                    le_i16(p, 4)}};
     case 34:
       if (p.size() < 4) return std::nullopt;

@@ -8,7 +8,7 @@
 #include "chessbase/classic/order_variations.h"
 #include "chessbase/classic/setup_block.h"
 #include "chessbase/classic/two_byte_moves.h"
-#include "scid/scid_bytes.h"
+#include "base/byte_reader.h"
 
 namespace tavrik::chessbase {
 
@@ -51,7 +51,7 @@ Result<DecodedGame> decode_cbg_game(std::span<const uint8_t> cbg, uint64_t offse
   // Offsets come from outside: an end before the start (the next record placed before this
   // one) would wrap, so such a record is refused as empty.
   const uint64_t end =
-      std::min({offset + scid_bytes::be24(head + 1), limit, static_cast<uint64_t>(cbg.size())});
+      std::min({offset + bytes::be24(head + 1), limit, static_cast<uint64_t>(cbg.size())});
   if (end < offset) return Status::input_error("CBG record ends before its start");
   const std::span<const uint8_t> game = cbg.subspan(offset, end - offset);
 

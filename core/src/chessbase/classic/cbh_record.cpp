@@ -1,12 +1,12 @@
 #include "chessbase/classic/cbh_record.h"
 
-#include "scid/scid_bytes.h"
+#include "base/byte_reader.h"
 
 namespace tavrik::chessbase {
 
-using scid_bytes::be16;
-using scid_bytes::be24;
-using scid_bytes::be32;
+using bytes::be16;
+using bytes::be24;
+using bytes::be32;
 
 uint64_t cbh_game_count(std::span<const uint8_t> cbh) {
   if (cbh.size() < 2 * kCbhRecordSize) return 0;

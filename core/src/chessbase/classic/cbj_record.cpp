@@ -1,17 +1,17 @@
 #include "chessbase/classic/cbj_record.h"
 
-#include "scid/scid_bytes.h"
+#include "base/byte_reader.h"
 
 namespace tavrik::chessbase {
 
 namespace {
 
 uint64_t be64(const uint8_t* p) {
-  return uint64_t{scid_bytes::be32(p)} << 32 | scid_bytes::be32(p + 4);
+  return uint64_t{bytes::be32(p)} << 32 | bytes::be32(p + 4);
 }
 
 std::optional<uint32_t> team(const uint8_t* p) {
-  const auto v = static_cast<int32_t>(scid_bytes::be32(p));
+  const auto v = static_cast<int32_t>(bytes::be32(p));
   if (v < 0) return std::nullopt;
   return static_cast<uint32_t>(v);
 }
@@ -24,7 +24,7 @@ constexpr int64_t kGregorianToUnixMicros = 12'219'292'800'000'000;
 
 CbjFile open_cbj(std::span<const uint8_t> bytes) {
   if (bytes.size() < kCbjHeaderSize) return {};
-  const uint32_t size = scid_bytes::le32(bytes.data() + 4);
+  const uint32_t size = bytes::le32(bytes.data() + 4);
   if (size < kCbjMinRecordSize) return {};
   return CbjFile{bytes, size};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_reader.h"
 #include "chessbase/text_decoding.h"
 
 namespace tavrik::chessbase {
@@ -9,8 +10,7 @@ namespace tavrik::chessbase {
 namespace {
 
 uint32_t le_u32(std::span<const uint8_t> b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-         uint32_t{b[at + 3]} << 24;
+  return bytes::le32(b.data() + at);
 }
 
 // A fixed text field of `width` bytes at `at`, cut to what the payload holds, ending at

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_reader.h"
 #include "chessbase/text_decoding.h"
 #include "text/white_space.h"
 
@@ -10,7 +11,7 @@ namespace tavrik::chessbase {
 namespace {
 
 uint16_t le_u16(std::span<const uint8_t> b, uint64_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+  return bytes::le16(b.data() + at);
 }
 
 Status fail(std::string text) { return Status::input_error(std::move(text)); }
@@ -22,16 +23,14 @@ std::string numbered(const char* what, uint64_t n, const char* damage) {
 }  // namespace
 
 uint32_t read_le_u32(std::span<const uint8_t> b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-         uint32_t{b[at + 3]} << 24;
+  return bytes::le32(b.data() + at);
 }
 
 Result<TextRecord> cbh_text_record(std::span<const uint8_t> cbg, uint64_t offset, uint64_t limit) {
   const uint64_t size = cbg.size();
   if (offset > size || size - offset < 4) return fail("CBG offset out of bounds");
   const uint64_t o = offset;
-  const uint32_t first = uint32_t{cbg[o]} << 24 | uint32_t{cbg[o + 1]} << 16 |
-                         uint32_t{cbg[o + 2]} << 8 | cbg[o + 3];
+  const uint32_t first = bytes::be32(cbg.data() + o);
   if ((first & 0x80000000u) == 0) return fail("Not a guiding text entry (bit 31 not set)");
   const uint64_t e = std::min({o + (first & 0x7FFFFFFFu), limit, size});
   if (e < o + 8) return fail("Guiding text: header truncated");

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 
 namespace tavrik::chessbase {
 

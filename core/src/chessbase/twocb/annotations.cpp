@@ -4,11 +4,13 @@
 
 #include "chessbase/text_decoding.h"
 #include "chessbase/twocb/index_file.h"
-#include "chessbase/twocb/little_endian.h"
+#include "base/byte_reader.h"
 #include "chessbase/twocb/record_frame.h"
 #include "text/white_space.h"
 
 namespace tavrik::chessbase {
+
+using namespace bytes;
 
 namespace {
 
@@ -156,7 +158,7 @@ std::optional<GameQuotation> read_quotation(Cursor& c) {
   if (!c.ok()) return std::nullopt;
   q.white = join_with_comma(white_last, white_first);
   q.black = join_with_comma(black_last, black_first);
-  q.date = cb2_packed_date(date);
+  q.date = twocb_packed_date(date);
   if (white_elo != 0) q.white_elo = white_elo;
   if (black_elo != 0) q.black_elo = black_elo;
   if (eco != 0) q.eco = eco;
@@ -332,8 +334,8 @@ std::string join_with_comma(std::string_view a, std::string_view b) {
   return out;
 }
 
-Cb2AnnotationRead cb2_game_annotations(std::span<const uint8_t> frame) {
-  Cb2AnnotationRead read;
+TwoCbAnnotationRead twocb_game_annotations(std::span<const uint8_t> frame) {
+  TwoCbAnnotationRead read;
   if (!has_record_magic(frame) || frame.size() < 26) return read;
   AnnotationFold fold;
   std::optional<std::string> error;
@@ -374,10 +376,10 @@ Cb2AnnotationRead cb2_game_annotations(std::span<const uint8_t> frame) {
   return read;
 }
 
-Cb2AnnotationRead cb2_read_annotations(std::span<const uint8_t> file, uint64_t offset) {
+TwoCbAnnotationRead twocb_read_annotations(std::span<const uint8_t> file, uint64_t offset) {
   const Result<std::span<const uint8_t>> frame = read_framed_record(file, offset);
   if (!frame) return {};
-  return cb2_game_annotations(*frame);
+  return twocb_game_annotations(*frame);
 }
 
 }  // namespace tavrik::chessbase

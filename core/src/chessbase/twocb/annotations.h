@@ -13,7 +13,7 @@
 
 namespace tavrik::chessbase {
 
-struct Cb2AnnotationRead {
+struct TwoCbAnnotationRead {
   std::optional<GameAnnotations> annotations;
   // When the record is damaged: the line "warning: 2cba record: {}; rest of the record
   // skipped" (without line feed) for the caller to print; the items before the damage
@@ -23,10 +23,10 @@ struct Cb2AnnotationRead {
 
 // Reads the annotation record at `offset` of the annotation file. A frame error or a
 // missing magic gives no annotations and no warning.
-Cb2AnnotationRead cb2_read_annotations(std::span<const uint8_t> file, uint64_t offset);
+TwoCbAnnotationRead twocb_read_annotations(std::span<const uint8_t> file, uint64_t offset);
 
 // The same over one framed record (as read_framed_record gives it, magic checked).
-Cb2AnnotationRead cb2_game_annotations(std::span<const uint8_t> frame);
+TwoCbAnnotationRead twocb_game_annotations(std::span<const uint8_t> frame);
 
 // The text of the length-byte string at `pos` (decoded as ChessBase text) and the
 // position after it, or nothing when the string runs past the end.

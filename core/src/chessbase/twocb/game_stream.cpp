@@ -8,7 +8,7 @@
 #include "chessbase/squares.h"
 #include "chessbase/twocb/move_table.h"
 #include "chessbase/twocb/record_frame.h"
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 
 namespace tavrik::chessbase {
 
@@ -113,7 +113,7 @@ void flatten(Scratch& s, std::vector<DecodedMove>& out) {
 
 }  // namespace
 
-Result<SetupStart> parse_setup_words(const Cb2Words& words, size_t a) {
+Result<SetupStart> parse_setup_words(const TwoCbWords& words, size_t a) {
   if (a + 3 >= words.size()) return truncated_header();
   const uint16_t move_number = words[a];
   const uint16_t side_and_castling = words[a + 1];
@@ -150,9 +150,9 @@ Result<SetupStart> parse_setup_words(const Cb2Words& words, size_t a) {
   return SetupStart{*setup.board, k + 1};
 }
 
-Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame) {
+Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
   if (!has_record_magic(frame) || frame.size() < 26) return Status::input_error("2CBG record magic missing");
-  const Cb2Words words(frame.data() + kFrameHeaderSize, frame_length(frame) / 2 + 1);
+  const TwoCbWords words(frame.data() + kFrameHeaderSize, frame_length(frame) / 2 + 1);
   if (words.size() < 2) return truncated_header();
 
   DecodedGame game;

@@ -15,9 +15,9 @@
 namespace tavrik::chessbase {
 
 // The words of a stream: little-endian u16 from byte 24 of the record frame.
-class Cb2Words {
+class TwoCbWords {
  public:
-  Cb2Words(const uint8_t* first, size_t count) : first_(first), count_(count) {}
+  TwoCbWords(const uint8_t* first, size_t count) : first_(first), count_(count) {}
   size_t size() const { return count_; }
   uint16_t operator[](size_t k) const { return static_cast<uint16_t>(first_[2 * k] | first_[2 * k + 1] << 8); }
 
@@ -38,7 +38,7 @@ struct SetupStart {
 // The setup block from word a: move number, side and castling flags, en-passant file + 1,
 // piece words ended by 0xFFFC. Fails with "2CBG stream truncated in its header", "bad 2CBG
 // setup word {:04X}" or the error of setup_to_board.
-Result<SetupStart> parse_setup_words(const Cb2Words& words, size_t a);
+Result<SetupStart> parse_setup_words(const TwoCbWords& words, size_t a);
 
 // One node of the game tree built while decoding; nodes live in one list, addressed by
 // index, the root (index 0) holding the start position and no move.
@@ -58,6 +58,6 @@ struct MoveNode {
 // record magic missing", the header errors, "Null move not allowed (in check)" and
 // "Variation nesting too deep". Damage after the header keeps the moves before it and
 // becomes the one DecodeIssue of the result.
-Result<DecodedGame> cb2_decode_game(std::span<const uint8_t> frame);
+Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame);
 
 }  // namespace tavrik::chessbase

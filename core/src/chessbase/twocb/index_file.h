@@ -22,19 +22,19 @@ Status judge_2cbh_revision(std::span<const uint8_t> head);
 
 // Record size used for reading: the larger of the header's record size and 192; 192 for
 // an index shorter than 12 bytes.
-uint32_t cb2_record_size(std::span<const uint8_t> index);
+uint32_t twocb_record_size(std::span<const uint8_t> index);
 
 // Records after the header record: floor(length / R) - 1, 0 below one whole record.
-uint64_t cb2_record_count(uint64_t index_length, uint32_t record_size);
+uint64_t twocb_record_count(uint64_t index_length, uint32_t record_size);
 
 // Creation time from the game identifier (1/1024 s since 2008-11-30 23:00 UTC) in whole
 // seconds, as microseconds since 1970; present for 1 <= v <= 2,970,943,488,000.
-std::optional<int64_t> cb2_created_at(uint64_t v);
+std::optional<int64_t> twocb_created_at(uint64_t v);
 // Modification time (100 ns units since 1582-10-15 UTC) in whole seconds, as microseconds
 // since 1970 (negative before it); absent for 0.
-std::optional<int64_t> cb2_updated_at(uint64_t w);
+std::optional<int64_t> twocb_updated_at(uint64_t w);
 // Packed date (year << 9 | month << 5 | day) as year * 10000 + month * 100 + day; present
 // for 512 <= v < 5,120,000.
-std::optional<uint32_t> cb2_packed_date(uint64_t v);
+std::optional<uint32_t> twocb_packed_date(uint64_t v);
 
 }  // namespace tavrik::chessbase

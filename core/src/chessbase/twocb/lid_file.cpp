@@ -2,11 +2,13 @@
 
 #include <string_view>
 
-#include "chessbase/twocb/little_endian.h"
+#include "base/byte_reader.h"
 #include "chessbase/text_decoding.h"
 #include "text/utf8.h"
 
 namespace tavrik::chessbase {
+
+using namespace bytes;
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "chessbase/twocb/little_endian.h"
+#include "base/byte_reader.h"
 
 namespace tavrik::chessbase {
+
+using namespace bytes;
 
 Result<std::span<const uint8_t>> read_framed_record(std::span<const uint8_t> file, uint64_t offset) {
   const uint64_t n = file.size();

@@ -4,12 +4,14 @@
 #include <string_view>
 
 #include "chessbase/text_decoding.h"
-#include "chessbase/twocb/little_endian.h"
+#include "base/byte_reader.h"
 #include "chessbase/twocb/record_frame.h"
 #include "text/utf8.h"
 #include "text/windows1252.h"
 
 namespace tavrik::chessbase {
+
+using namespace bytes;
 
 namespace {
 
@@ -207,7 +209,7 @@ std::vector<TextTitle> collect_text_titles(const std::vector<TextTitle>& titles)
   return out;
 }
 
-Result<TextRecord> cb2_text_record(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles) {
+Result<TextRecord> twocb_text_record(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles) {
   auto fail = [](std::string what) { return Status::input_error("2CBH text: " + what); };
   if (!has_record_magic(frame)) return fail("bad frame magic");
   const uint64_t g = frame.size();

@@ -29,7 +29,7 @@ struct TextSlot {
 // gives them). Errors: "2CBH text: bad frame magic", "... truncated header", "... payload
 // runs past the record", "... bad payload magic", "... truncated slot count", "... slot
 // {} truncated", "... slot {} runs past the payload".
-Result<TextRecord> cb2_text_record(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles);
+Result<TextRecord> twocb_text_record(std::span<const uint8_t> frame, const std::vector<TextTitle>& titles);
 
 // One version per usable slot (bytes present, known language), in slot order.
 std::vector<TextVersion> convert_text_slots(std::span<const TextSlot> slots, bool html);

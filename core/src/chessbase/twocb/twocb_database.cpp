@@ -1,15 +1,17 @@
-#include "chessbase/twocb/chessbase2_database.h"
+#include "chessbase/twocb/twocb_database.h"
 
 #include <string>
 
 #include "chessbase/twocb/annotations.h"
 #include "chessbase/twocb/game_stream.h"
 #include "chessbase/twocb/index_file.h"
-#include "chessbase/twocb/little_endian.h"
+#include "base/byte_reader.h"
 #include "chessbase/twocb/record_frame.h"
 #include "chessbase/twocb/text_record.h"
 
 namespace tavrik::chessbase {
+
+using namespace bytes;
 
 namespace {
 
@@ -27,18 +29,18 @@ std::optional<uint32_t> below_2_32(uint64_t v) {
 
 }  // namespace
 
-Chessbase2Database::Chessbase2Database(const Chessbase2Files& files, WarningSink warn)
+TwoCbDatabase::TwoCbDatabase(const TwoCbFiles& files, WarningSink warn)
     : files_(files),
       warn_(std::move(warn)),
-      record_size_(cb2_record_size(files.index)),
-      count_(cb2_record_count(files.index.size(), record_size_)),
+      record_size_(twocb_record_size(files.index)),
+      count_(twocb_record_count(files.index.size(), record_size_)),
       lid_(files.names) {}
 
-const uint8_t* Chessbase2Database::record(uint64_t i) const {
+const uint8_t* TwoCbDatabase::record(uint64_t i) const {
   return files_.index.data() + (i + 1) * record_size_;
 }
 
-CbGameHeader Chessbase2Database::game_header(uint64_t i) const {
+CbGameHeader TwoCbDatabase::game_header(uint64_t i) const {
   CbGameHeader h;
   if (i >= count_) return h;  // no caller asks; an empty slot is the harmless answer
   const uint8_t* p = record(i);
@@ -71,27 +73,27 @@ CbGameHeader Chessbase2Database::game_header(uint64_t i) const {
   h.recorded_moves = p[138];
   const uint64_t id = le64(p + 152);
   if (id != 0) h.game_id = id;
-  h.created_at = cb2_created_at(id);
-  h.updated_at = cb2_updated_at(le64(p + 160));
-  h.date = cb2_packed_date(le32(p + 188));
+  h.created_at = twocb_created_at(id);
+  h.updated_at = twocb_updated_at(le64(p + 160));
+  h.date = twocb_packed_date(le32(p + 188));
   return h;
 }
 
-Result<DecodedGame> Chessbase2Database::decode_game(uint64_t i) const {
+Result<DecodedGame> TwoCbDatabase::decode_game(uint64_t i) const {
   if (i >= count_) return out_of_range(i);
   const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(record(i) + 8));
   if (!frame) return frame.status();
-  return cb2_decode_game(*frame);
+  return twocb_decode_game(*frame);
 }
 
-std::optional<GameAnnotations> Chessbase2Database::game_annotations(uint64_t i) const {
+std::optional<GameAnnotations> TwoCbDatabase::game_annotations(uint64_t i) const {
   if (i >= count_) return std::nullopt;
-  Cb2AnnotationRead read = cb2_read_annotations(files_.annotations, le64(record(i) + 16));
+  TwoCbAnnotationRead read = twocb_read_annotations(files_.annotations, le64(record(i) + 16));
   if (read.warning && warn_) warn_(*read.warning);
   return std::move(read.annotations);
 }
 
-Result<TextRecord> Chessbase2Database::text_record(uint64_t i) const {
+Result<TextRecord> TwoCbDatabase::text_record(uint64_t i) const {
   if (i >= count_) return out_of_range(i);
   const uint8_t* p = record(i);
   const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(p + 8));
@@ -99,7 +101,7 @@ Result<TextRecord> Chessbase2Database::text_record(uint64_t i) const {
   std::vector<TextTitle> titles;
   const uint64_t title = le64(p + 40);
   if (p[0] == kTextRecord && title <= 0xFFFFFFFFULL) titles = lid_text_titles(lid_, static_cast<uint32_t>(title));
-  return cb2_text_record(*frame, titles);
+  return twocb_text_record(*frame, titles);
 }
 
 }  // namespace tavrik::chessbase

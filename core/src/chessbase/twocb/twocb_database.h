@@ -1,8 +1,8 @@
 // An opened 2CB database: the index (.2cbh), the game data (.2cbg), the annotations
 // (.2cba, possibly empty) and the name file (.2lid), all borrowed from the driver's maps,
 // read through the ChessbaseSource interface one record per call: decode_game,
-// game_annotations and text_record find record i's frame and hand it to cb2_decode_game,
-// cb2_game_annotations and cb2_text_record.
+// game_annotations and text_record find record i's frame and hand it to twocb_decode_game,
+// twocb_game_annotations and twocb_text_record.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +16,20 @@
 
 namespace tavrik::chessbase {
 
-struct Chessbase2Files {
+struct TwoCbFiles {
   std::span<const uint8_t> index;        // .2cbh
   std::span<const uint8_t> games;        // .2cbg
   std::span<const uint8_t> annotations;  // .2cba; empty when missing
   std::span<const uint8_t> names;        // .2lid; empty when missing
 };
 
-class Chessbase2Database final : public ChessbaseSource {
+class TwoCbDatabase final : public ChessbaseSource {
  public:
   // Receives the warning line of a damaged annotation record (without line feed); the
   // caller prints it. No sink: the line is dropped.
   using WarningSink = std::function<void(const std::string&)>;
 
-  explicit Chessbase2Database(const Chessbase2Files& files, WarningSink warn = {});
+  explicit TwoCbDatabase(const TwoCbFiles& files, WarningSink warn = {});
 
   uint64_t game_count() const override { return count_; }
   // A number at or beyond game_count (which no caller asks for) gives an empty slot;
@@ -46,7 +46,7 @@ class Chessbase2Database final : public ChessbaseSource {
   // The bytes of index record i + 1 (i below game_count).
   const uint8_t* record(uint64_t i) const;
 
-  Chessbase2Files files_;
+  TwoCbFiles files_;
   WarningSink warn_;
   uint32_t record_size_;
   uint64_t count_;

@@ -2,7 +2,7 @@
 // en-passant targets, move numbers, and refusals.
 #include <gtest/gtest.h>
 
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 
 namespace tavrik {
 namespace {

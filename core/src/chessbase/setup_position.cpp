@@ -1,4 +1,4 @@
-#include "setup/setup_position.h"
+#include "chessbase/setup_position.h"
 
 #include <array>
 
