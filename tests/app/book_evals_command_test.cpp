@@ -14,13 +14,12 @@
 namespace tavrik {
 namespace {
 
-using test::TempDir;
 using evals_test::code_of;
 using evals_test::hex;
+using evals_test::kE4;
 using evals_test::key_of;
-
-const std::string kS0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-const std::string kE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+using evals_test::kS0;
+using test::TempDir;
 
 std::string game(const std::string& moves) {
   return "[Event \"Rated Blitz game\"]\n[WhiteElo \"2000\"]\n[BlackElo \"2000\"]\n"
@@ -49,12 +48,7 @@ const std::string kDump =
     "\",\"evals\":[{\"pvs\":[{\"cp\":20,\"line\":\"c7c5\"},{\"cp\":260,\"line\":\"e7e5\"}],"
     "\"knodes\":10,\"depth\":25}]}\n";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using test::lines_of;
 
 class MakeBookEvals : public ::testing::Test {
  protected:

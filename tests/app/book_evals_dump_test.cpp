@@ -17,8 +17,6 @@ namespace {
 using namespace evals_test;
 using test::TempDir;
 
-const std::string kS0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-const std::string kE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
 // White may castle short; and the same placement with a rook on e1 in place of the king.
 const std::string kCastle = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
 const std::string kRookOnE1 = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPPKPPP/RNBQR3 w kq -";

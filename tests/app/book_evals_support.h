@@ -16,6 +16,10 @@
 
 namespace tavrik::evals_test {
 
+// Dump FENs of the start position and of the position after 1. e4.
+inline const std::string kS0 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+inline const std::string kE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+
 // A dump FEN (four fields) as a board.
 inline chess::Board board_of(const std::string& fen4) {
   auto r = chess::Board::from_fen(fen4 + " 0 1", chess::CastlingMode::kStandard);
