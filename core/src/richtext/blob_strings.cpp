@@ -1,5 +1,6 @@
 #include "richtext/blob_strings.h"
 
+#include "base/byte_reader.h"
 #include "text/windows1252.h"
 
 namespace tavrik::richtext {
@@ -13,24 +14,22 @@ std::string windows1252_text(std::span<const uint8_t> bytes) {
 
 std::optional<uint16_t> le_u16(std::span<const uint8_t> bytes, size_t pos) {
   if (!fits(bytes, pos, 2)) return std::nullopt;
-  return static_cast<uint16_t>(bytes[pos] | bytes[pos + 1] << 8);
+  return bytes::le16(bytes.data() + pos);
 }
 
 std::optional<uint32_t> le_u32(std::span<const uint8_t> bytes, size_t pos) {
   if (!fits(bytes, pos, 4)) return std::nullopt;
-  return static_cast<uint32_t>(bytes[pos]) | static_cast<uint32_t>(bytes[pos + 1]) << 8 |
-         static_cast<uint32_t>(bytes[pos + 2]) << 16 | static_cast<uint32_t>(bytes[pos + 3]) << 24;
+  return bytes::le32(bytes.data() + pos);
 }
 
 std::optional<uint16_t> be_u16(std::span<const uint8_t> bytes, size_t pos) {
   if (!fits(bytes, pos, 2)) return std::nullopt;
-  return static_cast<uint16_t>(bytes[pos] << 8 | bytes[pos + 1]);
+  return bytes::be16(bytes.data() + pos);
 }
 
 std::optional<uint32_t> be_u32(std::span<const uint8_t> bytes, size_t pos) {
   if (!fits(bytes, pos, 4)) return std::nullopt;
-  return static_cast<uint32_t>(bytes[pos]) << 24 | static_cast<uint32_t>(bytes[pos + 1]) << 16 |
-         static_cast<uint32_t>(bytes[pos + 2]) << 8 | static_cast<uint32_t>(bytes[pos + 3]);
+  return bytes::be32(bytes.data() + pos);
 }
 
 std::optional<BlobString> read_u16_string(std::span<const uint8_t> bytes, size_t pos) {
