@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "base/channel.h"
 #include "base/checked_worker.h"
 #include "base/record_limit.h"
@@ -43,10 +44,6 @@ PzstdBlock error_block(uint64_t seq, ReadError e) {
 }
 
 ReadError os_error(int err) { return ReadError{err, error_text(err)}; }
-
-uint32_t load_le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // Sequential reads of the file through a 1 MiB buffer.
 class FrameFile {
@@ -123,11 +120,11 @@ void read_pzstd_frames(Fd fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> bloc
       blocks.send(error_block(seq, {0, "truncated pzstd frame header"}));
       return;
     }
-    if (load_le32(head) != kPzstdMagic || load_le32(head + 4) != 4) {
+    if (bytes::le32(head) != kPzstdMagic || bytes::le32(head + 4) != 4) {
       blocks.send(error_block(seq, {0, "expected a pzstd size frame"}));
       return;
     }
-    const uint32_t n = load_le32(head + 8);
+    const uint32_t n = bytes::le32(head + 8);
     // The declared size is checked before anything is allocated for it.
     const auto left = file.remaining();
     if (left && n > *left) {
