@@ -107,6 +107,8 @@ TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
   EXPECT_FALSE(same_file(path, dir.file("empty")));
   EXPECT_FALSE(same_file(path, dir.file("none")));
   EXPECT_EQ(identity(dir.file("link")).value, identity(in.value.get()).value);
+  EXPECT_EQ(open_read(dir.file("link"), Links::refuse).error, ELOOP);
+  EXPECT_TRUE(open_read(dir.file("link")).ok());
 }
 
 }  // namespace

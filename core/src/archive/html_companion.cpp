@@ -1,6 +1,5 @@
 #include "archive/html_companion.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,9 +40,9 @@ std::optional<std::string> source_of(const std::string& entry, const std::string
 
 void copy_one(const std::string& source, const std::string& destination) {
   // O_NOFOLLOW on both ends: the source was checked above and must not turn into a link.
-  const int in_fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in_fd < 0) return;
-  io::Fd in(in_fd);
+  io::SysResult<io::Fd> opened = io::open_read(source, io::Links::refuse);
+  if (!opened.ok()) return;
+  const io::Fd in = std::move(opened.value);
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   io::SysResult<io::Fd> out = io::create_file(destination, io::Create::keep);

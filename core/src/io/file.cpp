@@ -46,7 +46,9 @@ SysResult<Fd> open_with(const std::string& path, int flags, mode_t mode) {
 
 }  // namespace
 
-SysResult<Fd> open_read(const std::string& path) { return open_with(path, O_RDONLY, 0); }
+SysResult<Fd> open_read(const std::string& path, Links links) {
+  return open_with(path, O_RDONLY | (links == Links::refuse ? O_NOFOLLOW : 0), 0);
+}
 
 SysResult<Fd> create_file(const std::string& path, Create mode, Links links) {
   const int how = mode == Create::exclusive ? O_EXCL : mode == Create::truncate ? O_TRUNC : 0;

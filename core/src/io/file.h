@@ -48,8 +48,6 @@ class Fd {
   int fd_ = -1;
 };
 
-SysResult<Fd> open_read(const std::string& path);
-
 enum class Create {
   truncate,   // create or empty an existing regular file
   exclusive,  // the file must not exist yet
@@ -60,6 +58,8 @@ enum class Links {
   refuse,  // a symbolic link as the last path component fails with ELOOP
   follow,  // the file a link leads to is opened (or created)
 };
+
+SysResult<Fd> open_read(const std::string& path, Links links = Links::follow);
 
 // Opens `path` for writing with permission bits 0666 before the creation mask. By default
 // the last path component is never followed when it is a symbolic link.
