@@ -1,7 +1,7 @@
 // libFuzzer target for the archive readers: the two .cbv block codecs, the .cbv file-table
 // reader and a whole .cbv unpacking. The first byte picks the reader, the rest is the input.
 //
-//   fuzz/archive_build.sh && /tmp/archive_fuzz -max_total_time=60 /tmp/archive_corpus
+//   fuzz/run.sh 60 archive_fuzz
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // records and the name-file lookups. The first byte picks the reader, the rest is the
 // record content (framed here) or the whole name file.
 //
-//   fuzz/twocb_build.sh && /tmp/twocb_fuzz -max_total_time=120 /tmp/twocb_corpus
+//   fuzz/run.sh 120 twocb_fuzz
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
