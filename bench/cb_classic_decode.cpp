@@ -25,6 +25,7 @@
 #include "notation/san_reader.h"
 #include "pgn/game_assembler.h"
 #include "pgn/movetext.h"
+#include "pgn_build/build_handler.h"
 #include "support/chessbase/classic_database_writer.h"
 #include "support/chessbase/classic_game_writer.h"
 
@@ -49,35 +50,6 @@ double best_of(F&& f) {
   }
   return best;
 }
-
-// The import's way of building a PGN game: every event into the builder.
-struct BuildHandler : MovetextHandler {
-  GameBuilder* builder = nullptr;
-  bool failed = false;
-  void on_begin_variation() { builder->begin_variation(); }
-  void on_end_variation() { builder->end_variation(); }
-  void on_comment(std::string_view text, bool starting) {
-    if (starting) {
-      builder->add_starting_comment(text);
-    } else {
-      builder->add_comment(text);
-    }
-  }
-  void on_nag(uint8_t nag) {
-    auto& nags = builder->pending_nags();
-    if (!nags) nags.emplace();
-    nags->push_back(nag);
-  }
-  void on_null_move(uint32_t) { builder->play_null_move(); }
-  bool on_move(std::string_view san, uint32_t) {
-    const auto move = san_to_move(builder->board(), san, builder->checkers());
-    if (!move || !builder->play_legal_move(*move).is_ok()) {
-      failed = true;
-      return false;
-    }
-    return true;
-  }
-};
 
 // The game's moves as the writer takes them: SAN resolved against a board stack.
 struct ItemHandler : MovetextHandler {
@@ -153,11 +125,11 @@ int main(int argc, char** argv) {
     pgn_games = pgn_moves = 0;
     assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
       GameBuilder builder(chess::Board::startpos(), std::move(spare_moves), std::move(rows));
-      BuildHandler h;
+      PgnBuildHandler h;
       h.builder = &builder;
       walk_movetext(game.movetext, h, scratch);
       BuiltGame built = std::move(builder).finish();
-      if (!h.failed) {
+      if (!h.failure) {
         ++pgn_games;
         pgn_moves += built.total_moves;
       }

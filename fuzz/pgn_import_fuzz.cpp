@@ -19,9 +19,9 @@
 #include "game/game_builder.h"
 #include "io/byte_source.h"
 #include "notation/fen_lenient.h"
-#include "notation/san_reader.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
+#include "pgn_build/build_handler.h"
 #include "pgn_writer/pgn_game_writer.h"
 
 using namespace tavrik;
@@ -44,35 +44,6 @@ class MemorySource : public ByteSource {
   size_t at_ = 0;
 };
 
-// The movetext events into the builder, as the PGN import hands them over; stops at the
-// first move that does not read or is not legal.
-struct BuildHandler : MovetextHandler {
-  GameBuilder* builder = nullptr;
-  bool failed = false;
-
-  void on_begin_variation() { builder->begin_variation(); }
-  void on_end_variation() { builder->end_variation(); }
-  void on_comment(std::string_view text, bool starting) {
-    if (starting) {
-      builder->add_starting_comment(text);
-    } else {
-      builder->add_comment(text);
-    }
-  }
-  void on_nag(uint8_t nag) {
-    auto& nags = builder->pending_nags();
-    if (!nags) nags.emplace();
-    nags->push_back(nag);
-  }
-  void on_null_move(uint32_t) { builder->play_null_move(); }
-  bool on_move(std::string_view san, uint32_t) {
-    const auto move = san_to_move(builder->board(), san, builder->checkers());
-    if (move && !builder->play_legal_move(*move)) return true;
-    failed = true;
-    return false;
-  }
-};
-
 void import_game(const PgnGameText& game) {
   if (game.oversized) return;
   std::optional<LenientFen> start;
@@ -80,11 +51,11 @@ void import_game(const PgnGameText& game) {
     if (tag.name == "FEN") start = parse_fen_lenient(tag.value);
   }
   GameBuilder builder(start ? start->board : chess::Board::startpos());
-  BuildHandler handler;
+  PgnBuildHandler handler;
   handler.builder = &builder;
   walk_movetext(game.movetext, handler);
   BuiltGame built = std::move(builder).finish();
-  if (handler.failed) return;
+  if (handler.failure) return;
 
   GameRow row;
   copy_built_summary(built, row);

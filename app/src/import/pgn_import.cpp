@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_builder.h"
+#include "pgn_build/build_handler.h"
 #include "import/import_interrupt.h"
 #include "import/pgn_input.h"
 #include "import/pgn_tag_values.h"
@@ -24,7 +25,6 @@
 #include "native/results_summary.h"
 #include "native/writer_thread.h"
 #include "notation/fen_lenient.h"
-#include "notation/san_reader.h"
 #include "output/line_output.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
@@ -69,61 +69,6 @@ int slot_of(std::string_view name) {
 bool is_ignored_tag(std::string_view name) {
   return is(name, "SetUp") || is(name, "Setup") || is(name, "PlyCount");
 }
-
-// Feeds the movetext events of one game into its builder; remembers why a game failed.
-// Once it has failed, events are passed over (a failed move also stops the walk).
-struct BuildHandler : MovetextHandler {
-  GameBuilder* builder = nullptr;
-  uint32_t ply = 0;
-  const char* failure = nullptr;  // issue class when the game failed
-  std::string failed_san;
-
-  void on_begin_variation() {
-    if (failure) return;
-    if (builder->depth() >= kMaxVariationDepth) {
-      failure = "nesting";
-      failed_san = "variations nested deeper than " + std::to_string(kMaxVariationDepth) + " levels";
-      return;
-    }
-    builder->begin_variation();
-  }
-  void on_end_variation() {
-    if (!failure) builder->end_variation();
-  }
-  void on_comment(std::string_view text, bool starting) {
-    if (failure) return;
-    if (starting) {
-      builder->add_starting_comment(text);
-    } else {
-      builder->add_comment(text);
-    }
-  }
-  void on_nag(uint8_t nag) {
-    if (failure) return;
-    auto& nags = builder->pending_nags();
-    if (!nags) nags.emplace();
-    nags->push_back(nag);
-  }
-  void on_null_move(uint32_t depth) {
-    if (failure) return;
-    if (depth == 0) ++ply;
-    builder->play_null_move();
-  }
-  bool on_move(std::string_view san, uint32_t depth) {
-    if (failure) return false;
-    if (depth == 0) ++ply;
-    const auto move = san_to_move(builder->board(), san, builder->checkers());
-    if (!move) {
-      failure = "bad_san";
-    } else if (!builder->play_legal_move(*move).is_ok()) {
-      failure = "illegal_move";
-    } else {
-      return true;
-    }
-    failed_san.assign(san);
-    return false;
-  }
-};
 
 class PgnImporter {
  public:
@@ -191,7 +136,7 @@ class PgnImporter {
     // The rows go straight into the batch; a failed game's are taken out again.
     GameBuilder builder(start ? start->board : chess::Board::startpos(), std::move(spare_moves_),
                         std::move(batch_.annotation_rows));
-    BuildHandler handler;
+    PgnBuildHandler handler;
     handler.builder = &builder;
     walk_movetext(game.movetext, handler, scratch_);
     // A failed game is finished too, only to get its lists back for the next game.

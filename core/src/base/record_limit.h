@@ -10,6 +10,10 @@ namespace tavrik {
 
 inline constexpr size_t kMaxRecordBytes = size_t{1} << 30;
 
+// Variations may nest this deep in any reader; deeper input fails its game (every level
+// costs the reader a saved position, so without a bound memory grows with the input).
+inline constexpr size_t kMaxVariationDepth = 10000;
+
 // "1 GiB", "64 KiB" or "1000 bytes": a record bound as messages name it.
 inline std::string describe_byte_bound(uint64_t bytes) {
   if (bytes != 0 && bytes % (uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";

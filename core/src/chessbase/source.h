@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/record_limit.h"
 #include "base/status.h"
 #include "chess/board.h"
 #include "chess/types.h"
@@ -191,6 +192,9 @@ class ChessbaseSource {
   // Lent for as long as the source lives.
   virtual const ChessbaseNames& names() const = 0;
 };
+
+// The decode error of a record nesting variations deeper than kMaxVariationDepth.
+inline constexpr const char* kNestingTooDeep = "Variation nesting too deep";
 
 // The offset as an Issue records it: values of 0xFFFFFFFF and above become 0xFFFFFFFF.
 constexpr uint32_t saturated_offset(uint64_t offset) {

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "base/status.h"
+#include "base/record_limit.h"
 #include "chess/board.h"
 #include "game/built_game.h"
 #include "game/move_code.h"
 #include "game/records.h"
 
 namespace tavrik {
-
-// Variations may nest this deep; readers drop a game that goes deeper (each level costs a
-// frame).
-inline constexpr int32_t kMaxVariationDepth = 10000;
 
 // What was played last at a level: the one step from the previous board to the current one.
 struct LastStep {

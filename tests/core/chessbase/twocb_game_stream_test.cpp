@@ -285,11 +285,11 @@ TEST(TwoCbGameStream, DeepNestingIsBoundedWithoutRecursion) {
     for (size_t i = 0; i <= branches; ++i) w.push_back(0xFFFF);
     return w;
   };
-  auto at_limit = decode(nested(kMaxVariationNesting));
+  auto at_limit = decode(nested(kMaxVariationDepth));
   ASSERT_TRUE(at_limit.is_ok()) << at_limit.status().message();
-  EXPECT_EQ(at_limit->moves.size(), kMaxVariationNesting + 1);
+  EXPECT_EQ(at_limit->moves.size(), kMaxVariationDepth + 1);
   EXPECT_TRUE(at_limit->issues.empty());
-  EXPECT_EQ(decode(nested(kMaxVariationNesting + 1)).status().message(), "Variation nesting too deep");
+  EXPECT_EQ(decode(nested(kMaxVariationDepth + 1)).status().message(), "Variation nesting too deep");
   EXPECT_EQ(decode(nested(100000)).status().message(), "Variation nesting too deep");
 
   // Alternatives chained one inside the other, each line branching at once: the stream
@@ -312,18 +312,18 @@ TEST(TwoCbGameStream, DeepNestingIsBoundedWithoutRecursion) {
     w.push_back(0xFFFF);
     return w;
   };
-  auto deep = decode(chained(kMaxVariationNesting));
+  auto deep = decode(chained(kMaxVariationDepth));
   ASSERT_TRUE(deep.is_ok()) << deep.status().message();
   EXPECT_TRUE(deep->issues.empty());
-  EXPECT_EQ(deep->moves.size(), 4 * kMaxVariationNesting);
+  EXPECT_EQ(deep->moves.size(), 4 * kMaxVariationDepth);
   size_t depth = 0, deepest = 0;
   for (const DecodedMove& m : deep->moves) {
     if (m.tag == DecodedMoveTag::begin_variation) deepest = std::max(deepest, ++depth);
     if (m.tag == DecodedMoveTag::end_variation) --depth;
   }
-  EXPECT_EQ(deepest, kMaxVariationNesting);
+  EXPECT_EQ(deepest, kMaxVariationDepth);
   EXPECT_EQ(depth, 0u);
-  EXPECT_EQ(decode(chained(kMaxVariationNesting + 1)).status().message(), "Variation nesting too deep");
+  EXPECT_EQ(decode(chained(kMaxVariationDepth + 1)).status().message(), "Variation nesting too deep");
   EXPECT_EQ(decode(chained(100000)).status().message(), "Variation nesting too deep");
 }
 

@@ -12,10 +12,6 @@
 
 namespace tavrik::chessbase {
 
-// Deepest variation nesting a record may hold. Each level keeps a board copy, so without a
-// bound a record of nothing but line openings would grow memory with its length.
-inline constexpr size_t kMaxVariationDepth = 10000;
-inline constexpr const char* kNestingTooDeep = "Variation nesting too deep";
 
 // Legality test and play of a move given as its parts. The hot loops call these rather
 // than the board's own: a chess::Move they keep across calls is spilled byte by byte and

@@ -206,7 +206,7 @@ Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
     MoveNode& parent = s.nodes[current];
     const bool alternative = parent.first_child != MoveNode::kNone;
     const uint32_t depth = parent.depth + (alternative ? 1 : 0);
-    if (depth > kMaxVariationNesting) return false;
+    if (depth > kMaxVariationDepth) return false;
     const uint32_t index = static_cast<uint32_t>(s.nodes.size());
     if (alternative) {
       s.nodes[parent.last_child].next_sibling = index;
@@ -224,7 +224,7 @@ Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
     current = index;
     return true;
   };
-  const Status too_deep = Status::input_error("Variation nesting too deep");
+  const Status too_deep = Status::input_error(kNestingTooDeep);
 
   for (size_t k = first; k < words.size(); ++k) {
     const uint16_t v = words[k];
@@ -242,7 +242,7 @@ Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
         stop(DecodeIssueKind::unknown_word, v, k);
         break;
       }
-      if (s.remembered.size() >= kMaxVariationNesting) return too_deep;
+      if (s.remembered.size() >= kMaxVariationDepth) return too_deep;
       s.remembered.push_back(s.nodes[current].parent);
       continue;
     }

@@ -26,9 +26,8 @@ class TwoCbWords {
   size_t count_;
 };
 
-// Branch levels a stream may hold open at once, and variations one inside the other; one
-// more of either fails the game.
-inline constexpr size_t kMaxVariationNesting = 10000;
+// A stream may hold at most kMaxVariationDepth branch levels open at once, and as many
+// variations one inside the other; one more of either fails the game.
 
 struct SetupStart {
   chess::Board board;
