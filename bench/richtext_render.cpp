@@ -18,7 +18,7 @@
 
 using namespace tavrik;
 using test_support::RichDocument;
-using test_support::StyleSpec;
+using test_support::StyleFields;
 
 namespace {
 
@@ -34,13 +34,13 @@ RichDocument generate(size_t bytes) {
                                        "Najdorf", "attack", ("\xA4" "f3"), "5...a6", "\xE9t\xE9", "_", "pawn"};
   std::mt19937 rng(7);
   RichDocument doc;
-  doc.blob.style(1, StyleSpec().set_size(20))
-      .style(2, StyleSpec().set_size(20).set_bold())
-      .style(3, StyleSpec().set_size(20).set_colour(12))
-      .style(4, StyleSpec().set_size(20).set_font("Courier New"))
-      .style(5, StyleSpec().set_size(24).set_italic())
-      .style(6, StyleSpec().set_size(32).set_bold());
-  test_support::DiagramSpec diagram;
+  doc.blob.style(1, StyleFields().set_size(20))
+      .style(2, StyleFields().set_size(20).set_bold())
+      .style(3, StyleFields().set_size(20).set_colour(12))
+      .style(4, StyleFields().set_size(20).set_font("Courier New"))
+      .style(5, StyleFields().set_size(24).set_italic())
+      .style(6, StyleFields().set_size(32).set_bold());
+  test_support::DiagramFields diagram;
   diagram.size = 5;
   std::string run;
   size_t paragraph = 0;

@@ -24,25 +24,25 @@ void write(const std::filesystem::path& dir, const std::string& name, const Byte
 
 RichDocument every_object() {
   RichDocument doc;
-  doc.blob.style(1, StyleSpec().set_size(20))
-      .style(2, StyleSpec().set_size(30).set_bold().set_alignment(2))
-      .style(3, StyleSpec().set_font("FigurineSymbol T1").set_colour(12).set_italic())
-      .style(4, StyleSpec().set_font("Courier New").set_rgb(1, 2, 3).set_underline().set_indent(3))
-      .override_style(StyleSpec().set_bold());
+  doc.blob.style(1, StyleFields().set_size(20))
+      .style(2, StyleFields().set_size(30).set_bold().set_alignment(2))
+      .style(3, StyleFields().set_font("FigurineSymbol T1").set_colour(12).set_italic())
+      .style(4, StyleFields().set_font("Courier New").set_rgb(1, 2, 3).set_underline().set_indent(3))
+      .override_style(StyleFields().set_bold());
   doc.add("Title", 2).paragraph_end(1).add("1. e4 \xA4" "f3 ", 1).add("bold*_", 3).add("mono", 4, 1);
-  DiagramSpec diagram;
+  DiagramFields diagram;
   diagram.size = 5;
   diagram.write_colours = true;
   diagram.write_arrows = true;
   diagram.colours[12] = 8;
   diagram.arrows = {{1, 33, 35}};
   doc.add_object(1, {{9, diagram_data(diagram)}});
-  GameSpec game;
+  GameFields game;
   game.white = "W";
   game.black = "B";
   game.eco = 200;
   doc.add_object(1, {{2, game_data(game)}, {26, label_data("label")}});
-  GameSpec quoted;
+  GameFields quoted;
   quoted.kind = 2;
   quoted.moves = quotation_move_bytes({"e2e4", "e7e5"});
   doc.add_object(1, {{2, game_data(quoted)}});

@@ -19,7 +19,7 @@ inline std::string write_zeros(const TempDir& dir, const std::string& name, size
 }
 
 // A ZIP archive in `dir` holding `members` in order.
-inline std::string write_zip(const TempDir& dir, const std::string& name, const std::vector<ZipMemberSpec>& members) {
+inline std::string write_zip(const TempDir& dir, const std::string& name, const std::vector<ZipMemberFields>& members) {
   write_zip(dir.file(name), members);
   return dir.file(name);
 }

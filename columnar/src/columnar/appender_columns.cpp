@@ -56,7 +56,7 @@ Status check_appender_columns(duckdb_appender appender, const TableSchema& schem
                                   " columns, expected " + std::to_string(schema.columns.size()));
   }
   for (idx_t i = 0; i < count; ++i) {
-    const ColumnSpec& wanted = schema.columns[i];
+    const ColumnDef& wanted = schema.columns[i];
     TypeHandle type(duckdb_appender_column_type(appender, i));
     if (type.type == nullptr || !matches(type, wanted.type)) {
         return Status::internal_error("column " + std::to_string(i + 1) + " of table " +

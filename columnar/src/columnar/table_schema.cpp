@@ -8,7 +8,7 @@ namespace {
 
 using T = ColumnType;
 
-constexpr std::array<ColumnSpec, 32> kGamesColumns{{
+constexpr std::array<ColumnDef, 32> kGamesColumns{{
     {"game_id", T::kInt32, false},
     {"event", T::kText, true},
     {"site", T::kText, true},
@@ -43,7 +43,7 @@ constexpr std::array<ColumnSpec, 32> kGamesColumns{{
     {"headers", T::kTextMap, true},
 }};
 
-constexpr std::array<ColumnSpec, 5> kAnnotationsColumns{{
+constexpr std::array<ColumnDef, 5> kAnnotationsColumns{{
     {"game_id", T::kInt32, false},
     {"move_id", T::kInt32, false},
     {"comment", T::kText, true},
@@ -83,7 +83,7 @@ const TableSchema& annotations_schema() { return kAnnotations; }
 
 std::vector<std::string_view> game_columns(const TableSchema& schema) {
   std::vector<std::string_view> names;
-  for (const ColumnSpec& column : schema.columns) {
+  for (const ColumnDef& column : schema.columns) {
     if (column.role == ColumnRole::kGame) names.push_back(column.name);
   }
   return names;

@@ -35,7 +35,7 @@ std::string_view column_type_name(ColumnType type);
 // first kind only.
 enum class ColumnRole : uint8_t { kGame, kDerived };
 
-struct ColumnSpec {
+struct ColumnDef {
   std::string_view name;
   ColumnType type;
   bool nullable;
@@ -44,7 +44,7 @@ struct ColumnSpec {
 
 struct TableSchema {
   std::string_view table;
-  std::span<const ColumnSpec> columns;
+  std::span<const ColumnDef> columns;
 };
 
 // Shared, immutable layouts of `games` (32 columns) and `annotations` (5 columns).

@@ -15,12 +15,12 @@ namespace tavrik::archive {
 namespace {
 
 using test::Bytes;
-using test::CbvMemberSpec;
+using test::CbvMemberFields;
 namespace fs = std::filesystem;
 
 Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-CbvMemberSpec stored(const std::string& name, const std::string& content) {
+CbvMemberFields stored(const std::string& name, const std::string& content) {
   return {name, test::cbv_stored_member(text_bytes(content))};
 }
 

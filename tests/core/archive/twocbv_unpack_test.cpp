@@ -15,20 +15,20 @@
 namespace tavrik::archive {
 namespace {
 
-using test::ZipMemberSpec;
+using test::ZipMemberFields;
 namespace fs = std::filesystem;
 
-ZipMemberSpec member(const std::string& name, const std::string& content, bool deflate = true) {
+ZipMemberFields member(const std::string& name, const std::string& content, bool deflate = true) {
   return {name, std::vector<uint8_t>(content.begin(), content.end()), deflate};
 }
 
 class TwoCbvUnpack : public testing::Test {
  protected:
-  Result<CompanionNames> unpack(const std::vector<ZipMemberSpec>& members, bool with_assets = true) {
+  Result<CompanionNames> unpack(const std::vector<ZipMemberFields>& members, bool with_assets = true) {
     write(members);
     return run(with_assets);
   }
-  void write(const std::vector<ZipMemberSpec>& members) {
+  void write(const std::vector<ZipMemberFields>& members) {
     request_.archive_path = dir_.file("Base.2cbv");
     test::write_zip(request_.archive_path, members);
   }
@@ -47,7 +47,7 @@ class TwoCbvUnpack : public testing::Test {
 TEST_F(TwoCbvUnpack, PartsPicturesAndCompanionFiles) {
   const std::string big(3 << 20, 'g');  // several 1 MiB reads
   const Result<CompanionNames> r = unpack({
-      {"Base.html/", {}, true, ZipMemberSpec::Kind::folder},
+      {"Base.html/", {}, true, ZipMemberFields::Kind::folder},
       member("Base.2cbh", "index"),
       member("Base.2cbg", big, false),
       member("Base.2CBA", "notes"),
@@ -88,7 +88,7 @@ TEST_F(TwoCbvUnpack, WithoutAssetFolderOnlyPartsAreWritten) {
 
 TEST_F(TwoCbvUnpack, ASymlinkMemberBecomesAPlainFile) {
   const Result<CompanionNames> r = unpack({member("Base.2cbh", "i"), member("Base.2cbg", "g"),
-                                           {"Base.html\\x.css", {'/', 'e', 't', 'c'}, false, ZipMemberSpec::Kind::symlink}});
+                                           {"Base.html\\x.css", {'/', 'e', 't', 'c'}, false, ZipMemberFields::Kind::symlink}});
   ASSERT_TRUE(r) << r.status().message();
   const std::string out = *request_.asset_folder + "/x.css";
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
@@ -105,7 +105,7 @@ TEST_F(TwoCbvUnpack, ProgressEndsWithTheTotal) {
 
 struct Refusal {
   std::string name;
-  std::vector<ZipMemberSpec> members;
+  std::vector<ZipMemberFields> members;
   std::string message;  // with {path} for the archive path
 };
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"empty", {}, "2CBV archive must contain .2cbh and .2cbg files"},
                     Refusal{"no_games", {member("a.2cbh", "i"), member("a.2cba", "x")},
                             "2CBV archive must contain .2cbh and .2cbg files"},
-                    Refusal{"folder_only", {{"a.2cbh/", {}, true, ZipMemberSpec::Kind::folder}, member("a.2cbg", "g")},
+                    Refusal{"folder_only", {{"a.2cbh/", {}, true, ZipMemberFields::Kind::folder}, member("a.2cbg", "g")},
                             "2CBV archive must contain .2cbh and .2cbg files"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 

@@ -18,7 +18,7 @@ namespace {
 
 using test_support::Bytes;
 using test_support::RichDocument;
-using test_support::StyleSpec;
+using test_support::StyleFields;
 using test::TempDir;
 
 std::string expected_file(const std::string& name) {
@@ -29,16 +29,16 @@ std::string expected_file(const std::string& name) {
 enum : uint16_t { kBody = 1, kTitle, kBold, kRed, kTeal, kMono, kFigurine, kItalicBold, kSub, kSmall };
 
 void add_styles(RichDocument& doc) {
-  doc.blob.style(kBody, StyleSpec().set_font("Times New Roman").set_size(20))
-      .style(kTitle, StyleSpec().set_font("Arial").set_size(32).set_bold().set_alignment(2))
-      .style(kBold, StyleSpec().set_font("Times New Roman").set_size(20).set_bold())
-      .style(kRed, StyleSpec().set_font("Times New Roman").set_size(20).set_colour(12))
-      .style(kTeal, StyleSpec().set_font("Times New Roman").set_size(20).set_rgb(0x20, 0x80, 0x80).set_underline())
-      .style(kMono, StyleSpec().set_font("Courier New").set_size(20))
-      .style(kFigurine, StyleSpec().set_font("FigurineSymbol T1").set_size(20))
-      .style(kItalicBold, StyleSpec().set_font("Times New Roman").set_size(20).set_bold().set_italic())
-      .style(kSub, StyleSpec().set_font("Arial").set_size(24).set_indent(2))
-      .style(kSmall, StyleSpec().set_font("Times New Roman").set_size(14).set_indent(2));
+  doc.blob.style(kBody, StyleFields().set_font("Times New Roman").set_size(20))
+      .style(kTitle, StyleFields().set_font("Arial").set_size(32).set_bold().set_alignment(2))
+      .style(kBold, StyleFields().set_font("Times New Roman").set_size(20).set_bold())
+      .style(kRed, StyleFields().set_font("Times New Roman").set_size(20).set_colour(12))
+      .style(kTeal, StyleFields().set_font("Times New Roman").set_size(20).set_rgb(0x20, 0x80, 0x80).set_underline())
+      .style(kMono, StyleFields().set_font("Courier New").set_size(20))
+      .style(kFigurine, StyleFields().set_font("FigurineSymbol T1").set_size(20))
+      .style(kItalicBold, StyleFields().set_font("Times New Roman").set_size(20).set_bold().set_italic())
+      .style(kSub, StyleFields().set_font("Arial").set_size(24).set_indent(2))
+      .style(kSmall, StyleFields().set_font("Times New Roman").set_size(14).set_indent(2));
 }
 
 TEST(RichTextDocument, AnnotatedOpening) {
@@ -54,7 +54,7 @@ TEST(RichTextDocument, AnnotatedOpening) {
   doc.add(" ways to go on; the ", kBody).add("critical", kRed).add(" one is ", kBody);
   doc.add("the Open Sicilian", kTeal).add(". Black answers 5...a6 with ", kBody).add("\xA4", kFigurine);
   doc.add("bd7 ideas ", kBody).add("\x97", kBody).add(" see the diagram:", kBody).paragraph_end(kBody);
-  test_support::DiagramSpec diagram;
+  test_support::DiagramFields diagram;
   diagram.placement = "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R";
   diagram.size = 5;
   diagram.write_colours = true;
@@ -65,7 +65,7 @@ TEST(RichTextDocument, AnnotatedOpening) {
   doc.add("Position after 5...a6", kBody).add_object(kBody, {{9, test_support::diagram_data(diagram)}});
   doc.paragraph_end(kBody);
   doc.add("Main games", kSub).paragraph_end(kBody);
-  test_support::GameSpec reference;
+  test_support::GameFields reference;
   reference.white = "Fischer, Robert James";
   reference.black = "Spassky, Boris";
   reference.event = "World Championship";
@@ -77,7 +77,7 @@ TEST(RichTextDocument, AnnotatedOpening) {
   reference.ply = 111;
   doc.add("1. ", kBody).add_object(kBody, {{2, test_support::game_data(reference)}, {26, test_support::label_data("Game 1")}});
   doc.paragraph_end(kBody);
-  test_support::GameSpec quoted;
+  test_support::GameFields quoted;
   quoted.kind = 2;
   quoted.moves = test_support::quotation_move_bytes({"e2e4", "c7c5", "g1f3", "d7d6"});
   doc.add("The moves so far: ", kBody).add_object(kBody, {{2, test_support::game_data(quoted)}});

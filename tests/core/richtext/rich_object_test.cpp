@@ -17,8 +17,8 @@ namespace tavrik::richtext {
 namespace {
 
 using test_support::Bytes;
-using test_support::DiagramSpec;
-using test_support::GameSpec;
+using test_support::DiagramFields;
+using test_support::GameFields;
 
 std::optional<RichObject> decode(std::vector<RichObjectRecord> records) {
   std::vector<const RichObjectRecord*> ptrs;
@@ -58,40 +58,40 @@ TEST(RichObjectDiagram, StartPosition) {
 }
 
 TEST(RichObjectDiagram, BoardLength) {
-  DiagramSpec spec;
-  spec.placement = "4k3/8/8/8/8/8/8/4K3";
-  spec.board_length = 31;
-  EXPECT_FALSE(decode({rec(17, test_support::diagram_data(spec))}));
-  spec.board_length = 40;
-  spec.size = 5;
-  const auto o = decode({rec(17, test_support::diagram_data(spec))});
+  DiagramFields fields;
+  fields.placement = "4k3/8/8/8/8/8/8/4K3";
+  fields.board_length = 31;
+  EXPECT_FALSE(decode({rec(17, test_support::diagram_data(fields))}));
+  fields.board_length = 40;
+  fields.size = 5;
+  const auto o = decode({rec(17, test_support::diagram_data(fields))});
   ASSERT_TRUE(o);
   EXPECT_EQ(std::get<RichObject::BoardDiagram>(o->value).fen, "4k3/8/8/8/8/8/8/4K3");
   EXPECT_TRUE(std::get<RichObject::BoardDiagram>(o->value).large);
   // The data must hold the whole board.
-  Bytes cut = test_support::diagram_data(spec);
+  Bytes cut = test_support::diagram_data(fields);
   cut.resize(41);
   EXPECT_FALSE(decode({rec(9, cut)}));
 }
 
 TEST(RichObjectDiagram, MarksAndArrows) {
-  DiagramSpec spec;
-  spec.size = 4;
-  spec.write_colours = true;
-  spec.colours[12] = 8;  // b5
-  spec.colours[0] = 1;   // a1
-  spec.colours[63] = 3;  // h8
-  spec.colours[1] = 4;   // marks nothing
-  spec.colours[2] = 9;
-  spec.write_arrows = true;
-  spec.arrows = {{1, 33, 35}, {5, 0, 1}, {2, 64, 1}, {3, 6, 7}};  // e2e4; nothing; nothing; a7a8
-  const auto o = decode({rec(9, test_support::diagram_data(spec))});
+  DiagramFields fields;
+  fields.size = 4;
+  fields.write_colours = true;
+  fields.colours[12] = 8;  // b5
+  fields.colours[0] = 1;   // a1
+  fields.colours[63] = 3;  // h8
+  fields.colours[1] = 4;   // marks nothing
+  fields.colours[2] = 9;
+  fields.write_arrows = true;
+  fields.arrows = {{1, 33, 35}, {5, 0, 1}, {2, 64, 1}, {3, 6, 7}};  // e2e4; nothing; nothing; a7a8
+  const auto o = decode({rec(9, test_support::diagram_data(fields))});
   ASSERT_TRUE(o);
   EXPECT_EQ(djot(*o), "{csl=\"Ga1 Ob5 Rh8\" cal=\"Ge2e4 Ra7a8\"}\n``` fen\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n```\n");
   // An arrow count beyond the data's arrows reads only those that fit.
-  spec.arrows = {{1, 33, 35}, {2, 6, 7}};
-  spec.arrow_count = 5;
-  Bytes data = test_support::diagram_data(spec);
+  fields.arrows = {{1, 33, 35}, {2, 6, 7}};
+  fields.arrow_count = 5;
+  Bytes data = test_support::diagram_data(fields);
   data.push_back(1);  // a third arrow cut after one byte
   const auto few = decode({rec(9, data)});
   ASSERT_TRUE(few);
@@ -99,18 +99,18 @@ TEST(RichObjectDiagram, MarksAndArrows) {
 }
 
 TEST(RichObjectDiagram, DataEndingAfterTheSizeField) {
-  DiagramSpec spec;
-  spec.size = 6;
-  const auto o = decode({rec(9, test_support::diagram_data(spec))});
+  DiagramFields fields;
+  fields.size = 6;
+  const auto o = decode({rec(9, test_support::diagram_data(fields))});
   ASSERT_TRUE(o);
   EXPECT_EQ(djot(*o), "{.large}\n``` fen\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n```\n");
 }
 
 TEST(RichObjectDiagram, InvalidPieceDecidesTheGroup) {
-  DiagramSpec spec;
-  spec.placement = "X7/8/8/8/8/8/8/8";
+  DiagramFields fields;
+  fields.placement = "X7/8/8/8/8/8/8/8";
   // The diagram rule wins over the picture record, and its failure gives nothing.
-  EXPECT_FALSE(decode({rec(23, test_support::u16_string("7")), rec(9, test_support::diagram_data(spec))}));
+  EXPECT_FALSE(decode({rec(23, test_support::u16_string("7")), rec(9, test_support::diagram_data(fields))}));
   // The black flag without a piece (nibble 8) is an empty square.
   Bytes data = test_support::diagram_data({});
   data[2 + 4 * 4 + 2] = 0x80;  // e5
@@ -120,7 +120,7 @@ TEST(RichObjectDiagram, InvalidPieceDecidesTheGroup) {
 }
 
 TEST(RichObjectGame, Reference) {
-  GameSpec g;
+  GameFields g;
   g.white = "Carlsen, M";
   g.black = "Nepo";
   g.event = "WCh";
@@ -146,7 +146,7 @@ TEST(RichObjectGame, Reference) {
 }
 
 TEST(RichObjectGame, CommandValuesAreEscaped) {
-  GameSpec g;
+  GameFields g;
   g.white = "A]B";
   g.black = "\"q\"";
   EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}),
@@ -154,7 +154,7 @@ TEST(RichObjectGame, CommandValuesAreEscaped) {
 }
 
 TEST(RichObjectGame, WithoutPlayers) {
-  GameSpec g;
+  GameFields g;
   g.event = "Only an event";
   EXPECT_EQ(djot_of({rec(26, test_support::label_data("see *this*")), rec(2, test_support::game_data(g))}),
             "see \\*this\\*\n");
@@ -165,7 +165,7 @@ TEST(RichObjectGame, WithoutPlayers) {
 }
 
 TEST(RichObjectGame, Damage) {
-  GameSpec g;
+  GameFields g;
   g.white = "W";
   g.black = "B";
   const Bytes good = test_support::game_data(g);
@@ -185,7 +185,7 @@ TEST(RichObjectGame, Damage) {
 }
 
 TEST(RichObjectGame, OversizedYearGivesNoDate) {
-  GameSpec g;
+  GameFields g;
   g.white = "W";
   g.packed_date = 0xFFFFFFFF;  // year 8388607 does not fit a YYYYMMDD number
   const auto o = decode({rec(2, test_support::game_data(g))});
@@ -197,7 +197,7 @@ TEST(RichObjectGame, OversizedYearGivesNoDate) {
 }
 
 TEST(RichObjectGame, QuotedGameLabelWhenMovesDoNotDecode) {
-  GameSpec g;
+  GameFields g;
   g.kind = 2;
   g.moves = {0xFF, 0xFF, 0xFF};  // not a whole move word
   EXPECT_EQ(djot_of({rec(2, test_support::game_data(g)), rec(26, test_support::label_data("Quoted"))}), "Quoted\n");
@@ -205,7 +205,7 @@ TEST(RichObjectGame, QuotedGameLabelWhenMovesDoNotDecode) {
 }
 
 TEST(RichObjectGame, QuotedGameMoves) {
-  GameSpec g;
+  GameFields g;
   g.kind = 2;
   g.moves = test_support::quotation_move_bytes({"e2e4", "e7e5"});
   EXPECT_EQ(djot_of({rec(2, test_support::game_data(g))}), "`[%game 1.e4 e5 *]`{.chess}\n");
@@ -233,7 +233,7 @@ TEST(RichObjectGame, QuotedGameFromSetup) {
   const auto board = chess::Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", chess::CastlingMode::kStandard).board;
   ASSERT_TRUE(board);
   const Bytes block = test_support::setup_block_bytes(*board);
-  GameSpec g;
+  GameFields g;
   g.kind = 2;
   g.setup.emplace();
   std::copy(block.begin(), block.end(), g.setup->begin());

@@ -12,9 +12,9 @@ namespace {
 
 using test_support::Bytes;
 using test_support::RichDocument;
-using test_support::StyleSpec;
+using test_support::StyleFields;
 
-StyleSpec sized(uint32_t size) { return StyleSpec().set_size(size); }
+StyleFields sized(uint32_t size) { return StyleFields().set_size(size); }
 
 std::string convert(const RichDocument& doc, const TextTournament& t = {}, const AssetContext& a = {}) {
   const Result<std::string> r = rich_text_to_djot(doc.text, doc.blob.bytes(), t, a);
@@ -108,14 +108,14 @@ TEST(RichText, BoldAndSizeClassesOutsideHeadings) {
 TEST(RichText, Colours) {
   RichDocument doc;
   doc.blob.style(1, {})
-      .style(2, StyleSpec().set_colour(12))
-      .style(3, StyleSpec().set_rgb(0x12, 0x34, 0x56))
-      .style(4, StyleSpec().set_rgb(255, 0, 0))
-      .style(5, StyleSpec().set_rgb(0, 0, 0))
-      .style(6, StyleSpec().set_colour(3).set_rgb(0x12, 0x34, 0x56))
-      .style(7, StyleSpec().set_colour(16).set_rgb(0x12, 0x34, 0x56))
-      .style(8, StyleSpec().set_colour(0xFFFF).set_rgb(0, 0, 255))
-      .style(9, StyleSpec().set_rgb(0xC0, 0xC0, 0xC0));
+      .style(2, StyleFields().set_colour(12))
+      .style(3, StyleFields().set_rgb(0x12, 0x34, 0x56))
+      .style(4, StyleFields().set_rgb(255, 0, 0))
+      .style(5, StyleFields().set_rgb(0, 0, 0))
+      .style(6, StyleFields().set_colour(3).set_rgb(0x12, 0x34, 0x56))
+      .style(7, StyleFields().set_colour(16).set_rgb(0x12, 0x34, 0x56))
+      .style(8, StyleFields().set_colour(0xFFFF).set_rgb(0, 0, 255))
+      .style(9, StyleFields().set_rgb(0xC0, 0xC0, 0xC0));
   doc.add("a", 2).add(" ", 1).add("b", 3).add(" ", 1).add("c", 4).add(" ", 1).add("d", 5).add(" ", 1);
   doc.add("e", 6).add(" ", 1).add("f", 7).add(" ", 1).add("g", 8).add(" ", 1).add("h", 9);
   EXPECT_EQ(convert(doc), "[a]{.red} [b]{color=\"#123456\"} [c]{.red} d [e]{.teal} f [g]{.blue} [h]{.silver}\n");
@@ -124,12 +124,12 @@ TEST(RichText, Colours) {
 TEST(RichText, FontClasses) {
   RichDocument doc;
   doc.blob.style(1, {})
-      .style(2, StyleSpec().set_font("Courier New"))
-      .style(3, StyleSpec().set_font("FigurineCrrB"))
-      .style(4, StyleSpec().set_font("FigurineSymbol T1"))
-      .style(5, StyleSpec().set_font("Figur"))
-      .style(6, StyleSpec().set_font("COURIER"))
-      .style(7, StyleSpec().set_font("Figurine"));
+      .style(2, StyleFields().set_font("Courier New"))
+      .style(3, StyleFields().set_font("FigurineCrrB"))
+      .style(4, StyleFields().set_font("FigurineSymbol T1"))
+      .style(5, StyleFields().set_font("Figur"))
+      .style(6, StyleFields().set_font("COURIER"))
+      .style(7, StyleFields().set_font("Figurine"));
   doc.add("a", 2).add(" ", 1).add("b", 3).add(" ", 1).add("c", 4).add(" ", 1).add("d", 5).add(" ", 1);
   doc.add("e", 6).add(" ", 1).add("f", 7);
   EXPECT_EQ(convert(doc), "[a]{.mono} [b]{.mono} [c]{.figurine} d [e]{.mono} [f]{.figurine}\n");
@@ -139,31 +139,31 @@ TEST(RichText, FigurineFontReadsPiecesNextToNumbers) {
   // 0xA3 is a figurine queen; after a digit it is a pound sign in running text, but in a
   // figurine font the prose rule is off and it stays a piece.
   RichDocument doc;
-  doc.blob.style(1, {}).style(2, StyleSpec().set_font("FigurineSymbol T1"));
+  doc.blob.style(1, {}).style(2, StyleFields().set_font("FigurineSymbol T1"));
   doc.add("5\xA3", 1).add(" ", 1).add("5\xA3", 2).add(" \xA4", 1).add("f3", 1);
   EXPECT_EQ(convert(doc), "5\u00A3 [5\u2655]{.figurine} \u2658f3\n");
 }
 
 TEST(RichText, RunsSplitOnAnyDifference) {
   RichDocument doc;
-  doc.blob.style(1, {}).style(2, StyleSpec().set_underline()).style(3, {});
+  doc.blob.style(1, {}).style(2, StyleFields().set_underline()).style(3, {});
   doc.add("ab", 1).add("cd", 2).add("ef", 3).add("gh", 1);
   // Styles 1 and 3 are equal: one run across them.
   EXPECT_EQ(convert(doc), "ab[cd]{.underline}efgh\n");
   // An object between two equal characters splits them into two runs.
   RichDocument split;
-  split.blob.style(1, StyleSpec().set_bold());
+  split.blob.style(1, StyleFields().set_bold());
   split.add("a", 1).add_object(1, {{15, {}}}).add("b", 1);
   EXPECT_EQ(convert(split), "*a*\n\n***\n\n*b*\n");
   RichDocument inline_object;
-  inline_object.blob.style(1, StyleSpec().set_bold());
+  inline_object.blob.style(1, StyleFields().set_bold());
   inline_object.add("a", 1).add_object(1, {{99, {}}}).add("b", 1);
   EXPECT_EQ(convert(inline_object), "*a**b*\n");
 }
 
 TEST(RichText, DiagramBetweenLettersMakesThreeBlocks) {
   RichDocument doc;
-  doc.blob.style(1, StyleSpec().set_alignment(2));
+  doc.blob.style(1, StyleFields().set_alignment(2));
   doc.add("A", 1).add_object(1, {{9, test_support::diagram_data({})}}).add("B", 1);
   EXPECT_EQ(convert(doc),
             "{.center}\nA\n\n``` fen\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n```\n\n{.center}\nB\n");
@@ -171,7 +171,7 @@ TEST(RichText, DiagramBetweenLettersMakesThreeBlocks) {
 
 TEST(RichText, ParagraphClasses) {
   RichDocument doc;
-  doc.blob.style(1, {}).style(2, StyleSpec().set_alignment(1).set_indent(2)).style(3, StyleSpec().set_indent(1));
+  doc.blob.style(1, {}).style(2, StyleFields().set_alignment(1).set_indent(2)).style(3, StyleFields().set_indent(1));
   doc.add("body body body", 1).paragraph_end(1).add("right", 2).paragraph_end(1).add("x", 3).add("y", 2);
   // Only the paragraph's first character decides its classes.
   EXPECT_EQ(convert(doc), "body body body\n\n{.right .indent}\nright\n\n{.indent}\nxy\n");
@@ -179,14 +179,14 @@ TEST(RichText, ParagraphClasses) {
 
 TEST(RichText, BaseIndentIsTheMostFrequent) {
   RichDocument doc;
-  doc.blob.style(1, StyleSpec().set_indent(3)).style(2, StyleSpec().set_indent(1)).style(3, StyleSpec().set_indent(5));
+  doc.blob.style(1, StyleFields().set_indent(3)).style(2, StyleFields().set_indent(1)).style(3, StyleFields().set_indent(5));
   doc.add("mostly indented", 1).paragraph_end(2).add("less", 2).paragraph_end(2).add("more", 3);
   EXPECT_EQ(convert(doc), "mostly indented\n\nless\n\n{.indent}\nmore\n");
 }
 
 TEST(RichText, TrimmingReachesIntoRuns) {
   RichDocument doc;
-  doc.blob.style(1, {}).style(2, StyleSpec().set_bold()).style(3, StyleSpec().set_colour(12));
+  doc.blob.style(1, {}).style(2, StyleFields().set_bold()).style(3, StyleFields().set_colour(12));
   doc.add("  ", 1).add(" \xA0", 2).add("  a  b ", 3).add(" c ", 2).add("  ", 3).add("\t", 1);
   EXPECT_EQ(convert(doc), "[a  b]{.red}  *c*\n");
   // Blank paragraphs give no block; placeholders without objects disappear.
@@ -205,7 +205,7 @@ TEST(RichText, LinkStopsTrimming) {
 
 TEST(RichText, OverrideStyles) {
   RichDocument doc;
-  doc.blob.style(1, {}).override_style(StyleSpec().set_bold());
+  doc.blob.style(1, {}).override_style(StyleFields().set_bold());
   // Override 1 applies; override 2 does not exist, so the run's own style does.
   doc.add("a", 1, 1).add("b", 1, 2).add("c", 1);
   EXPECT_EQ(convert(doc), "*a*bc\n");

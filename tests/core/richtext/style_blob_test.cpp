@@ -13,7 +13,7 @@ namespace {
 
 using test_support::Bytes;
 using test_support::StyleBlobWriter;
-using test_support::StyleSpec;
+using test_support::StyleFields;
 
 std::u32string chars(size_t n) { return std::u32string(n, U'x'); }
 
@@ -62,7 +62,7 @@ Bytes one_style_with_runs(std::initializer_list<uint16_t> lengths) {
   return w.bytes();
 }
 
-const StyleSpec kPlain{};
+const StyleFields kPlain{};
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, BlobMessage,
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every cut of a whole blob reads within its bytes: the cuts inside the objects, styles
 // and runs fail as truncated, the cuts inside the overrides keep the overrides read so far.
 TEST(StyleBlob, EveryCutStaysInsideTheBytes) {
-  const StyleSpec styled = StyleSpec().set_bold().set_size(20).set_rgb(1, 2, 3).set_colour(4);
+  const StyleFields styled = StyleFields().set_bold().set_size(20).set_rgb(1, 2, 3).set_colour(4);
   StyleBlobWriter w;
   w.object(9, 1, Bytes(40, 7)).object(23, 2, test_support::u16_string("7")).style(1, styled).style(2, {});
   w.run(3, 1).run(2, 2, 1);
@@ -138,9 +138,9 @@ TEST(StyleBlob, LargeCountsInAShortBlob) {
 }
 
 TEST(StyleBlob, ReadsObjectsStylesRunsAndOverrides) {
-  const StyleSpec bold = StyleSpec().set_font("Times").set_bold().set_size(20);
-  const StyleSpec second =
-      StyleSpec().set_font("Courier New").set_italic().set_underline().set_alignment(2).set_indent(3).set_colour(12);
+  const StyleFields bold = StyleFields().set_font("Times").set_bold().set_size(20);
+  const StyleFields second =
+      StyleFields().set_font("Courier New").set_italic().set_underline().set_alignment(2).set_indent(3).set_colour(12);
   const Bytes blob = StyleBlobWriter()
                          .object(9, 3, {1, 2, 3})
                          .object(16, 0, {})
@@ -180,9 +180,9 @@ TEST(StyleBlob, ReadsObjectsStylesRunsAndOverrides) {
 }
 
 CharStyle style_with(std::vector<std::pair<uint16_t, Bytes>> props) {
-  StyleSpec spec;
-  spec.extra = std::move(props);
-  const Bytes record = test_support::char_style_record(spec);
+  StyleFields fields;
+  fields.extra = std::move(props);
+  const Bytes record = test_support::char_style_record(fields);
   const Result<ParsedCharStyle> r = parse_char_style(record, 0);
   EXPECT_TRUE(r.is_ok());
   EXPECT_EQ(r->next, record.size());
@@ -209,8 +209,8 @@ TEST(CharStyleRecord, PropertiesByKey) {
 }
 
 TEST(CharStyleRecord, FontNameIsLatin1) {
-  const StyleSpec spec = StyleSpec().set_font("Fig\xE9");
-  const Bytes record = test_support::char_style_record(spec);
+  const StyleFields fields = StyleFields().set_font("Fig\xE9");
+  const Bytes record = test_support::char_style_record(fields);
   const Result<ParsedCharStyle> r = parse_char_style(record, 0);
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r->style.font, "Fig\u00E9");

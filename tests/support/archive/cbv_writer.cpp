@@ -90,13 +90,13 @@ Bytes cbv_stored_member(const Bytes& data, size_t block) {
   return out;
 }
 
-Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberSpec>& members) {
+Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberFields>& members) {
   const size_t table = members.size() * record_size;
   Bytes b(8 + table, 0);
   put_le(b, 2, members.size(), 2);
   b[4] = record_size;
   for (size_t k = 0; k < members.size(); ++k) {
-    const CbvMemberSpec& m = members[k];
+    const CbvMemberFields& m = members[k];
     const size_t rec = 8 + k * record_size;
     std::memcpy(b.data() + rec, m.name.data(), std::min<size_t>({m.name.size(), 132, record_size}));
     const int64_t size = m.stored_size.value_or(static_cast<int64_t>(m.stored.size()));
@@ -106,7 +106,7 @@ Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberSpec>& members
       put_le(b, rec + 132, static_cast<uint64_t>(size), 4);
     }
   }
-  for (const CbvMemberSpec& m : members) b.insert(b.end(), m.stored.begin(), m.stored.end());
+  for (const CbvMemberFields& m : members) b.insert(b.end(), m.stored.begin(), m.stored.end());
   return b;
 }
 

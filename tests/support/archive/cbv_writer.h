@@ -25,7 +25,7 @@ Bytes lz_literals(const Bytes& data);
 // `data` cut into stored blocks of at most `block` bytes.
 Bytes cbv_stored_member(const Bytes& data, size_t block = 65534);
 
-struct CbvMemberSpec {
+struct CbvMemberFields {
   std::string name;                         // raw name bytes
   Bytes stored;                             // the member's blocks
   std::optional<int64_t> stored_size = {};  // written in place of stored.size()
@@ -33,6 +33,6 @@ struct CbvMemberSpec {
 
 // Header, file table with records of `record_size` bytes (short layout up to 172, long
 // above), then the members' bytes in order.
-Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberSpec>& members);
+Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberFields>& members);
 
 }  // namespace tavrik::test

@@ -25,7 +25,7 @@ void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 }  // namespace
 
-void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& members) {
+void write_zip(const std::string& path, const std::vector<ZipMemberFields>& members) {
   if (members.empty()) {  // libzip writes no file for an empty archive: the end record alone
     std::vector<uint8_t> end(22, 0);
     put_u32(end, 0, 0x06054b50);
@@ -35,9 +35,9 @@ void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& member
   int error = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (z == nullptr) throw std::runtime_error("zip_open failed");
-  for (const ZipMemberSpec& m : members) {
+  for (const ZipMemberFields& m : members) {
     zip_int64_t index;
-    if (m.kind == ZipMemberSpec::Kind::folder) {
+    if (m.kind == ZipMemberFields::Kind::folder) {
       index = zip_dir_add(z, m.name.c_str(), ZIP_FL_ENC_RAW);
     } else {
       zip_source_t* src = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
@@ -46,9 +46,9 @@ void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& member
     }
     if (index < 0) throw std::runtime_error(std::string("zip add failed: ") + zip_strerror(z));
     const auto i = static_cast<zip_uint64_t>(index);
-    if (m.kind == ZipMemberSpec::Kind::file) {
+    if (m.kind == ZipMemberFields::Kind::file) {
       zip_set_file_compression(z, i, m.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-    } else if (m.kind == ZipMemberSpec::Kind::symlink) {
+    } else if (m.kind == ZipMemberFields::Kind::symlink) {
       zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
       zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
     }

@@ -7,7 +7,7 @@
 
 namespace tavrik::test {
 
-struct ZipMemberSpec {
+struct ZipMemberFields {
   enum class Kind { file, folder, symlink };
   std::string name;  // raw name bytes
   std::vector<uint8_t> data;
@@ -16,7 +16,7 @@ struct ZipMemberSpec {
 };
 
 // Writes the archive at `path` (no members: the end record alone); throws on a libzip failure.
-void write_zip(const std::string& path, const std::vector<ZipMemberSpec>& members);
+void write_zip(const std::string& path, const std::vector<ZipMemberFields>& members);
 
 // Flips one byte of the first occurrence of `marker` in the file (a stored member's data,
 // whose CRC-32 then fails).

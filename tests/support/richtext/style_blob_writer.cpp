@@ -57,7 +57,7 @@ uint8_t piece_nibble(char c) {
 
 }  // namespace
 
-Bytes char_style_record(const StyleSpec& st) {
+Bytes char_style_record(const StyleFields& st) {
   std::vector<std::pair<uint16_t, Bytes>> props;
   if (st.bold) props.push_back({1, {1}});
   if (st.italic) props.push_back({2, {1}});
@@ -90,7 +90,7 @@ StyleBlobWriter& StyleBlobWriter::object(uint16_t type_code, uint16_t anchor, By
   return *this;
 }
 
-StyleBlobWriter& StyleBlobWriter::style(uint16_t id, const StyleSpec& style) {
+StyleBlobWriter& StyleBlobWriter::style(uint16_t id, const StyleFields& style) {
   return raw_style(id, char_style_record(style));
 }
 
@@ -110,7 +110,7 @@ StyleBlobWriter& StyleBlobWriter::run(uint64_t length, uint16_t style_id, uint16
   return *this;
 }
 
-StyleBlobWriter& StyleBlobWriter::override_style(const StyleSpec& style) {
+StyleBlobWriter& StyleBlobWriter::override_style(const StyleFields& style) {
   return raw_override(char_style_record(style));
 }
 
@@ -177,10 +177,10 @@ Bytes u8_string(std::string_view latin1) {
   return out;
 }
 
-Bytes diagram_data(const DiagramSpec& spec) {
+Bytes diagram_data(const DiagramFields& fields) {
   Bytes board(32, 0);
   int rank = 7, file = 0;  // the placement starts at a8
-  for (const char c : spec.placement) {
+  for (const char c : fields.placement) {
     if (c == '/') {
       --rank;
       file = 0;
@@ -194,22 +194,22 @@ Bytes diagram_data(const DiagramSpec& spec) {
     }
   }
   Bytes out;
-  le16(out, spec.board_length);
+  le16(out, fields.board_length);
   append(out, board);
-  if (spec.board_length > 32) out.resize(out.size() + spec.board_length - 32, 0);
-  if (spec.board_length < 32) out.resize(2 + spec.board_length);
-  if (!spec.size) return out;
-  le16(out, *spec.size);
-  if (!spec.write_colours && !spec.write_arrows) return out;
+  if (fields.board_length > 32) out.resize(out.size() + fields.board_length - 32, 0);
+  if (fields.board_length < 32) out.resize(2 + fields.board_length);
+  if (!fields.size) return out;
+  le16(out, *fields.size);
+  if (!fields.write_colours && !fields.write_arrows) return out;
   le16(out, 0);
-  out.insert(out.end(), spec.colours.begin(), spec.colours.end());
-  if (!spec.write_arrows) return out;
-  le16(out, spec.arrow_count.value_or(static_cast<uint16_t>(spec.arrows.size())));
-  for (const auto& a : spec.arrows) out.insert(out.end(), a.begin(), a.end());
+  out.insert(out.end(), fields.colours.begin(), fields.colours.end());
+  if (!fields.write_arrows) return out;
+  le16(out, fields.arrow_count.value_or(static_cast<uint16_t>(fields.arrows.size())));
+  for (const auto& a : fields.arrows) out.insert(out.end(), a.begin(), a.end());
   return out;
 }
 
-Bytes game_data(const GameSpec& g) {
+Bytes game_data(const GameFields& g) {
   Bytes out = {0, 0, 0, 0};
   be16(out, g.kind);
   out.push_back(0);

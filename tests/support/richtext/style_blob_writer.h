@@ -14,7 +14,7 @@ namespace tavrik::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
-struct StyleSpec {
+struct StyleFields {
   std::string font = "Arial";  // Latin-1 bytes
   bool bold = false;
   bool italic = false;
@@ -26,29 +26,29 @@ struct StyleSpec {
   std::optional<uint16_t> colour_index;
   std::vector<std::pair<uint16_t, Bytes>> extra;  // further raw properties, in order
 
-  StyleSpec& set_font(std::string name) { font = std::move(name); return *this; }
-  StyleSpec& set_bold() { bold = true; return *this; }
-  StyleSpec& set_italic() { italic = true; return *this; }
-  StyleSpec& set_underline() { underline = true; return *this; }
-  StyleSpec& set_size(uint32_t v) { size = v; return *this; }
-  StyleSpec& set_rgb(uint8_t r, uint8_t g, uint8_t b) { rgb = std::array<uint8_t, 3>{r, g, b}; return *this; }
-  StyleSpec& set_alignment(uint16_t v) { alignment = v; return *this; }
-  StyleSpec& set_indent(uint16_t v) { indent = v; return *this; }
-  StyleSpec& set_colour(uint16_t index) { colour_index = index; return *this; }
-  StyleSpec& add(uint16_t key, Bytes value) { extra.emplace_back(key, std::move(value)); return *this; }
+  StyleFields& set_font(std::string name) { font = std::move(name); return *this; }
+  StyleFields& set_bold() { bold = true; return *this; }
+  StyleFields& set_italic() { italic = true; return *this; }
+  StyleFields& set_underline() { underline = true; return *this; }
+  StyleFields& set_size(uint32_t v) { size = v; return *this; }
+  StyleFields& set_rgb(uint8_t r, uint8_t g, uint8_t b) { rgb = std::array<uint8_t, 3>{r, g, b}; return *this; }
+  StyleFields& set_alignment(uint16_t v) { alignment = v; return *this; }
+  StyleFields& set_indent(uint16_t v) { indent = v; return *this; }
+  StyleFields& set_colour(uint16_t index) { colour_index = index; return *this; }
+  StyleFields& add(uint16_t key, Bytes value) { extra.emplace_back(key, std::move(value)); return *this; }
 };
 
 // One character-style record (property count, font-name property, the other properties).
-Bytes char_style_record(const StyleSpec& style);
+Bytes char_style_record(const StyleFields& style);
 
 class StyleBlobWriter {
  public:
   StyleBlobWriter& object(uint16_t type_code, uint16_t anchor, Bytes data);
-  StyleBlobWriter& style(uint16_t id, const StyleSpec& style);
+  StyleBlobWriter& style(uint16_t id, const StyleFields& style);
   StyleBlobWriter& raw_style(uint16_t id, Bytes record);
   // Runs longer than 65535 characters are written as several entries.
   StyleBlobWriter& run(uint64_t length, uint16_t style_id, uint16_t override = 0);
-  StyleBlobWriter& override_style(const StyleSpec& style);
+  StyleBlobWriter& override_style(const StyleFields& style);
   StyleBlobWriter& raw_override(Bytes record);
   // Bytes written after everything else (a broken override, a stray remainder).
   StyleBlobWriter& tail(Bytes bytes);
@@ -77,7 +77,7 @@ struct RichDocument {
 Bytes u16_string(std::string_view latin1);
 Bytes u8_string(std::string_view latin1);  // with its trailing unread byte
 
-struct DiagramSpec {
+struct DiagramFields {
   std::string placement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
   uint16_t board_length = 32;                // bytes after the first 32 are zero
   std::optional<uint16_t> size;              // absent: the data end after the board
@@ -87,9 +87,9 @@ struct DiagramSpec {
   std::optional<uint16_t> arrow_count;         // default: arrows.size()
   bool write_arrows = false;
 };
-Bytes diagram_data(const DiagramSpec& spec);
+Bytes diagram_data(const DiagramFields& fields);
 
-struct GameSpec {
+struct GameFields {
   uint16_t kind = 0;  // 2: a quoted game with moves
   std::optional<std::array<uint8_t, 28>> setup;
   std::string white, black, event, site;
@@ -100,7 +100,7 @@ struct GameSpec {
   Bytes moves;
   std::optional<uint16_t> moves_end;  // default: the end of the moves
 };
-Bytes game_data(const GameSpec& spec);
+Bytes game_data(const GameFields& fields);
 
 // A type 26 label record's data: the text sits `skip` bytes after the two-byte offset field.
 Bytes label_data(std::string_view label, uint16_t skip = 0);
