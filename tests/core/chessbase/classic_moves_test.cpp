@@ -90,24 +90,11 @@ TEST(ClassicRecord, FlagsByte) {
             "CBG offset out of bounds");
 }
 
-struct TwoByteCase {
-  const char* name;
-  uint8_t flags;
-  std::vector<uint8_t> setup;
-  std::vector<uint8_t> moves;
-  const char* items;
-  const char* issues;
-};
+using TwoByteCase = classic_test::RecordCase;
 
 class ClassicTwoByte : public testing::TestWithParam<TwoByteCase> {};
 
-TEST_P(ClassicTwoByte, Decodes) {
-  const TwoByteCase& c = GetParam();
-  Result<DecodedGame> g = decode(record(c.flags, c.setup, c.moves));
-  ASSERT_TRUE(g) << g.status().message();
-  EXPECT_EQ(items_text(g->moves), c.items);
-  EXPECT_EQ(issues_text(g->issues), c.issues);
-}
+TEST_P(ClassicTwoByte, Decodes) { classic_test::expect_decodes_as_written(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, ClassicTwoByte,
@@ -143,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "e2e4 ( d2d4 d7d5 ) e7e5",
                     ""},
         TwoByteCase{"NoMoves", 0x01, {}, {}, "", "trailing_bytes 0 0 0"}),
-    [](const testing::TestParamInfo<TwoByteCase>& info) { return std::string(info.param.name); });
+    classic_test::record_case_name);
 
 TEST(ClassicTwoByteWords, PromotionBitsAndNullMoves) {
   const std::vector<uint8_t> pawn =

@@ -37,24 +37,11 @@ const std::vector<uint8_t> kSetupBlackCastles = {
     0x00, 0x10, 0x08, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x19, 0x00, 0x00, 0x01, 0xD0,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-struct OneByteCase {
-  const char* name;
-  uint8_t flags;
-  std::vector<uint8_t> setup;
-  std::vector<uint8_t> moves;
-  const char* items;
-  const char* issues;
-};
+using OneByteCase = classic_test::RecordCase;
 
 class ClassicOneByte : public testing::TestWithParam<OneByteCase> {};
 
-TEST_P(ClassicOneByte, Decodes) {
-  const OneByteCase& c = GetParam();
-  Result<DecodedGame> g = decode(record(c.flags, c.setup, c.moves));
-  ASSERT_TRUE(g) << g.status().message();
-  EXPECT_EQ(items_text(g->moves), c.items);
-  EXPECT_EQ(issues_text(g->issues), c.issues);
-}
+TEST_P(ClassicOneByte, Decodes) { classic_test::expect_decodes_as_written(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Opcodes, ClassicOneByte,
@@ -87,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0x81, 0x00, 0x0E},
                     "",
                     "piece_not_on_board 199 0 0; trailing_bytes 2 0 1"}),
-    [](const testing::TestParamInfo<OneByteCase>& info) { return std::string(info.param.name); });
+    classic_test::record_case_name);
 
 TEST(ClassicOneByteFailures, Texts) {
   // Knight 0 on h1, step 0 (+17) leaves the board.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "chess/board.h"
 #include "chessbase/classic/cbg_game.h"
 #include "chessbase/source.h"
@@ -54,6 +56,28 @@ inline std::string issues_text(const std::vector<DecodeIssue>& issues) {
            std::to_string(i.plies) + " " + std::to_string(i.position);
   }
   return out;
+}
+
+// One table row of the move-decoding tests: a record's flags, setup block and move bytes,
+// and the items and issues it must decode to.
+struct RecordCase {
+  const char* name;
+  uint8_t flags;
+  std::vector<uint8_t> setup;
+  std::vector<uint8_t> moves;
+  const char* items;
+  const char* issues;
+};
+
+inline void expect_decodes_as_written(const RecordCase& c) {
+  Result<DecodedGame> g = decode(record(c.flags, c.setup, c.moves));
+  ASSERT_TRUE(g) << g.status().message();
+  EXPECT_EQ(items_text(g->moves), c.items);
+  EXPECT_EQ(issues_text(g->issues), c.issues);
+}
+
+inline std::string record_case_name(const testing::TestParamInfo<RecordCase>& info) {
+  return info.param.name;
 }
 
 }  // namespace tavrik::chessbase::classic_test
