@@ -47,6 +47,16 @@ void append_time(std::string& out, uint32_t seconds) {
   append_padded(out, seconds % 60, 2);
 }
 
+}  // namespace
+
+std::string format_clock_time(uint32_t seconds) {
+  std::string out;
+  append_time(out, seconds);
+  return out;
+}
+
+namespace {
+
 void append_escaped(std::string& out, std::string_view value) {
   for (char ch : value) {
     const unsigned char c = static_cast<unsigned char>(ch);

@@ -87,6 +87,10 @@ void push_command_attr(std::string& command, std::string_view key, std::string_v
 // Appends a space, the text and "]".
 std::string close_command(std::string command, std::string_view text);
 
+// Seconds as hours, minutes and seconds ("1:05:09"), as the clock and move-time commands
+// write them.
+std::string format_clock_time(uint32_t seconds);
+
 // YYYYMMDD as a PGN date ("2023.05.17", "2023.??.??"); 0 gives the empty text.
 std::string format_pgn_date(uint32_t date);
 

@@ -1,0 +1,248 @@
+#include "chessbase/convert/convert_game.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "chessbase/convert/game_issues.h"
+#include "chessbase/convert/game_tags.h"
+#include "chessbase/convert/row_fields.h"
+#include "chessbase/game_codes.h"
+#include "game/game_builder.h"
+#include "notation/pgn_command.h"
+
+namespace tavrik::chessbase {
+
+namespace {
+
+constexpr std::string_view kGuidingTextPrefix = "Guiding text";
+
+uint32_t main_line_plies(const std::vector<DecodedMove>& moves) {
+  uint32_t plies = 0;
+  int64_t depth = 0;
+  for (const DecodedMove& m : moves) {
+    switch (m.tag) {
+      case DecodedMoveTag::begin_variation: ++depth; break;
+      case DecodedMoveTag::end_variation: --depth; break;
+      default:
+        if (depth == 0) ++plies;
+    }
+  }
+  return plies;
+}
+
+bool is_truncated(uint32_t plies, uint8_t recorded_moves, const chess::Board& start) {
+  if (recorded_moves == 0 || recorded_moves == 255) return false;
+  const int64_t full = 2 * int64_t{recorded_moves};
+  const int64_t least = start.side_to_move() == chess::kWhite ? full - 1 : full - 2;
+  return int64_t{plies} < least;
+}
+
+// The comment after a move: its texts, then its commands.
+std::optional<std::string> move_comment(const MoveAnnotation& entry) {
+  std::string commands = entry.commands.empty() ? std::string() : render_commands(entry.commands);
+  const bool has_text = entry.comment && !entry.comment->empty();
+  if (has_text && !commands.empty()) return *entry.comment + ' ' + commands;
+  if (has_text) return *entry.comment;
+  if (!commands.empty()) return commands;
+  return std::nullopt;
+}
+
+// The move's own NAGs, then those waiting from the start of the game that it lacks.
+std::optional<std::vector<uint8_t>> move_nags(const MoveAnnotation* entry,
+                                              std::optional<std::vector<uint8_t>>& pending) {
+  std::optional<std::vector<uint8_t>> nags;
+  if (entry && entry->nags) {
+    nags = *entry->nags;
+    if (pending) {
+      for (uint8_t n : *pending)
+        if (std::find(entry->nags->begin(), entry->nags->end(), n) == entry->nags->end())
+          nags->push_back(n);
+    }
+  } else {
+    nags = std::move(pending);
+  }
+  pending.reset();
+  return nags;
+}
+
+// Replays the moves with their annotations. False when the builder refuses a move.
+bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotations* annotations,
+            uint64_t& moves) {
+  std::optional<std::vector<uint8_t>> pending_nags;
+  if (annotations) {
+    const auto start = annotations->by_move.find(0);
+    if (start != annotations->by_move.end()) {
+      const MoveAnnotation& a = start->second;
+      if (a.starting_comment) builder.add_starting_comment(*a.starting_comment);
+      if (a.comment) builder.add_starting_comment(*a.comment);
+      if (!a.commands.empty()) builder.add_starting_comment(render_commands(a.commands));
+      pending_nags = a.nags;
+    }
+  }
+  for (const DecodedMove& m : decoded.moves) {
+    switch (m.tag) {
+      case DecodedMoveTag::begin_variation: builder.begin_variation(); continue;
+      case DecodedMoveTag::end_variation: builder.end_variation(); continue;
+      default: break;
+    }
+    const MoveAnnotation* entry = nullptr;
+    if (annotations) {
+      const auto it = annotations->by_move.find(m.annotation_key);
+      if (it != annotations->by_move.end()) entry = &it->second;
+    }
+    if (entry && entry->starting_comment) builder.add_starting_comment(*entry->starting_comment);
+    if (m.tag == DecodedMoveTag::move) {
+      if (!builder.play_move(m.board_move()).is_ok()) return false;
+      ++moves;
+    } else {
+      builder.play_null_move();
+    }
+    std::optional<std::string> comment = entry ? move_comment(*entry) : std::nullopt;
+    std::optional<std::vector<uint8_t>> nags = move_nags(entry, pending_nags);
+    if (comment || nags) builder.set_annotation(std::move(comment), std::nullopt, std::move(nags));
+  }
+  return true;
+}
+
+void fill_row(GameRow& row, const CbGameHeader& header, const ChessbaseNames& names,
+              TournamentInfo&& tournament, std::optional<std::string>&& white,
+              std::optional<std::string>&& black, const std::optional<GameAnnotations>& annotations,
+              BuiltGame&& built) {
+  row.event = std::move(tournament.title);
+  row.site = std::move(tournament.place);
+  row.date = header.date;
+  row.round = round_text(header.round, header.subround);
+  row.white = std::move(white);
+  row.black = std::move(black);
+  row.result = chessbase_result(header.result, built.last_status);
+  if (header.white_elo != 0) row.white_elo = header.white_elo;
+  if (header.black_elo != 0) row.black_elo = header.black_elo;
+  row.eco = format_eco_code(header.eco);
+  if (header.annotator) {
+    if (const std::optional<std::string> name = names.annotator(*header.annotator))
+      row.annotator = annotator_text(*name);
+  }
+  if (annotations) row.time_control = annotations->time_control;
+  copy_built_summary(built, row);
+  row.move_tree = std::move(built.moves);
+  row.created_at = header.created_at;
+  row.updated_at = header.updated_at;
+}
+
+std::string failure_line(uint64_t game_number, const CbConvertedGame& game) {
+  std::string line = "game " + std::to_string(game_number);
+  if (game.outcome == CbGameOutcome::decode_error) {
+    line += ": decode error at cbg_offset " + std::to_string(game.offset) + ": " + game.error_text;
+  } else {
+    line += ": move encoding error at cbg_offset " + std::to_string(game.offset);
+  }
+  line += " [" + game.description + "]";
+  return line;
+}
+
+}  // namespace
+
+CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
+                                         const CbGameHeader& header) {
+  CbConvertedGame out;
+  out.offset = saturated_offset(header.data_offset);
+  const ChessbaseNames& names = source.names();
+
+  Result<DecodedGame> decoded = source.decode_game(i);
+  if (!decoded && decoded.status().message().starts_with(kGuidingTextPrefix)) {
+    out.outcome = CbGameOutcome::skipped;
+    return out;
+  }
+
+  std::optional<std::string> white = names.player(header.white);
+  std::optional<std::string> black = names.player(header.black);
+  TournamentInfo tournament = names.tournament(header.tournament);
+  out.description = describe_game(white.value_or(""), black.value_or(""),
+                                  tournament.title.value_or(""), header.date);
+
+  if (!decoded) {
+    out.outcome = CbGameOutcome::decode_error;
+    out.error_text = decoded.status().message();
+    out.issues.push_back(dropped_issue_record(0, "decode", out.offset, out.error_text, out.description));
+    return out;
+  }
+
+  // Whether the game is short, and its damage, count only once the replay has succeeded:
+  // a game dropped there is only a drop.
+  const uint32_t plies = main_line_plies(decoded->moves);
+  const bool truncated = is_truncated(plies, header.recorded_moves, decoded->start);
+
+  const std::optional<GameAnnotations> annotations = source.game_annotations(i);
+  const GameAnnotations* with_moves =
+      annotations && !annotations->by_move.empty() ? &*annotations : nullptr;
+
+  GameBuilder builder(decoded->start);
+  uint64_t moves = 0;
+  if (!replay(builder, *decoded, with_moves, moves)) {
+    out.outcome = CbGameOutcome::move_encode_error;
+    out.issues.push_back(
+        dropped_issue_record(0, "move_encode", out.offset, "move encoding failed", out.description));
+    return out;
+  }
+
+  out.outcome = CbGameOutcome::imported;
+  out.truncated = truncated;
+  out.moves = moves;
+  if (!decoded->issues.empty()) {
+    out.issues.reserve(decoded->issues.size());
+    for (const DecodeIssue& issue : decoded->issues) {
+      out.issues.push_back(decode_issue_record(0, out.offset, out.description, issue));
+      if (!truncated) out.issues.back().action = "slack";
+    }
+  } else if (truncated) {
+    out.issues.push_back(
+        ply_short_issue_record(0, out.offset, out.description, plies, header.recorded_moves));
+  }
+
+  if (decoded->start != chess::Board::startpos()) out.row.starting_fen = decoded->start.fen();
+  TagPairs tags = chessbase_game_tags(names, header, tournament, annotations ? &*annotations : nullptr);
+  if (!tags.empty()) out.row.headers = std::move(tags);
+
+  BuiltGame built = std::move(builder).finish();
+  out.annotations = std::move(built.annotations);
+  fill_row(out.row, header, names, std::move(tournament), std::move(white), std::move(black),
+           annotations, std::move(built));
+  return out;
+}
+
+bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
+  if (game.outcome == CbGameOutcome::skipped) return true;
+  const uint64_t number = state.next_game_number();
+  std::optional<int32_t> id;
+  if (game.outcome != CbGameOutcome::decode_error) {
+    id = state.take_game_id();
+    if (!id) return false;
+  }
+  for (Issue& issue : game.issues) {
+    issue.game = number;
+    state.issues.push_back(std::move(issue));
+  }
+  if (game.outcome != CbGameOutcome::imported) {
+    state.stderr_lines.push_back(failure_line(number, game));
+    ++state.errors;
+    return true;
+  }
+  game.row.game_id = *id;
+  state.game_rows.push_back(std::move(game.row));
+  for (AnnotationRow& row : game.annotations) {
+    row.game_id = *id;
+    state.annotation_rows.push_back(std::move(row));
+  }
+  state.moves += game.moves;
+  if (game.truncated) ++state.truncated;
+  ++state.games;
+  return true;
+}
+
+void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
+                            const CbGameHeader& header) {
+  commit_chessbase_game(state, convert_chessbase_record(source, i, header));
+}
+
+}  // namespace tavrik::chessbase

@@ -1,0 +1,60 @@
+// One ChessBase game record, of either generation, into a GameRow with its annotation rows:
+// the moves replayed through GameBuilder with the record's annotations attached, the
+// columns and tag pairs filled from the header and the name files, an Issue for every
+// damage noticed.
+//
+// The work comes in two steps so that records can be converted on worker threads and
+// handed over in record order: convert_chessbase_record reads one record through the
+// source and touches nothing else; commit_chessbase_game gives the result its game number
+// and id and moves it into the state. convert_chessbase_game does both at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chessbase/convert/cb_import_state.h"
+#include "chessbase/source.h"
+#include "game/issue.h"
+#include "game/records.h"
+
+namespace tavrik::chessbase {
+
+enum class CbGameOutcome : uint8_t {
+  skipped,            // the record's data is a guiding text: nothing is counted
+  decode_error,       // dropped before it was given an id
+  move_encode_error,  // dropped while the moves were replayed; its id is used up
+  imported,
+};
+
+// A converted record before it is numbered: the issues' game number and the rows' game ids
+// are 0 until commit_chessbase_game fills them in.
+struct CbConvertedGame {
+  CbGameOutcome outcome = CbGameOutcome::skipped;
+  uint32_t offset = 0;      // the record's data offset, saturated
+  std::string description;  // describe_game of the record
+  std::string error_text;   // decode_error: what the decoder said
+  bool truncated = false;   // imported, and shorter than the index says
+  uint64_t moves = 0;       // imported: moves played, variations included
+  std::vector<Issue> issues;
+  GameRow row;                          // imported only
+  std::vector<AnnotationRow> annotations;  // imported only
+};
+
+// Reads and converts record i (of kind game, `header` its game_header) without touching any
+// shared state: safe to run for different records on different threads when the source
+// allows it.
+CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
+                                         const CbGameHeader& header);
+
+// Commits one converted record, in record order: the game number (games + errors + 1), the
+// id for an imported game and for one dropped in the replay, the rows into the batch, the
+// issues and the standard-error line into their lists, the counters. When the game needs an
+// id past the largest, nothing is committed, `ids_exhausted` is set and false comes back.
+bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game);
+
+// Both steps for record i: what the import loop calls for every game record.
+void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
+                            const CbGameHeader& header);
+
+}  // namespace tavrik::chessbase
