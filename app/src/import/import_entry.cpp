@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "action_drivers.h"
+#include "chessbase/chessbase_import.h"
 #include "eco/build_eco_index.h"
 #include "eco/openings_json.h"
 #include "fs/file_access.h"
@@ -16,7 +18,6 @@
 #include "import/pgn_import.h"
 #include "import/scid_import.h"
 #include "native/database_files.h"
-#include "action_drivers.h"
 #include "text/utf8.h"
 
 namespace tavrik {
@@ -116,18 +117,15 @@ Status run_import_cli(const Cli& cli) {
   if (Status refused = refuse_error_log_over_other_files(config, cli.input, reader); !refused.is_ok()) {
     return refused;
   }
-  // Both readers stop at a batch boundary on SIGINT and SIGTERM.
-  if (reader == ImportReader::kPgn || reader == ImportReader::kScid4 || reader == ImportReader::kScid5) {
-    block_import_interrupts();
-  }
+  // Every reader stops at a batch boundary on SIGINT and SIGTERM.
+  block_import_interrupts();
   switch (reader) {
     case ImportReader::kPgn:
       return run_pgn_import(cli.input, std::move(config));
     case ImportReader::kScid4:
     case ImportReader::kScid5:
       return run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
-    case ImportReader::kChessbase:
-      return Status::input_error("ChessBase import is not available in this build");
+    case ImportReader::kChessbase: return import_chessbase_archive(*cli.input, std::move(config));
     case ImportReader::kUnsupported:
       break;
   }

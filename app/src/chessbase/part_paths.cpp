@@ -1,0 +1,34 @@
+#include "chessbase/part_paths.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace tavrik::chessbase {
+
+CbInputKind chessbase_input_kind(std::string_view path) {
+  if (path.ends_with(".2cbv")) return CbInputKind::twocb_archive;
+  if (path.ends_with(".cbv")) return CbInputKind::classic_archive;
+  if (path.ends_with(".2cbh")) return CbInputKind::twocb_loose;
+  return CbInputKind::classic_loose;
+}
+
+PartPathFn part_path_beside_index(std::string index_path) {
+  return [index = std::move(index_path)](std::string_view extension) {
+    if (extension == "cbh" || extension == "2cbh") return index;
+    return std::filesystem::path(index).replace_extension(std::string(extension)).string();
+  };
+}
+
+PartPathFn part_path_in_temp_dir(std::string folder) {
+  return [dir = std::move(folder)](std::string_view extension) {
+    return dir + "/" + std::string(extension);
+  };
+}
+
+void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
+}
+
+}  // namespace tavrik::chessbase

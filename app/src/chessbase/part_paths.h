@@ -1,0 +1,34 @@
+// Where the parts of a ChessBase database are: beside a loose database's index, or under
+// their bare extensions in the folder an archive was unpacked into.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik::chessbase {
+
+// The kind of input, from the path's last bytes (lower case only): ".2cbv", ".cbv",
+// ".2cbh", and anything else (".cbh") a loose classic database.
+enum class CbInputKind { classic_loose, classic_archive, twocb_loose, twocb_archive };
+CbInputKind chessbase_input_kind(std::string_view path);
+
+inline bool is_archive(CbInputKind kind) {
+  return kind == CbInputKind::classic_archive || kind == CbInputKind::twocb_archive;
+}
+
+// The path of a part given by its extension ("2cbg", "cbp", ...).
+using PartPathFn = std::function<std::string(std::string_view extension)>;
+
+// An index extension ("cbh", "2cbh") gives the index path itself; any other the index
+// path with its extension replaced (x/Base.2cbh and "2cbg" give x/Base.2cbg).
+PartPathFn part_path_beside_index(std::string index_path);
+
+// <folder>/<extension>.
+PartPathFn part_path_in_temp_dir(std::string folder);
+
+// Deletes <folder>/<name> for each name; failures are ignored.
+void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names);
+
+}  // namespace tavrik::chessbase
