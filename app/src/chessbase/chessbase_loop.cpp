@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "chessbase/convert/convert_game.h"
 #include "chessbase/guiding_text_import.h"
 #include "import/import_interrupt.h"
 #include "native/game_ids.h"
@@ -39,6 +40,23 @@ std::string chessbase_progress_line(uint64_t games, uint64_t moves, uint64_t err
       .line();
 }
 
+namespace {
+
+// A record needed an id past the largest: the run ends as every import's does.
+void stop_when_ids_exhausted(const CbImportState& state) {
+  if (!state.ids_exhausted) return;
+  GameIds beyond(std::numeric_limits<int32_t>::max());
+  beyond.take();
+}
+
+// The converter's lines for standard error, in record order.
+void print_stderr_lines(CbImportState& state) {
+  for (const std::string& line : state.stderr_lines) try_print_stderr_text(line + "\n");
+  state.stderr_lines.clear();
+}
+
+}  // namespace
+
 void send_chessbase_batch(WriterHandle& writer, CbImportState& state) {
   GameBatch next = take_spare_batch(writer);
   GameBatch full;
@@ -61,11 +79,13 @@ void import_chessbase_database(const ChessbaseSource& source, const ImportConfig
     if (header.kind == CbRecordKind::empty) continue;
     if (header.kind == CbRecordKind::text) {
       texts.import(state, source, i, header);
+      stop_when_ids_exhausted(state);
       continue;
     }
     const uint64_t errors_before = state.errors;
     convert_chessbase_game(state, source, i, header);
-    if (state.ids_exhausted) take_game_id(state.next_game_id);
+    print_stderr_lines(state);
+    stop_when_ids_exhausted(state);
     if (log.file) {
       log_issues(log, state.issues);
     } else {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archive/text_context.h"
-#include "chessbase/convert_stub.h"
+#include "chessbase/convert/cb_import_state.h"
 #include "chessbase/source.h"
 #include "native/error_log.h"
 #include "native/import_config.h"

@@ -7,7 +7,6 @@
 #include "archive/slugify.h"
 #include "chessbase/classic/guiding_text.h"
 #include "chessbase/guiding_text_files.h"
-#include "native/game_ids.h"
 #include "output/line_output.h"
 #include "richtext/djot.h"
 #include "richtext/rich_text.h"
@@ -39,14 +38,6 @@ std::string plain_text_djot(std::string_view text) {
 }
 
 }  // namespace
-
-int32_t take_game_id(int64_t& next) {
-  // A GameIds standing just before `next` hands it out, or stops the run as every import does.
-  GameIds ids(static_cast<int32_t>(next - 1));
-  const int32_t id = ids.take();
-  next = ids.peek();
-  return id;
-}
 
 void GuidingTextImport::import(CbImportState& state, const ChessbaseSource& source, uint64_t i,
                                const CbGameHeader& header) {
@@ -111,8 +102,9 @@ void GuidingTextImport::import(CbImportState& state, const ChessbaseSource& sour
   }
   if (refers_to_missing) ++missing_;
 
-  const int32_t id = take_game_id(state.next_game_id);
-  state.game_rows.push_back(text_pseudo_row(id, title, text_label(name, parts), std::move(tags)));
+  const std::optional<int32_t> id = state.take_game_id();
+  if (!id) return;
+  state.game_rows.push_back(text_pseudo_row(*id, title, text_label(name, parts), std::move(tags)));
   ++state.games;
 }
 

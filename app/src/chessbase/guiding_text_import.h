@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/text_context.h"
-#include "chessbase/convert_stub.h"
+#include "chessbase/convert/cb_import_state.h"
 #include "chessbase/source.h"
 
 namespace tavrik::chessbase {
@@ -22,8 +22,8 @@ class GuidingTextImport {
   // Record i, a text with header `header`. Without a text folder it only counts the text
   // (games + 1). A record that cannot be read is passed over without a word. Otherwise its
   // files are written, a rich text that cannot be converted is written as plain paragraphs
-  // with a "text-format" issue, and its row joins the batch (games + 1). An id past the
-  // largest ends the run as for games.
+  // with a "text-format" issue, and its row joins the batch (games + 1). When the row would
+  // need an id past the largest it is left out and the state's ids_exhausted set.
   void import(CbImportState& state, const ChessbaseSource& source, uint64_t i,
               const CbGameHeader& header);
 
@@ -38,9 +38,5 @@ class GuidingTextImport {
   std::set<std::string> used_names_;
   uint64_t missing_ = 0;
 };
-
-// The next game id, from `next` on (advanced). One past 2147483647 ends the run with the
-// import's message about game ids (status 1).
-int32_t take_game_id(int64_t& next);
 
 }  // namespace tavrik::chessbase
