@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // starts inside them.
       ScidNameBase names;
       names.players = {"a", "b"};
-      ScidImportState state(0, mode == 0);
+      ScidDecodeScratch scratch;
+      SourceRecord record;
       ScidIndexEntry entry;
       entry.game_length = static_cast<uint32_t>(file.size());
       entry.white = 1;
@@ -34,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       entry.result = 3;
       entry.date = 1990 * 512;
       entry.event_date = 0xFFF;
-      process_scid_game(state, entry, names, file);
+      process_scid_game(entry, names, file, mode == 0, scratch, record);
       if (file.size() > 2) {
         entry.game_offset = file[0];
         entry.game_length = file[1];
-        process_scid_game(state, entry, names, file);
+        record.clear();
+        process_scid_game(entry, names, file, mode == 0, scratch, record);
       }
       break;
     }

@@ -21,7 +21,9 @@ TEST(FileAccess, FileLen) {
 TEST(FileAccess, MappingOutlivesTheFile) {
   TempDir dir;
   const std::string path = dir.write("a.bin", "hello mapping");
-  FileMapping m = mmap_or_exit(path);
+  Result<FileMapping> mapped = map_input_file(path);
+  ASSERT_TRUE(mapped);
+  FileMapping m = std::move(mapped).value();
   advise_sequential(m);
   std::filesystem::remove(path);
   ASSERT_EQ(m.size(), 13u);
@@ -35,7 +37,7 @@ TEST(FileAccess, MappingOutlivesTheFile) {
 TEST(FileAccess, EmptyFileMapsWithLengthZero) {
   TempDir dir;
   const std::string path = dir.write("empty", "");
-  EXPECT_EQ(mmap_or_exit(path).size(), 0u);
+  EXPECT_EQ(map_input_file(path)->size(), 0u);
   const auto quiet = try_mmap(path);
   ASSERT_TRUE(quiet);
   EXPECT_EQ(quiet->size(), 0u);
@@ -50,12 +52,15 @@ TEST(FileAccess, TryMmapFailsQuietly) {
   EXPECT_EQ(ok->size(), 3u);
 }
 
-TEST(FileAccessDeathTest, MmapOrExitEndsTheRunWithStatus1) {
+TEST(FileAccess, MapInputFileSaysWhyItFailed) {
   TempDir dir;
   const std::string missing = dir.file("missing");
-  EXPECT_EXIT(mmap_or_exit(missing), testing::ExitedWithCode(1),
-              "Cannot open " + missing + ": No such file or directory");
-  EXPECT_EXIT(mmap_or_exit(dir.path()), testing::ExitedWithCode(1), "Cannot mmap " + dir.str() + ": ");
+  const Status absent = map_input_file(missing).status();
+  EXPECT_EQ(absent.exit_status(), 1);
+  EXPECT_EQ(absent.message(), "Cannot open " + missing + ": No such file or directory");
+  const Status folder = map_input_file(dir.path()).status();
+  EXPECT_EQ(folder.exit_status(), 1);
+  EXPECT_EQ(folder.message().rfind("Cannot mmap " + dir.str() + ": ", 0), 0u) << folder.message();
 }
 
 }  // namespace

@@ -129,13 +129,17 @@ TEST(Manifest, TitlesFromPaths) {
 
 TEST(GameIds, CountUpAndStopBeforeWrapping) {
   GameIds ids(-3);
-  EXPECT_EQ(ids.take(), -2);
-  EXPECT_EQ(ids.take(), -1);
+  EXPECT_EQ(*ids.take(), -2);
+  EXPECT_EQ(*ids.take(), -1);
   GameIds last(2147483646);
-  EXPECT_EQ(last.take(), 2147483647);
-  EXPECT_EXIT(last.take(), ::testing::ExitedWithCode(1), "^Game id 2147483648 would pass");
+  EXPECT_EQ(*last.take(), 2147483647);
+  const std::string beyond =
+      "Game id 2147483648 would pass the largest game id 2147483647: lower --game-id-offset or import fewer games";
+  const Status refused = last.take().status();
+  EXPECT_EQ(refused.exit_status(), 1);
+  EXPECT_EQ(refused.message(), beyond);
   GameIds none(2147483647);
-  EXPECT_EXIT(none.take(), ::testing::ExitedWithCode(1), "^Game id 2147483648 would pass");
+  EXPECT_EQ(none.take().status().message(), beyond);
 }
 
 TEST(TagMerge, AddsEachLabelOnce) {

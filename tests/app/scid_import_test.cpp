@@ -1,6 +1,8 @@
 // The SCID import loop end to end: companion files, selection of games, progress lines,
 // --exit-on-error, the error log, the manifest, the summary, and database.db read back.
+#include "import/import_loop.h"
 #include "import/scid_import.h"
+#include "process_exit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,7 +146,7 @@ TEST(ScidImport, ProgressLinesCountSkippedEntries) {
   EXPECT_THAT(err, HasSubstr("{\"type\":\"progress\",\"games\":20,\"moves\":17,"));
   EXPECT_THAT(err, Not(HasSubstr("\"games\":30")));
   EXPECT_THAT(err, HasSubstr("{\"type\":\"complete\",\"games\":22,\"moves\":22,\"errors\":0,"));
-  EXPECT_EQ(scid_progress_line(10, 1, 2, 0, 0), "{\"type\":\"progress\",\"games\":10,\"moves\":1,\"errors\":2,\"bytes_read\":0}\n");
+  EXPECT_EQ(progress_line(10, 1, 2, 0), "{\"type\":\"progress\",\"games\":10,\"moves\":1,\"errors\":2,\"bytes_read\":0}\n");
 }
 
 TEST(ScidImport, BadGamesAreCountedAndTheErrorLogHoldsOnlyItsSummary) {
@@ -247,7 +249,7 @@ TEST_F(ScidImportExit, MissingGameFileAfterTheOutputIsSetUp) {
   write_small_scid4(stem, 2);
   const std::string out = str() + "/out";
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, with_output(out)), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, with_output(out))), testing::ExitedWithCode(1),
               "^Required file not found: " + stem + ".sg4\n$");
   // The output side was set up before the checks and stays.
   EXPECT_TRUE(std::filesystem::exists(out + "/database.db"));
@@ -260,9 +262,9 @@ TEST_F(ScidImportExit, MissingNameBaseOrIndex) {
   write_small_scid4(stem, 2);
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
               "^Required file not found: " + stem + ".sn4\n$");
-  EXPECT_EXIT((void)run_scid_import(str() + "/none.si5", false, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(str() + "/none.si5", false, {})), testing::ExitedWithCode(1),
               "^Required file not found: " + str() + "/none.si5\n$");
   EXPECT_EQ(scid_companion_path("/x/.si4", "sg4"), "/x/.sg4");
   EXPECT_EQ(scid_companion_path("a.b.si5", "sn5"), "a.b.sn5");
@@ -273,19 +275,19 @@ TEST_F(ScidImportExit, UnreadableOrDamagedNameBase) {
   write_small_scid4(stem, 2);
   Bytes names = test::read_bytes(stem + ".sn4");
   test::write_file(stem + ".sn4", Bytes(names.begin(), names.begin() + 20));
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
               "^\\.sn4 file too small for header\n$");
   Bytes wrong = names;
   wrong[0] = 'X';
   test::write_file(stem + ".sn4", wrong);
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
   test::write_file(stem + ".sn4", Bytes(names.begin(), names.end() - 1));
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
               "^Damaged \\.sn4 file " + stem + "\\.sn4: name record 1 of the player list is cut short\n$");
   // A folder where the name base should be: it exists but cannot be read.
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::create_directory(stem + ".sn4");
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, {}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
               "^Cannot read \\.sn4 file: Is a directory\n$");
 }
 
@@ -299,7 +301,7 @@ TEST_F(ScidImportExit, ExitOnErrorStopsAtTheFirstFailedGameWithoutSummary) {
   config.progress = true;
   config.batch_size = 1;
   config.error_log = str() + "/errors.jsonl";
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1), testing::IsEmpty());
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, config)), testing::ExitedWithCode(1), testing::IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(str() + "/errors.jsonl"));
 }
 
@@ -308,7 +310,7 @@ TEST_F(ScidImportExit, GameIdsBeyondTheLargestEndTheImport) {
   write_small_scid4(stem, 3);
   ImportConfig config;
   config.game_id_offset = std::numeric_limits<int32_t>::max() - 1;
-  EXPECT_EXIT((void)run_scid_import(stem + ".si4", true, config), testing::ExitedWithCode(1),
+  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, config)), testing::ExitedWithCode(1),
               "Game id 2147483648 would pass the largest game id 2147483647");
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/scid_test_support.h"
 #include "game/main_line.h"
-#include "scid/process_scid_game.h"
+#include "support/scid_decode_run.h"
 #include "scid/scid_game_row.h"
 
 namespace tavrik {
@@ -13,7 +13,7 @@ namespace {
 using namespace scid_test;
 
 struct Decoded {
-  ScidImportState state;
+  ScidDecodeRun state;
   explicit Decoded(bool scid4 = true, int32_t offset = 0) : state(offset, scid4) {}
   const GameRow& row() const { return state.game_rows.at(0); }
 };
@@ -22,7 +22,7 @@ Decoded decode(const Bytes& record, bool scid4 = true, ScidIndexEntry entry = {}
   Decoded d(scid4);
   entry.game_offset = 0;
   entry.game_length = static_cast<uint32_t>(record.size());
-  process_scid_game(d.state, entry, names, record);
+  decode_scid_into(d.state, entry, names, record);
   return d;
 }
 
@@ -83,7 +83,7 @@ TEST(ScidGame, RecordOutsideTheGameFileUsesNoId) {
     ScidIndexEntry e;
     e.game_offset = offset;
     e.game_length = length;
-    process_scid_game(d.state, e, {}, bytes);
+    decode_scid_into(d.state, e, {}, bytes);
     EXPECT_EQ(d.state.counters.errors, 1u) << offset << "+" << length;
     EXPECT_EQ(d.state.next_game_id, 1);
   }
@@ -91,7 +91,7 @@ TEST(ScidGame, RecordOutsideTheGameFileUsesNoId) {
   Decoded d;
   ScidIndexEntry e;
   e.game_length = static_cast<uint32_t>(bytes.size());
-  process_scid_game(d.state, e, {}, bytes);
+  decode_scid_into(d.state, e, {}, bytes);
   EXPECT_EQ(d.state.counters.games, 1u);
 }
 
@@ -481,12 +481,12 @@ TEST(ScidGame, GameIdsFollowTheOffsetAndStopBeforeTheLargest) {
   const Bytes bytes = r.bytes();
   ScidIndexEntry e;
   e.game_length = static_cast<uint32_t>(bytes.size());
-  ScidImportState state(2147483646, true);
-  process_scid_game(state, e, {}, bytes);
+  ScidDecodeRun state(2147483646, true);
+  decode_scid_into(state, e, {}, bytes);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].game_id, 2147483647);
   EXPECT_FALSE(state.ids_exhausted);
-  process_scid_game(state, e, {}, bytes);
+  decode_scid_into(state, e, {}, bytes);
   EXPECT_TRUE(state.ids_exhausted);
   EXPECT_EQ(state.game_rows.size(), 1u);
 }

@@ -6,7 +6,7 @@
 
 #include "core/scid_test_support.h"
 #include "support/files.h"
-#include "scid/process_scid_game.h"
+#include "support/scid_decode_run.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
 #include "scid/scid5_name_base.h"
@@ -37,8 +37,8 @@ TEST(ScidMutation, GameRecordsCountEveryCall) {
   std::mt19937 rng(20240229);
   for (int round = 0; round < 3000; ++round) {
     const Bytes damaged = mutate(games, rng);
-    ScidImportState state(0, round % 2 == 0);
-    for (const ScidIndexEntry& e : index) process_scid_game(state, e, names, damaged);
+    ScidDecodeRun state(0, round % 2 == 0);
+    for (const ScidIndexEntry& e : index) decode_scid_into(state, e, names, damaged);
     EXPECT_EQ(state.counters.games + state.counters.errors, index.size());
     EXPECT_EQ(state.game_rows.size(), state.counters.games);
     for (const GameRow& row : state.game_rows) EXPECT_LE(row.move_tree.size(), damaged.size());

@@ -14,7 +14,7 @@
 #include "notation/san_reader.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
-#include "scid/process_scid_game.h"
+#include "support/scid_decode_run.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
 
@@ -112,8 +112,8 @@ TEST(ScidRoundTrip, RealSi4FixtureMatchesItsPgn) {
   const Bytes game_file = test::read_bytes(fixture("games.sg4"));
   ASSERT_EQ(pgn.size(), index.size());
 
-  ScidImportState state(100, true);
-  for (const ScidIndexEntry& e : index) process_scid_game(state, e, names.names, game_file);
+  ScidDecodeRun state(100, true);
+  for (const ScidIndexEntry& e : index) decode_scid_into(state, e, names.names, game_file);
   ASSERT_EQ(state.counters.errors, 0u);
   ASSERT_EQ(state.game_rows.size(), pgn.size());
 

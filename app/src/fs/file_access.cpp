@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -22,13 +21,14 @@ std::optional<FileMapping> try_mmap(const std::string& path) {
   return std::move(map.value);
 }
 
-FileMapping mmap_or_exit(const std::string& path) {
+Result<FileMapping> map_input_file(const std::string& path) {
   io::SysResult<io::Fd> in = io::open_read(path);
-  if (!in.ok()) fail(1, "Cannot open " + path + ": " + io::error_text(in.error));
+  if (!in.ok()) return Status::input_error("Cannot open " + path + ": " + io::error_text(in.error));
   io::SysResult<io::MemoryMap> map = io::map_read_only(in.value.get());
-  if (!map.ok()) fail(1, "Cannot mmap " + path + ": " + io::error_text(map.error));
+  if (!map.ok()) return Status::input_error("Cannot mmap " + path + ": " + io::error_text(map.error));
   return std::move(map.value);
 }
+
 
 Result<std::string> read_whole_file(const std::string& path) {
   const io::SysResult<std::vector<uint8_t>> read = io::read_file(path);

@@ -1,6 +1,5 @@
 // The program's side of input-file access for the import drivers: the file layer's maps
-// and whole reads, with the run ended or the failure turned into a status where the
-// import wants that.
+// and whole reads, each failure turned into a status.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +22,9 @@ uint64_t file_len(const std::string& path);
 // Maps `path` read-only; nothing, without a message, when open, status or mapping fail.
 std::optional<FileMapping> try_mmap(const std::string& path);
 
-// Maps `path` read-only or ends the run with status 1:
-// "Cannot open {path}: {error}" or "Cannot mmap {path}: {error}".
-FileMapping mmap_or_exit(const std::string& path);
+// Maps `path` read-only, or the input error "Cannot open {path}: {error}" or "Cannot mmap
+// {path}: {error}".
+Result<FileMapping> map_input_file(const std::string& path);
 
 // The whole file's bytes, or an input error holding the system's text of opening or
 // reading it (a folder opens but cannot be read).

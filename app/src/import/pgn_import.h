@@ -11,9 +11,10 @@
 
 namespace tavrik {
 
-// Runs the whole import. An input that fails part way is an input error returned once the
-// games before it are stored and the results printed; other failures end the process
-// inside (1 for --exit-on-error, 101 internal).
+// Runs the whole import through the import loop. An input that cannot be opened, or that
+// fails part way (returned once the games before it are stored and the results printed),
+// is an input error; --exit-on-error after a dropped game gives an input error without a
+// message; internal failures of the writer end the process inside (101).
 Status run_pgn_import(const std::optional<std::string>& input, ImportConfig config);
 
 }  // namespace tavrik

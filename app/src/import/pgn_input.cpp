@@ -9,7 +9,6 @@
 #include "io/fd_source.h"
 #include "io/file.h"
 #include "io/zip_member_source.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -18,14 +17,12 @@ bool is_zip_path(const std::string& path) {
   return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".zip") == 0;
 }
 
-std::unique_ptr<ByteSource> open_pgn_input(const std::optional<std::string>& path) {
-  if (!path) return io::FdSource::borrow(STDIN_FILENO);
+Result<std::unique_ptr<ByteSource>> open_pgn_input(const std::optional<std::string>& path) {
+  if (!path) return std::unique_ptr<ByteSource>(io::FdSource::borrow(STDIN_FILENO));
   io::SysResult<io::Fd> file = io::open_read(*path);
-  if (!file.ok()) fail(1, "Cannot open " + *path + ": " + io::error_text(file.error));
-  if (!is_zip_path(*path)) return std::make_unique<io::FdSource>(std::move(file.value));
-  Result<std::unique_ptr<ByteSource>> member = io::open_first_zip_member(*path, std::move(file.value));
-  if (!member) fail(member.status().exit_status(), member.status().message());
-  return std::move(*member);
+  if (!file.ok()) return Status::input_error("Cannot open " + *path + ": " + io::error_text(file.error));
+  if (!is_zip_path(*path)) return std::unique_ptr<ByteSource>(std::make_unique<io::FdSource>(std::move(file.value)));
+  return io::open_first_zip_member(*path, std::move(file.value));
 }
 
 }  // namespace tavrik

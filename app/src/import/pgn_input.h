@@ -7,15 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
 #include "io/byte_source.h"
 
 namespace tavrik {
 
 // Opens the PGN input: standard input without a path, a ZIP archive's first file member
-// for a path ending in ".zip" (any case), the file itself otherwise. A failure ends the
-// process with status 1 and the message of its kind ("Cannot open ...", "Cannot read zip
-// ...", "Cannot read zip member ..." for a member the library cannot open, "Empty zip ...").
-std::unique_ptr<ByteSource> open_pgn_input(const std::optional<std::string>& path);
+// for a path ending in ".zip" (any case), the file itself otherwise. A failure is an input
+// error with the message of its kind ("Cannot open ...", "Cannot read zip ...", "Cannot
+// read zip member ..." for a member the library cannot open, "Empty zip ...").
+Result<std::unique_ptr<ByteSource>> open_pgn_input(const std::optional<std::string>& path);
 
 // Adds the size of every read to `*counter` (touched only by the reading thread).
 class CountingSource final : public ByteSource {

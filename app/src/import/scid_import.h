@@ -11,11 +11,10 @@
 
 namespace tavrik {
 
-// Runs the whole import and returns when it is done. A database that cannot be set up is
-// returned as its failure; the failures found once the writer runs end the process: a
-// missing companion file, an unreadable or damaged index or name base, an unmappable game
-// file (status 1), --exit-on-error after a failed game (status 1), output-side and
-// internal failures (101).
+// Runs the whole import through the import loop and returns when it is done. Input errors
+// (status 1): a missing companion file, an unreadable or damaged index or name base, an
+// unmappable game file, --exit-on-error after a failed game (no message); a database that
+// cannot be set up is returned as its failure; the writer's failures end the process (101).
 Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig config);
 
 // The companion of an index path: its last three characters ("si4" / "si5") replaced by
@@ -29,9 +28,5 @@ struct ScidSelection {
   uint64_t end = 0;
 };
 ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<uint64_t> limit);
-
-// The progress line after index position `games` (skipped entries counted).
-std::string scid_progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t index_length,
-                               uint64_t end);
 
 }  // namespace tavrik

@@ -3,15 +3,13 @@
 #include <limits>
 #include <string>
 
-#include "process_exit.h"
-
 namespace tavrik {
 
-int32_t GameIds::take() {
+Result<int32_t> GameIds::take() {
   if (next_ > std::numeric_limits<int32_t>::max()) {
-    fail(1, "Game id " + std::to_string(next_) +
-                " would pass the largest game id 2147483647: lower --game-id-offset or import "
-                "fewer games");
+    return Status::input_error("Game id " + std::to_string(next_) +
+                               " would pass the largest game id 2147483647: lower --game-id-offset or import "
+                               "fewer games");
   }
   return static_cast<int32_t>(next_++);
 }

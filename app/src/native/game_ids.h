@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 class GameIds {
  public:
   explicit GameIds(int32_t game_id_offset) : next_(int64_t{game_id_offset} + 1) {}
 
-  // The next id. When it would pass 2147483647, prints why and ends the process (status 1).
-  int32_t take();
+  // The next id, or the input error saying why none is left once it would pass 2147483647.
+  Result<int32_t> take();
 
   // The id the next game would get (may be one past the maximum).
   int64_t peek() const { return next_; }

@@ -20,7 +20,7 @@ std::optional<ReadError> read_pgn_stream(ByteSource& source, const PgnStreamOpti
   if (limit && *limit == 0) return std::nullopt;
   uint64_t handed_over = 0;
   auto hand_over = [&](const PgnGameText& game) {
-    on_game(context, game);
+    if (!on_game(context, game)) return false;
     ++handed_over;
     return !(limit && handed_over >= *limit);
   };

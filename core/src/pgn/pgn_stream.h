@@ -27,21 +27,29 @@ struct PgnStreamOptions {
 // "game larger than 1 GiB", for the given bound.
 std::string oversized_game_message(size_t max_record_bytes);
 
-using PgnGameCallback = void (*)(void* context, const PgnGameText& game);
+// Returns false to stop reading.
+using PgnGameCallback = bool (*)(void* context, const PgnGameText& game);
 
 std::optional<ReadError> read_pgn_stream(ByteSource& source, const PgnStreamOptions& options,
                                          PgnGameCallback on_game, void* context);
 
 // Reads games until the end of the input, the limit or a read error; handler(const
-// PgnGameText&) is called once per game (its storage is reused afterwards). Lines end at
+// PgnGameText&) is called once per game (its storage is reused afterwards); a handler that
+// returns bool stops the reading by returning false. Lines end at
 // LF, CR LF or a lone CR. A read error
 // (other than an interrupted read, which is retried) is returned after the games completed
 // before it were handed over; the game cut short by it is dropped. nullopt: no error.
 template <typename Handler>
 std::optional<ReadError> read_pgn_stream(ByteSource& source, const PgnStreamOptions& options,
                                          Handler&& handler) {
-  auto thunk = [](void* context, const PgnGameText& game) {
-    (*static_cast<std::remove_reference_t<Handler>*>(context))(game);
+  auto thunk = [](void* context, const PgnGameText& game) -> bool {
+    auto& handle = *static_cast<std::remove_reference_t<Handler>*>(context);
+    if constexpr (std::is_same_v<decltype(handle(game)), bool>) {
+      return handle(game);
+    } else {
+      handle(game);
+      return true;
+    }
   };
   return read_pgn_stream(source, options, thunk,
                          const_cast<void*>(static_cast<const void*>(std::addressof(handler))));

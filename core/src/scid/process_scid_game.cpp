@@ -1,7 +1,6 @@
 #include "scid/process_scid_game.h"
 
 #include <algorithm>
-#include <limits>
 #include <string_view>
 
 #include "game/game_builder.h"
@@ -27,17 +26,16 @@ std::optional<std::string> tag_field(const std::vector<ScidTag>& tags, std::stri
 
 }  // namespace
 
-void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, const ScidNameBase& names,
-                       std::span<const uint8_t> game_file) {
+void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, std::span<const uint8_t> game_file,
+                       bool is_scid4, ScidDecodeScratch& scratch, SourceRecord& out) {
   const uint64_t file_length = game_file.size();
   if (entry.game_offset > file_length || entry.game_length > file_length - entry.game_offset) {
-    ++state.counters.errors;
+    out.mark_dropped();
     return;
   }
   const std::span<const uint8_t> record = game_file.subspan(entry.game_offset, entry.game_length);
-  ScidDecodeScratch& scratch = state.scratch;
 
-  size_t pos = read_scid_extra_tags(record, state.is_scid4, scratch.tags);
+  size_t pos = read_scid_extra_tags(record, is_scid4, scratch.tags);
 
   chess::Board start = chess::Board::startpos();
   std::optional<std::string> starting_fen;
@@ -53,7 +51,7 @@ void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, cons
       const std::string_view fen(reinterpret_cast<const char*>(record.data() + pos), end - pos);
       std::optional<LenientFen> parsed = parse_fen_lenient(fen);
       if (!parsed) {
-        ++state.counters.errors;
+        out.mark_dropped();
         return;
       }
       start = parsed->board;
@@ -70,23 +68,20 @@ void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, cons
     lists.side[chess::kBlack] = start_piece_list(chess::kBlack);
   }
 
-  if (state.next_game_id > std::numeric_limits<int32_t>::max()) {
-    state.ids_exhausted = true;
-    return;
-  }
-  const int32_t game_id = static_cast<int32_t>(state.next_game_id++);
-
-  GameBuilder builder(start);
+  GameBuilder builder(start, std::move(out.row.move_tree), std::move(out.annotations));
   const std::span<const uint8_t> moves = record.subspan(moves_begin);
   find_scid_comments(moves, scratch);
-  if (!walk_scid_moves(moves, lists, builder, scratch, state.counters.moves)) {
-    ++state.counters.errors;
+  if (!walk_scid_moves(moves, lists, builder, scratch, out.moves)) {
+    BuiltGame failed = std::move(builder).finish();
+    out.annotations = std::move(failed.annotations);
+    out.annotations.clear();
+    out.mark_dropped(true);
     return;
   }
   BuiltGame built = std::move(builder).finish();
 
-  GameRow& row = state.game_rows.emplace_back();
-  row.game_id = game_id;
+  out.mark_game();
+  GameRow& row = out.row;
   row.white = name_field(names.players, entry.white);
   row.black = name_field(names.players, entry.black);
   row.event = name_field(names.events, entry.event);
@@ -102,13 +97,8 @@ void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, cons
   copy_built_summary(built, row);
   row.starting_fen = std::move(starting_fen);
   row.move_tree = std::move(built.moves);
-  row.headers = scid_headers(entry, state.is_scid4, scratch.tags);
-
-  for (AnnotationRow& a : built.annotations) {
-    a.game_id = game_id;
-    state.annotation_rows.push_back(std::move(a));
-  }
-  ++state.counters.games;
+  row.headers = scid_headers(entry, is_scid4, scratch.tags);
+  out.annotations = std::move(built.annotations);
 }
 
 }  // namespace tavrik

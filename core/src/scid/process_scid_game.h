@@ -1,19 +1,21 @@
-// Decoding one SCID game record (.sg4 / .sg5) into a GameRow with its annotation rows.
+// Decoding one SCID game record (.sg4 / .sg5) into an import record: a GameRow with its
+// annotation rows, or a game left out.
 #pragma once
 
 #include <span>
 
-#include "scid/scid_import_state.h"
+#include "game/record_source.h"
+#include "scid/scid_decode_scratch.h"
 #include "scid/scid_index_entry.h"
 #include "scid/scid_name_base.h"
 
 namespace tavrik {
 
-// Decodes the record `entry` points to in `game_file` and appends its rows to the state's
-// batch (games + 1), or counts an error: a record outside the file, a start position that
-// cannot be read, or damage in the moves. A game that fails in its moves has used up its
-// id. A game that would need an id above 2147483647 is not decoded: `ids_exhausted` is set.
-void process_scid_game(ScidImportState& state, const ScidIndexEntry& entry, const ScidNameBase& names,
-                       std::span<const uint8_t> game_file);
+// Decodes the record `entry` points to in `game_file` into the cleared `record`: a game
+// (mark_game, its moves counted), or a game left out without an issue: a record outside the
+// file or a start position that cannot be read (no id used), or damage in the moves (its id
+// used up and the moves played before the damage counted).
+void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, std::span<const uint8_t> game_file,
+                       bool is_scid4, ScidDecodeScratch& scratch, SourceRecord& record);
 
 }  // namespace tavrik

@@ -1,0 +1,208 @@
+#include "import/import_loop.h"
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "import/import_interrupt.h"
+#include "native/batch_budget.h"
+#include "native/error_log.h"
+#include "native/game_batch.h"
+#include "native/game_ids.h"
+#include "native/import_counters.h"
+#include "native/manifest.h"
+#include "native/native_database.h"
+#include "native/results_summary.h"
+#include "native/writer_thread.h"
+#include "output/line_output.h"
+#include "text/json_line.h"
+
+namespace tavrik {
+
+namespace {
+
+// The sequencing half of the loop: every record passes here, in input order.
+class ImportSequencer final : public RecordSink {
+ public:
+  ImportSequencer(const ImportConfig& config, const ProgressRule& rule, WriterHandle& writer, ErrorLog& log,
+                  uint64_t to_skip)
+      : config_(config),
+        rule_(rule),
+        writer_(writer),
+        log_(log),
+        ids_(config.game_id_offset),
+        batch_(GameBatch::with_default_room()),
+        to_skip_(to_skip) {}
+
+  bool take(SourceRecord& record) override {
+    if (import_interrupt() != 0) return false;  // the records still to come are not imported
+    if (to_skip_ > 0) {
+      --to_skip_;
+      return true;
+    }
+    if (config_.limit && taken_ >= *config_.limit) return false;
+    ++taken_;
+    if (!count(record)) return false;
+    if (!record.notice.empty()) try_print_stderr_text(record.notice);
+    for (Issue& issue : record.issues) pending_.push_back(std::move(issue));
+    if (record.follow_up && !follow_up(record)) return false;
+    return !(config_.limit && taken_ >= *config_.limit);
+  }
+
+  // What ended the run early (exit on error, the id overflow); ok otherwise.
+  Status& stop() { return stop_; }
+  const ImportCounters& counters() const { return counters_; }
+  uint64_t truncated() const { return truncated_; }
+  std::vector<Issue>& pending_issues() { return pending_; }
+
+  void finish_batches() {
+    if (!batch_.game_rows.empty()) hand_off_batch(writer_, std::move(batch_));
+  }
+
+ private:
+  bool count(SourceRecord& record) {
+    int32_t id = 0;
+    if (record.takes_id) {
+      Result<int32_t> taken = ids_.take();
+      if (!taken) {
+        stop_ = taken.status();
+        return false;
+      }
+      id = *taken;
+    }
+    if (record.game) ++counters_.games;
+    if (record.dropped) ++counters_.errors;
+    if (record.truncated) ++truncated_;
+    counters_.moves += record.moves;
+    if (!record.issues_numbered) {
+      for (Issue& issue : record.issues) issue.game = counters_.games + counters_.errors;
+    }
+    if (record.stored) store(record, id);
+    return true;
+  }
+
+  void store(SourceRecord& record, int32_t id) {
+    GameRow& row = batch_.game_rows.emplace_back(std::move(record.row));
+    row.game_id = id;
+    batch_bytes_ += batch_bytes(row);
+    for (AnnotationRow& a : record.annotations) {
+      AnnotationRow& kept = batch_.annotation_rows.emplace_back(std::move(a));
+      kept.game_id = id;
+      batch_bytes_ += batch_bytes(kept);
+    }
+  }
+
+  bool follow_up(const SourceRecord& record) {
+    if (!pending_.empty()) {
+      if (log_.file) {
+        log_issues(log_, pending_);
+      } else {
+        pending_.clear();
+      }
+    }
+    if (record.dropped && config_.exit_on_error) {
+      write_issue_summary(log_, counters_.games, counters_.errors, truncated_);
+      stop_ = Status::input_error("");  // nothing more to say: the run ends with status 1
+      return false;
+    }
+    if (config_.progress) progress(record);
+    if (batch_.game_rows.size() >= config_.batch_size ||
+        (batch_bytes_ >= kBatchByteBudget && !batch_.game_rows.empty())) {
+      hand_off_batch(writer_, std::move(batch_));
+      batch_ = take_spare_batch(writer_);
+      batch_bytes_ = 0;
+    }
+    return true;
+  }
+
+  void progress(const SourceRecord& record) {
+    if (rule_.by_position) {
+      const uint64_t done = record.position + 1;
+      if (config_.batch_size == 0 || done % config_.batch_size != 0) return;
+      const unsigned __int128 share =
+          rule_.end_position == 0 ? 0 : static_cast<unsigned __int128>(rule_.input_bytes) * done / rule_.end_position;
+      try_print_stderr_text(progress_line(rule_.position_as_games ? done : counters_.games, counters_.moves,
+                                          counters_.errors, static_cast<uint64_t>(share)));
+      return;
+    }
+    const uint64_t batch = config_.batch_size == 0 ? 1 : config_.batch_size;
+    if (counters_.games / batch <= last_progress_ / batch) return;
+    try_print_stderr_text(progress_line(counters_.games, counters_.moves, counters_.errors, record.bytes_read));
+    last_progress_ = counters_.games;
+  }
+
+  const ImportConfig& config_;
+  const ProgressRule rule_;
+  WriterHandle& writer_;
+  ErrorLog& log_;
+  GameIds ids_;
+  GameBatch batch_;
+  ImportCounters counters_;
+  uint64_t truncated_ = 0;
+  std::vector<Issue> pending_;
+  size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
+  uint64_t to_skip_ = 0;
+  uint64_t taken_ = 0;
+  uint64_t last_progress_ = 0;
+  Status stop_;
+};
+
+}  // namespace
+
+std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t bytes_read) {
+  return JsonLine()
+      .add("type", "progress")
+      .add("games", games)
+      .add("moves", moves)
+      .add("errors", errors)
+      .add("bytes_read", bytes_read)
+      .line();
+}
+
+Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source) {
+  Result<std::optional<WriterSetup>> setup = open_native_database(config);
+  if (!setup) return setup.status();
+  WriterHandle writer = spawn_writer(std::move(*setup));
+  take_import_interrupts();
+  const auto start = std::chrono::steady_clock::now();
+  ErrorLog log;
+  if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
+
+  // A source that cannot be opened ends the run; dropping the writer closes the database.
+  Result<std::unique_ptr<RecordSource>> opened = open_source();
+  if (!opened) return opened.status();
+  RecordSource& source = **opened;
+
+  const uint64_t passed = source.select(config.skip, config.limit);
+  ImportSequencer sequencer(config, source.progress_rule(), writer, log,
+                            passed >= config.skip ? 0 : config.skip - passed);
+  const Status input_failure = source.read(sequencer);
+  if (const int signal = import_interrupt()) {
+    log.file.reset();  // the lines so far, without a summary
+    end_interrupted_import(std::move(writer), signal);
+  }
+  if (!sequencer.stop().is_ok()) {
+    // The batches not yet stored are dropped; the writer finishes the one it holds.
+    writer.sender.drop_waiting();
+    return std::move(sequencer.stop());
+  }
+
+  std::vector<Issue>& pending = sequencer.pending_issues();
+  source.finish(pending);
+  log_issues(log, pending);
+  if (!settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
+  const ImportCounters counters = sequencer.counters();
+  write_issue_summary(log, counters.games, counters.errors, sequencer.truncated());
+  const std::optional<std::string> title =
+      settings.title_path ? file_stem_title(*settings.title_path) : std::nullopt;
+  sequencer.finish_batches();
+  // The setup it returns is dropped here, closing the database.
+  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
+  if (const int signal = import_interrupt()) exit_interrupted(signal);
+  if (config.output_dir) write_manifest(*config.output_dir, settings.manifest_assets, title);
+  print_results(counters.games, counters.moves, counters.errors, sequencer.truncated(), source.bytes_total(),
+                config.output_dir, start, config.progress);
+  return input_failure;
+}
+
+}  // namespace tavrik

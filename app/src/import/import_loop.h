@@ -1,0 +1,39 @@
+// The one import loop every reader runs in: it opens the database and the writer, takes the
+// reader's records in input order, gives the stored games their ids, applies --skip and
+// --limit, counts, fills and hands over batches, prints progress lines, writes the error
+// log, stops under --exit-on-error, and ends with the error-log summary, the manifest and
+// the results summary. The readers plug in through RecordSource (game/record_source.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+#include "game/record_source.h"
+#include "native/import_config.h"
+
+namespace tavrik {
+
+struct ImportRunSettings {
+  std::optional<std::string> title_path;  // the input whose file stem titles the manifest
+  // false: the error log is opened only for the summary at the end (so it never holds more)
+  bool error_log_at_start = true;
+  bool manifest_assets = false;  // the manifest names an assets folder
+};
+
+using OpenRecordSource = std::function<Result<std::unique_ptr<RecordSource>>()>;
+
+// Runs a whole import: open_native_database, spawn_writer, the error log, then
+// `open_source` (its failure is the run's status), the records, and the end. Returns the
+// status the run ends with: ok; the reader's status of an input that failed part way
+// (returned after the summary); an input error with an empty message after a dropped game
+// under --exit-on-error (its error-log summary written); the game-id overflow; or the
+// writer's failure. SIGINT and SIGTERM end the process at the next record.
+Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source);
+
+// The JSON progress line (with its line break).
+std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t bytes_read);
+
+}  // namespace tavrik

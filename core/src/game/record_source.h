@@ -1,0 +1,115 @@
+// The one interface every import reader (PGN, SCID, ChessBase) offers the import loop: it
+// hands the loop its records in input order, each one "a game with its rows", "a game left
+// out, with why", or "nothing to count". The loop owns everything else: game ids, --skip and
+// --limit, the counters, batches, progress lines, --exit-on-error, the error log, the
+// manifest and the summary. A reader knows nothing of the database or of batches.
+//
+// How a reader plugs in:
+//  1. Derive from RecordSource; open the input in a factory handed to run_import (a failure
+//     there is returned as the run's status, with nothing printed yet but its message).
+//  2. select(skip, limit): a reader that can pass over records without reading them (an
+//     index) does so and returns how many; the loop reads and drops the rest of `skip`.
+//  3. read(sink): for each record in input order fill one SourceRecord (clear() it first),
+//     set its flags with the mark_* helpers, and call sink.take(record); stop when it
+//     returns false. Return ok at the end, or the status of an input that failed part way
+//     (the run stores what came before and returns it once the summary is printed).
+//  4. Records may be filled on other threads; take() is called on one thread, in order.
+//  5. progress_rule(), bytes_total() and finish() say how progress lines count, what the
+//     summary reports as bytes read, and what issues come after the last record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "game/issue.h"
+#include "game/records.h"
+
+namespace tavrik {
+
+// One record of an input, as a reader fills it for the loop. The loop may move the row,
+// the annotation rows and the issues out; the reader clears the record before reuse.
+struct SourceRecord {
+  bool game = false;       // counts as a game imported (games + 1)
+  bool dropped = false;    // a game left out: errors + 1, and --exit-on-error stops after it
+  bool takes_id = false;   // uses up the next game id (every stored row does)
+  bool stored = false;     // `row` and `annotations` go to the database under that id
+  bool truncated = false;  // stored with moves missing (truncated + 1)
+  // After the record: its issues go to the error log, then --exit-on-error, the progress
+  // line and the batch check. A record without follow-up leaves its issues pending for the
+  // next one that has it.
+  bool follow_up = true;
+  // The loop numbers every issue with the record's game number (games + errors once the
+  // record is counted) unless the reader has numbered them itself.
+  bool issues_numbered = false;
+  uint64_t moves = 0;       // added to the moves counter
+  uint64_t position = 0;    // index of the record in the input, from 0 (progress by record)
+  uint64_t bytes_read = 0;  // input bytes read once the record was complete (progress by game)
+  GameRow row;                          // game_id is set by the loop
+  std::vector<AnnotationRow> annotations;  // in order; game_id is set by the loop
+  std::vector<Issue> issues;            // for the error log, in order
+  std::string notice;                   // a line (with its line break) for standard error
+
+  // A game to store: games + 1, an id, the rows stored.
+  void mark_game() { game = takes_id = stored = true; }
+  // A game left out; `keeps_id`: its id is used up all the same.
+  void mark_dropped(bool keeps_id = false) {
+    dropped = true;
+    takes_id = keeps_id;
+  }
+
+  // Empty again, keeping the room of its lists.
+  void clear() {
+    game = dropped = takes_id = stored = truncated = issues_numbered = false;
+    follow_up = true;
+    moves = position = bytes_read = 0;
+    row = GameRow();
+    annotations.clear();
+    issues.clear();
+    notice.clear();
+  }
+};
+
+// Where a reader hands its records.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // Takes one record in input order. False: stop, no further record is wanted.
+  virtual bool take(SourceRecord& record) = 0;
+};
+
+// When progress lines come and what they report.
+struct ProgressRule {
+  // false: after a record that takes the games count past a multiple of the batch size,
+  // reporting the record's bytes_read. true: after every record whose position + 1 is a
+  // multiple of the batch size, reporting input_bytes × (position + 1) ÷ end_position.
+  bool by_position = false;
+  // by_position: "games" reports position + 1 instead of the games count.
+  bool position_as_games = false;
+  uint64_t input_bytes = 0;
+  uint64_t end_position = 0;  // one past the last position read
+};
+
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+
+  // Called once before read: the loop wants at most `limit` records after passing over
+  // `skip`. Returns how many of the skipped records the reader passes over itself.
+  virtual uint64_t select(uint64_t /*skip*/, std::optional<uint64_t> /*limit*/) { return 0; }
+
+  // Hands every record to the sink in input order (see the header comment).
+  virtual Status read(RecordSink& sink) = 0;
+
+  virtual ProgressRule progress_rule() const { return {}; }
+
+  // After the last record: issues that belong to no record (numbered by the reader).
+  virtual void finish(std::vector<Issue>& /*issues*/) {}
+
+  // The input bytes the summary reports.
+  virtual uint64_t bytes_total() const = 0;
+};
+
+}  // namespace tavrik
