@@ -46,7 +46,7 @@ namespace {
 void stop_when_ids_exhausted(const CbImportState& state) {
   if (!state.ids_exhausted) return;
   GameIds beyond(std::numeric_limits<int32_t>::max());
-  beyond.take();
+  exit_on_failure(beyond.take().status());
 }
 
 // The converter's lines for standard error, in record order.
