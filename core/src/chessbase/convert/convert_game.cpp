@@ -158,10 +158,14 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
   std::optional<std::string> white = names.player(header.white);
   std::optional<std::string> black = names.player(header.black);
   TournamentInfo tournament = names.tournament(header.tournament);
-  out.description = describe_game(white.value_or(""), black.value_or(""),
-                                  tournament.title.value_or(""), header.date);
+  // Only games with something to report need their description.
+  const auto describe = [&] {
+    out.description = describe_game(white.value_or(""), black.value_or(""),
+                                    tournament.title.value_or(""), header.date);
+  };
 
   if (!decoded) {
+    describe();
     out.outcome = CbGameOutcome::decode_error;
     out.error_text = decoded.status().message();
     out.issues.push_back(dropped_issue_record(0, "decode", out.offset, out.error_text, out.description));
@@ -180,6 +184,7 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
   GameBuilder builder(decoded->start);
   uint64_t moves = 0;
   if (!replay(builder, *decoded, with_moves, moves)) {
+    describe();
     out.outcome = CbGameOutcome::move_encode_error;
     out.issues.push_back(
         dropped_issue_record(0, "move_encode", out.offset, "move encoding failed", out.description));
@@ -189,6 +194,7 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
   out.outcome = CbGameOutcome::imported;
   out.truncated = truncated;
   out.moves = moves;
+  if (truncated || !decoded->issues.empty()) describe();
   if (!decoded->issues.empty()) {
     out.issues.reserve(decoded->issues.size());
     for (const DecodeIssue& issue : decoded->issues) {

@@ -32,7 +32,7 @@ enum class CbGameOutcome : uint8_t {
 struct CbConvertedGame {
   CbGameOutcome outcome = CbGameOutcome::skipped;
   uint32_t offset = 0;      // the record's data offset, saturated
-  std::string description;  // describe_game of the record
+  std::string description;  // describe_game of the record, when there is something to report
   std::string error_text;   // decode_error: what the decoder said
   bool truncated = false;   // imported, and shorter than the index says
   uint64_t moves = 0;       // imported: moves played, variations included
