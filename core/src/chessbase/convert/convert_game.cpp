@@ -130,17 +130,6 @@ void fill_row(GameRow& row, const CbGameHeader& header, const ChessbaseNames& na
   row.updated_at = header.updated_at;
 }
 
-std::string failure_line(uint64_t game_number, const CbConvertedGame& game) {
-  std::string line = "game " + std::to_string(game_number);
-  if (game.outcome == CbGameOutcome::decode_error) {
-    line += ": decode error at cbg_offset " + std::to_string(game.offset) + ": " + game.error_text;
-  } else {
-    line += ": move encoding error at cbg_offset " + std::to_string(game.offset);
-  }
-  line += " [" + game.description + "]";
-  return line;
-}
-
 }  // namespace
 
 CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
@@ -230,7 +219,7 @@ bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
     state.issues.push_back(std::move(issue));
   }
   if (game.outcome != CbGameOutcome::imported) {
-    state.stderr_lines.push_back(failure_line(number, game));
+    state.stderr_lines.push_back(dropped_game_line(number, game));
     ++state.errors;
     return true;
   }
@@ -244,6 +233,36 @@ bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
   if (game.truncated) ++state.truncated;
   ++state.games;
   return true;
+}
+
+std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game) {
+  std::string line = "game " + std::to_string(game_number);
+  if (game.outcome == CbGameOutcome::decode_error) {
+    line += ": decode error at cbg_offset " + std::to_string(game.offset) + ": " + game.error_text;
+  } else {
+    line += ": move encoding error at cbg_offset " + std::to_string(game.offset);
+  }
+  line += " [" + game.description + "]";
+  return line;
+}
+
+void fill_source_record(CbConvertedGame&& game, uint64_t game_number, SourceRecord& record) {
+  switch (game.outcome) {
+    case CbGameOutcome::skipped: return;  // nothing to count; the follow-up still comes
+    case CbGameOutcome::decode_error: record.mark_dropped(false); break;
+    case CbGameOutcome::move_encode_error: record.mark_dropped(true); break;
+    case CbGameOutcome::imported:
+      record.mark_game();
+      record.truncated = game.truncated;
+      record.moves = game.moves;
+      record.row = std::move(game.row);
+      record.annotations = std::move(game.annotations);
+      break;
+  }
+  if (record.dropped) record.notice = dropped_game_line(game_number, game) + '\n';
+  for (Issue& issue : game.issues) issue.game = game_number;
+  record.issues = std::move(game.issues);
+  record.issues_numbered = true;
 }
 
 void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,

@@ -16,6 +16,7 @@
 #include "chessbase/convert/cb_import_state.h"
 #include "chessbase/source.h"
 #include "game/issue.h"
+#include "game/record_source.h"
 #include "game/records.h"
 
 namespace tavrik::chessbase {
@@ -52,6 +53,15 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
 // issues and the standard-error line into their lists, the counters. When the game needs an
 // id past the largest, nothing is committed, `ids_exhausted` is set and false comes back.
 bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game);
+
+// The same hand-over for the import loop's record source: fills `record` (cleared before)
+// from the converted record, numbered `game_number` (games + errors + 1 when the record is
+// taken up), so that the loop counts it, gives it its id and prints its notice.
+void fill_source_record(CbConvertedGame&& game, uint64_t game_number, SourceRecord& record);
+
+// The standard-error line of a dropped game (without line feed): "game 3: decode error at
+// cbg_offset 120: ... [description]" or "game 3: move encoding error at cbg_offset ...".
+std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game);
 
 // Both steps for record i: what the import loop calls for every game record.
 void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
