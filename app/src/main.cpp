@@ -40,6 +40,7 @@ int parse_and_dispatch(int argc, char** argv) {
     tavrik::print_stderr_text(error->text);
     tavrik::exit_process(2);
   }
+  if (auto* broken = std::get_if<tavrik::Status>(&parsed)) tavrik::exit_on_failure(*broken);
   return tavrik::dispatch(std::get<tavrik::Cli>(parsed));
 }
 

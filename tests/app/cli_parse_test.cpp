@@ -1,10 +1,12 @@
 // Command lines parsed in process: the Cli record each yields, and which are refused.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "cli/cli_matches.h"
 #include "cli/command_line.h"
 #include "support/case_name.h"
 
@@ -21,6 +23,7 @@ Cli parse_ok(std::vector<std::string> words) {
   CommandLine r = parse(words);
   if (auto* e = std::get_if<ParseError>(&r)) ADD_FAILURE() << e->text;
   if (std::holds_alternative<HelpRequest>(r)) ADD_FAILURE() << "unexpected help";
+  if (auto* s = std::get_if<Status>(&r)) ADD_FAILURE() << s->message();
   return std::holds_alternative<Cli>(r) ? std::get<Cli>(r) : Cli{};
 }
 
@@ -315,6 +318,27 @@ TEST(CliParse, HelpShowsDefinitionOrderDefaultsAndAllowedValues) {
     EXPECT_NE(book.find(shown), std::string::npos) << shown;
   }
   EXPECT_LT(book.find("--min-elo"), book.find("--debug-log-limit"));
+}
+
+// Matches the parser let through whose value will not read as its field's type are an
+// internal failure, returned rather than ending the process, and outrank a missing argument.
+TEST(CliParse, UnreadableCheckedValueIsAnInternalFailure) {
+  ArgMatches top;
+  top.values["skip"] = {"many"};
+  auto r = parse_cli_matches(top);
+  ASSERT_TRUE(std::holds_alternative<Status>(r));
+  EXPECT_EQ(std::get<Status>(r).code(), StatusCode::internal_error);
+  EXPECT_EQ(std::get<Status>(r).message(), "internal error: the value of skip does not read as its type");
+
+  auto book = std::make_shared<ArgMatches>();
+  book->values["input"] = {"a"};
+  book->values["min_elo"] = {"-1"};
+  ArgMatches with_book;
+  with_book.subcommand_name = "make-book";
+  with_book.subcommand = book;
+  r = parse_cli_matches(with_book);
+  ASSERT_TRUE(std::holds_alternative<Status>(r));
+  EXPECT_EQ(std::get<Status>(r).message(), "internal error: the value of min_elo does not read as its type");
 }
 
 }  // namespace

@@ -6,16 +6,10 @@
 #include "cli/command_definition.h"
 #include "cli/help_text.h"
 #include "cli/value_check.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
 namespace {
-
-// A checked value that will not read as its field's type is a broken invariant.
-[[noreturn]] void wrong_type(const std::string& id) {
-  fail(101, "internal error: the value of " + id + " does not read as its type");
-}
 
 class Reader {
  public:
@@ -33,7 +27,7 @@ class Reader {
     return *v;
   }
 
-  std::optional<uint64_t> optional_u64(const std::string& id) const {
+  std::optional<uint64_t> optional_u64(const std::string& id) {
     const auto v = m_.value(id);
     if (!v) return std::nullopt;
     std::string why;
@@ -56,13 +50,19 @@ class Reader {
     }
     std::string why;
     const auto n = read_signed(*v, min, max, why);
-    if (!n) wrong_type(id);
+    if (!n) {
+      wrong_type(id);
+      return 0;
+    }
     return *n;
   }
 
   uint32_t u32(const std::string& id) {
     const int64_t n = i64(id, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-    if (n < 0 || n > int64_t{std::numeric_limits<uint32_t>::max()}) wrong_type(id);
+    if (n < 0 || n > int64_t{std::numeric_limits<uint32_t>::max()}) {
+      wrong_type(id);
+      return 0;
+    }
     return static_cast<uint32_t>(n);
   }
 
@@ -74,7 +74,10 @@ class Reader {
     }
     std::string why;
     const auto n = read_float(*v, why);
-    if (!n) wrong_type(id);
+    if (!n) {
+      wrong_type(id);
+      return 0;
+    }
     return *n;
   }
 
@@ -85,18 +88,26 @@ class Reader {
     return it == m_.values.end() ? std::vector<std::string>{} : it->second;
   }
 
-  const std::optional<CliError>& error() const { return error_; }
+  // The first missing argument and the first broken invariant; a broken invariant outranks it.
+  const std::optional<CliError>& missing_argument() const { return missing_; }
+  const std::optional<Status>& broken() const { return broken_; }
 
  private:
   void missing(const std::string& id) {
-    if (!error_) error_ = CliError{"the following required argument was not provided: " + id};
+    if (!missing_) missing_ = CliError{"the following required argument was not provided: " + id};
+  }
+
+  // A checked value that will not read as its field's type is a broken invariant.
+  void wrong_type(const std::string& id) {
+    if (!broken_) broken_ = Status::internal_error("internal error: the value of " + id + " does not read as its type");
   }
 
   const ArgMatches& m_;
-  std::optional<CliError> error_;
+  std::optional<CliError> missing_;
+  std::optional<Status> broken_;
 };
 
-std::variant<CliCommand, CliError> read_command(const std::string& name, const ArgMatches& m) {
+std::variant<CliCommand, CliError, Status> read_command(const std::string& name, const ArgMatches& m) {
   Reader r(m);
   CliCommand command;
   if (name == "count") {
@@ -139,17 +150,19 @@ std::variant<CliCommand, CliError> read_command(const std::string& name, const A
   } else {
     return CliError{"the subcommand '" + name + "' wasn't recognized"};
   }
-  if (r.error()) return *r.error();
+  if (r.broken()) return *r.broken();
+  if (r.missing_argument()) return *r.missing_argument();
   return command;
 }
 
 }  // namespace
 
-std::variant<Cli, CliError> parse_cli_matches(const ArgMatches& m) {
+std::variant<Cli, CliError, Status> parse_cli_matches(const ArgMatches& m) {
   Cli cli;
   if (m.subcommand_name && m.subcommand) {
     auto command = read_command(*m.subcommand_name, *m.subcommand);
-    if (auto* e = std::get_if<CliError>(&command)) return *e;
+    if (auto* e = std::get_if<CliError>(&command)) return std::move(*e);
+    if (auto* broken = std::get_if<Status>(&command)) return std::move(*broken);
     cli.command = std::move(std::get<CliCommand>(command));
   }
   Reader r(m);
@@ -170,7 +183,8 @@ std::variant<Cli, CliError> parse_cli_matches(const ArgMatches& m) {
   cli.error_log_limit = r.u64("error_log_limit");
   cli.duckdb_memory_limit = r.text("duckdb_memory_limit");
   cli.append_to = r.optional_text("append_to");
-  if (r.error()) return *r.error();
+  if (r.broken()) return *r.broken();
+  if (r.missing_argument()) return *r.missing_argument();
   return cli;
 }
 

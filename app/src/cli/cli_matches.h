@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "base/status.h"
 #include "cli/arg_matches.h"
 #include "cli/cli.h"
 
@@ -13,7 +14,9 @@ struct CliError {
   std::string message;  // without "error: "
 };
 
-std::variant<Cli, CliError> parse_cli_matches(const ArgMatches& matches);
+// A missing argument is a CliError; a checked value that will not read as its field's type
+// is an internal failure.
+std::variant<Cli, CliError, Status> parse_cli_matches(const ArgMatches& matches);
 
 // The error rendered against a fresh definition: "error: ...", usage, the --help hint.
 std::string format_cli_error(const CliError& error);

@@ -30,6 +30,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (auto* error = std::get_if<ParseError>(&outcome)) return std::move(*error);
   auto cli = parse_cli_matches(std::get<ArgMatches>(outcome));
   if (auto* e = std::get_if<CliError>(&cli)) return ParseError{format_cli_error(*e)};
+  if (auto* broken = std::get_if<Status>(&cli)) return std::move(*broken);
   return std::move(std::get<Cli>(cli));
 }
 
