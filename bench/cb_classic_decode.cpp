@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   uint64_t pgn_games = 0, pgn_moves = 0;
   std::string scratch;
   std::vector<MoveCode> spare_moves;
-  std::vector<AnnotationRow> rows;
+  AnnotationRows rows;
   const double pgn_s = best_of([&] {
     pgn_games = pgn_moves = 0;
     assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {

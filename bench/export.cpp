@@ -44,7 +44,7 @@ void clock_text(uint32_t seconds, std::string& out) {
   out = buf;
 }
 
-void make_game(int32_t id, uint64_t& rng, GameRow& row, std::vector<AnnotationRow>& notes) {
+void make_game(int32_t id, uint64_t& rng, GameRow& row, AnnotationRows& notes) {
   GameBuilder builder(chess::Board::startpos());
   const int plies = 20 + static_cast<int>(next_random(rng) % 100);
   chess::MoveList legal;
@@ -59,7 +59,7 @@ void make_game(int32_t id, uint64_t& rng, GameRow& row, std::vector<AnnotationRo
     c = c > 3 ? c - static_cast<uint32_t>(next_random(rng) % 4) : c;
     clock_text(c, clock);
     builder.add_comment(clock);
-    if (next_random(rng) % 16 == 0) builder.pending_nags().emplace().push_back(1 + next_random(rng) % 6);
+    if (next_random(rng) % 16 == 0) builder.add_nag(static_cast<uint8_t>(1 + next_random(rng) % 6));
     if (ply > 4 && next_random(rng) % 40 == 0) {
       builder.begin_variation();
       for (int k = 0; k < 3; ++k) {
@@ -87,9 +87,9 @@ void make_game(int32_t id, uint64_t& rng, GameRow& row, std::vector<AnnotationRo
   row.move_tree = std::move(built.moves);
   row.headers = std::vector<std::pair<std::string, std::string>>{
       {"Opening", kOpenings[next_random(rng) % 6]}, {"Termination", "Normal"}};
-  for (AnnotationRow& a : built.annotations) {
+  for (AnnotationRow a : built.annotations) {
     a.game_id = id;
-    notes.push_back(std::move(a));
+    notes.push_back(a);
   }
 }
 
@@ -104,7 +104,7 @@ int make_db(const std::string& path, uint64_t games, uint64_t seed) {
   GamesTableWriter games_writer;
   AnnotationsTableWriter notes_writer;
   std::vector<GameRow> rows;
-  std::vector<AnnotationRow> notes;
+  AnnotationRows notes;
   uint64_t rng = seed;
   for (uint64_t done = 0; done < games;) {
     rows.clear();

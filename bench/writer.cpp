@@ -28,7 +28,7 @@ const char* kOpenings[] = {"Sicilian Defense: Najdorf Variation", "Ruy Lopez: Be
                            "Queen's Gambit Declined", "King's Indian Defense"};
 
 void make_batch(int32_t first_id, size_t n, std::vector<GameRow>& games,
-                std::vector<AnnotationRow>& notes) {
+                AnnotationRows& notes) {
   games.clear();
   notes.clear();
   uint32_t seed = static_cast<uint32_t>(first_id) * 2654435761u;
@@ -65,14 +65,14 @@ void make_batch(int32_t first_id, size_t n, std::vector<GameRow>& games,
 
     const int count = 2 + static_cast<int>(rnd() % 3);
     for (int k = 0; k < count; ++k) {
-      AnnotationRow a;
-      a.game_id = first_id + static_cast<int32_t>(i);
-      a.move_id = static_cast<int32_t>(rnd() % 85);
-      if (k == 0) a.comment = "[%clk 1:23:45] The critical moment of the game.";
-      if (k == 1) a.nags = std::vector<uint8_t>{static_cast<uint8_t>(1 + rnd() % 6)};
-      if (k == 2) a.starting_comment = "Better was";
-      if (k == 3) a.comment = "[%eval 0.35]";
-      notes.push_back(std::move(a));
+      const size_t a = notes.add(first_id + static_cast<int32_t>(i), static_cast<int32_t>(rnd() % 85));
+      if (k == 0) notes.set_comment(a, "[%clk 1:23:45] The critical moment of the game.");
+      if (k == 1) {
+        const uint8_t nag = static_cast<uint8_t>(1 + rnd() % 6);
+        notes.set_nags(a, std::span<const uint8_t>(&nag, 1));
+      }
+      if (k == 2) notes.set_starting_comment(a, "Better was");
+      if (k == 3) notes.set_comment(a, "[%eval 0.35]");
     }
   }
 }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   // All batches are built first, so that only storing is timed.
   using Clock = std::chrono::steady_clock;
   auto t0 = Clock::now();
-  std::vector<std::pair<std::vector<GameRow>, std::vector<AnnotationRow>>> batches;
+  std::vector<std::pair<std::vector<GameRow>, AnnotationRows>> batches;
   size_t game_rows = 0, note_rows = 0;
   for (size_t done = 0; done < total; done += batch) {
     auto& [games, notes] = batches.emplace_back();

@@ -68,11 +68,11 @@ void import_game(const PgnGameText& game) {
   }
   std::vector<ExportAnnotations::Entry> notes;
   for (size_t i = built.first_annotation; i < built.annotations.size(); ++i) {
-    AnnotationRow& a = built.annotations[i];
+    const AnnotationRow a = built.annotations[i];
     ExportAnnotation e;
-    if (a.nags) e.nags = *a.nags;
-    e.comment = std::move(a.comment);
-    e.starting_comment = std::move(a.starting_comment);
+    if (a.nags) e.nags.assign(a.nags->begin(), a.nags->end());
+    if (a.comment) e.comment.emplace(*a.comment);
+    if (a.starting_comment) e.starting_comment.emplace(*a.starting_comment);
     notes.emplace_back(a.move_id, std::move(e));
   }
   out.annotations = ExportAnnotations(std::move(notes));

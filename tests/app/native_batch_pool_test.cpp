@@ -12,7 +12,9 @@ namespace {
 GameBatch batch_with(int32_t games, int32_t notes) {
   GameBatch batch;
   for (int32_t i = 0; i < games; ++i) batch.game_rows.emplace_back().game_id = i + 1;
-  for (int32_t i = 0; i < notes; ++i) batch.annotation_rows.emplace_back().comment = "a comment that is not short";
+  for (int32_t i = 0; i < notes; ++i) {
+    batch.annotation_rows.set_comment(batch.annotation_rows.add(1, i), "a comment that is not short");
+  }
   return batch;
 }
 

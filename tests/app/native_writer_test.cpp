@@ -23,15 +23,12 @@ GameBatch batch_of(int32_t first_id, int games) {
   for (int i = 0; i < games; ++i) {
     GameRow& g = batch.game_rows.emplace_back();
     g.game_id = first_id + i;
-    g.white = "W" + std::to_string(g.game_id);
+    g.white = std::to_string(g.game_id).insert(0, 1, 'W');
     g.eco = "C20";
     g.move_tree = {0x0D24};
     if (i % 2 == 0) g.tags = std::vector<std::string>{"b"};
-    AnnotationRow& a = batch.annotation_rows.emplace_back();
-    a.game_id = g.game_id;
-    a.move_id = 1;
-    a.comment = "after e4";
-    batch.annotation_rows.emplace_back().game_id = g.game_id;  // empty: not stored
+    batch.annotation_rows.set_comment(batch.annotation_rows.add(g.game_id, 1), "after e4");
+    batch.annotation_rows.add(g.game_id, 0);  // empty: not stored
   }
   return batch;
 }

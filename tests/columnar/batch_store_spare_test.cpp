@@ -19,10 +19,10 @@ TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   BatchStore store(*db);
   EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored yet
   std::vector<GameRow> games(1);
-  std::vector<AnnotationRow> notes(300);
-  for (auto& a : notes) a.comment.emplace(1, 'x');
+  AnnotationRows notes;
+  for (int i = 0; i < 300; ++i) notes.set_comment(notes.add(0, 0), "x");
   ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
-  std::vector<AnnotationRow> spare = store.take_spare_rows();
+  AnnotationRows spare = store.take_spare_rows();
   EXPECT_TRUE(spare.empty());
   EXPECT_GE(spare.capacity(), 300u);
   EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
@@ -44,17 +44,17 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
     for (int batch = 0; batch < 2; ++batch) {
       std::vector<GameRow> games(1);
       games[0].game_id = batch + 1;
-      std::vector<AnnotationRow> notes(n);
+      AnnotationRows notes;
+      const uint8_t nag = 1;
       for (size_t i = 0; i < n; ++i) {
-        notes[i].game_id = batch + 1;
-        notes[i].move_id = static_cast<int32_t>(i);
+        const size_t row = notes.add(batch + 1, static_cast<int32_t>(i));
         if (i % 3 == 0) {
           char text[32];
           std::snprintf(text, sizeof text, "[%%clk 0:00:%02zu]", i % 60);
-          notes[i].comment.emplace(text);
+          notes.set_comment(row, text);
         }
-        if (i % 3 == 1) notes[i].nags = std::vector<uint8_t>{1};
-        if (i % 3 == 2) notes[i].starting_comment.emplace(1, 's');
+        if (i % 3 == 1) notes.set_nags(row, std::span<const uint8_t>(&nag, 1));
+        if (i % 3 == 2) notes.set_starting_comment(row, "s");
       }
       ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }

@@ -24,13 +24,11 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
       BatchStore store(*db);
       std::vector<GameRow> games(1);
       games[0].game_id = 1;
-      std::vector<AnnotationRow> notes(n);
+      AnnotationRows notes;
       for (size_t i = 0; i < n; ++i) {
-        notes[i].game_id = 1;
-        notes[i].move_id = static_cast<int32_t>(i);
-        notes[i].comment.emplace("ok");
+        // DuckDB refuses the bad text at the flush.
+        notes.set_comment(notes.add(1, static_cast<int32_t>(i)), i == bad ? "\xff\xfe" : "ok");
       }
-      notes[bad].comment.emplace("\xff\xfe");  // DuckDB refuses it at the flush
       failure = store.store(games, std::move(notes));
     }
     ASSERT_FALSE(failure.is_ok()) << "bad row " << bad;

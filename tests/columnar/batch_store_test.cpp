@@ -23,14 +23,14 @@ DuckDatabase open_db(const std::string& path) {
   return std::move(*db);
 }
 
-void make(int32_t first, int n, std::vector<GameRow>& games, std::vector<AnnotationRow>& notes) {
+// `bad_last`: the last comment is invalid UTF-8, which DuckDB refuses at the flush.
+void make(int32_t first, int n, std::vector<GameRow>& games, AnnotationRows& notes, bool bad_last = false) {
   games.clear();
   notes.clear();
   for (int i = 0; i < n; ++i) {
     games.emplace_back().game_id = first + i;
-    AnnotationRow& a = notes.emplace_back();
-    a.game_id = first + i;
-    a.comment = "long enough comment text " + std::to_string(first + i);
+    const std::string text = bad_last && i == n - 1 ? "\xff\xfe" : "long enough comment text " + std::to_string(first + i);
+    notes.set_comment(notes.add(first + i, 0), text);
   }
 }
 
@@ -42,7 +42,7 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   {
     BatchStore store(db);
     std::vector<GameRow> games;
-    std::vector<AnnotationRow> notes;
+    AnnotationRows notes;
     int32_t next = 1;
     for (int b = 0; b < 6; ++b) {
       make(next, 2500 + b * 100, games, notes);
@@ -51,8 +51,7 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
     }
     games.clear();  // a batch without games still stores its annotations
     notes.clear();
-    notes.emplace_back().nags = std::vector<uint8_t>{};
-    notes.back().game_id = next;
+    notes.set_nags(notes.add(next, 0), {});
     ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
   }
   const auto games = query_rows(db.connection(), "SELECT game_id FROM games");
@@ -78,11 +77,10 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   DuckDatabase& db = *opened;
   BatchStore store(db);
   std::vector<GameRow> games;
-  std::vector<AnnotationRow> notes;
+  AnnotationRows notes;
   make(1, 10, games, notes);
   ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
-  make(11, 3000, games, notes);
-  notes[2999].comment = "\xff\xfe";  // DuckDB refuses it at the flush
+  make(11, 3000, games, notes, true);
   const auto failure = store.store(games, std::move(notes));
   ASSERT_FALSE(failure.is_ok());
   EXPECT_EQ(failure.message().rfind("Failed to flush appender: ", 0), 0u) << failure.message();
@@ -99,7 +97,7 @@ TEST(BatchStore, AMissingAnnotationsTableStoresNoGames) {
   ASSERT_TRUE(db.execute(games_table_statement()).is_ok());  // no annotations table
   BatchStore store(db);
   std::vector<GameRow> games;
-  std::vector<AnnotationRow> notes;
+  AnnotationRows notes;
   make(1, 10, games, notes);
   const auto failure = store.store(games, std::move(notes));
   ASSERT_FALSE(failure.is_ok());

@@ -97,21 +97,19 @@ TEST(TableWriter, RoundTripsEveryColumnAcrossChunks) {
   games.push_back(only_null);
   for (int32_t id = 4; id <= 5000; ++id) games.push_back(filler_row(id));
 
-  std::vector<AnnotationRow> notes;
+  AnnotationRows notes;
+  const std::vector<uint8_t> three_nags = {1, 255, 14};
   for (int32_t i = 0; i < 7000; ++i) {
-    AnnotationRow a;
-    a.game_id = i / 3 + 1;
-    a.move_id = i;
+    const size_t a = notes.add(i / 3 + 1, i);
     switch (i % 4) {
-      case 0: a.comment = "c" + std::to_string(i); break;
+      case 0: notes.set_comment(a, "c" + std::to_string(i)); break;
       case 1: break;  // nothing: not stored
-      case 2: a.nags = std::vector<uint8_t>{}; break;
+      case 2: notes.set_nags(a, {}); break;
       case 3:
-        a.starting_comment = "starting comment number " + std::to_string(i);
-        a.nags = std::vector<uint8_t>{1, 255, 14};
+        notes.set_starting_comment(a, "starting comment number " + std::to_string(i));
+        notes.set_nags(a, three_nags);
         break;
     }
-    notes.push_back(a);
   }
 
   {
@@ -173,7 +171,7 @@ TEST(TableWriter, RoundTripsEveryColumnAcrossChunks) {
   const auto stored = query_rows(c, "SELECT game_id, move_id, comment, starting_comment, nags::VARCHAR "
                                     "FROM annotations");
   size_t k = 0;
-  for (const AnnotationRow& a : notes) {
+  for (const AnnotationRow a : notes) {
     if (!a.comment && !a.starting_comment && !a.nags) continue;
     ASSERT_LT(k, stored.size());
     const auto& row = stored[k++];
@@ -267,8 +265,8 @@ TEST(TableWriter, RefusesATableOfAnotherLayout) {
   EXPECT_EQ(failure.message().rfind("Failed to build games RecordBatch: column 4", 0), 0u) << failure.message();
 
   AnnotationsTableWriter notes;
-  std::vector<AnnotationRow> kept(1);
-  kept[0].comment = "x";
+  AnnotationRows kept;
+  kept.set_comment(kept.add(0, 0), "x");
   failure = notes.append(db.connection(), kept);
   ASSERT_FALSE(failure.is_ok());
   EXPECT_EQ(failure.message().rfind("Failed to build annotations RecordBatch: ", 0), 0u) << failure.message();
@@ -292,8 +290,8 @@ TEST(TableWriter, ReportsDuckDbFailuresAndStoresNothingOfTheBatch) {
 
   // No table at all: the appender cannot be made.
   AnnotationsTableWriter notes;
-  std::vector<AnnotationRow> kept(1);
-  kept[0].nags = std::vector<uint8_t>{};
+  AnnotationRows kept;
+  kept.set_nags(kept.add(0, 0), {});
   failure = notes.append(db.connection(), kept);
   ASSERT_FALSE(failure.is_ok());
   EXPECT_EQ(failure.message().rfind("Failed to create annotations appender: ", 0), 0u) << failure.message();
@@ -303,9 +301,10 @@ TEST(TableWriter, AnnotationRowsWithoutContentOpenNoAppender) {
   TempDir dir;
   DuckDatabase db = open_db(dir.str() + "/x.db");  // no annotations table: an appender would fail
   AnnotationsTableWriter notes;
-  std::vector<AnnotationRow> empty(5);
+  AnnotationRows empty;
+  for (int i = 0; i < 5; ++i) empty.add(1, i);
   EXPECT_TRUE(notes.append(db.connection(), empty).is_ok());
-  EXPECT_TRUE(notes.append(db.connection(), {}).is_ok());
+  EXPECT_TRUE(notes.append(db.connection(), AnnotationRows()).is_ok());
 }
 
 }  // namespace

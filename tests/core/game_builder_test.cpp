@@ -38,9 +38,7 @@ BuiltGame build(const std::string& script, const Board& start = Board::startpos(
     } else if (t.rfind("s:", 0) == 0) {
       b.add_starting_comment(t.substr(2));
     } else if (t[0] == '$') {
-      auto& nags = b.pending_nags();
-      if (!nags) nags.emplace();
-      nags->push_back(static_cast<uint8_t>(std::stoi(t.substr(1))));
+      b.add_nag(static_cast<uint8_t>(std::stoi(t.substr(1))));
     } else {
       const Status played = b.play_move(raw_move(t));
       EXPECT_TRUE(played.is_ok()) << played.message() << ": " << t << " in " << script;
@@ -80,7 +78,7 @@ std::string show(const AnnotationRow& r) {
 
 std::vector<std::string> rows(const BuiltGame& g) {
   std::vector<std::string> out;
-  for (const AnnotationRow& r : g.annotations) out.push_back(show(r));
+  for (const AnnotationRow r : g.annotations) out.push_back(show(r));
   return out;
 }
 

@@ -103,9 +103,7 @@ Recorded play_random_game(std::mt19937& rng, const Board& start) {
       builder.add_comment(label);
     }
     if (chance(10)) {
-      auto& nags = builder.pending_nags();
-      if (!nags) nags.emplace();
-      nags->push_back(static_cast<uint8_t>(rng() % 256));
+      builder.add_nag(static_cast<uint8_t>(rng() % 256));
     }
     if (chance(5)) builder.add_starting_comment("start");
   }
@@ -204,7 +202,7 @@ void check_game(const Recorded& rec) {
   }
   const int32_t end_id = next_id;
   int32_t previous_row = -1;
-  for (const AnnotationRow& r : g.annotations) {
+  for (const AnnotationRow r : g.annotations) {
     EXPECT_GT(r.move_id, previous_row);
     EXPECT_LE(r.move_id, end_id);
     previous_row = r.move_id;
@@ -220,7 +218,7 @@ void check_game(const Recorded& rec) {
       }
     }
     if (!r.comment) continue;
-    std::istringstream words(*r.comment);
+    std::istringstream words{std::string(*r.comment)};
     std::string w;
     while (words >> w) {
       if (w == "start") continue;  // a starting comment no move took up
@@ -258,7 +256,7 @@ TEST(GameRandom, BuiltGamesReplayAndAnnotateConsistently) {
       rows += static_cast<int>(rec.game.annotations.size());
       ends_of_game_rows +=
           !rec.game.annotations.empty() &&
-          rec.game.annotations.back().move_id ==
+          rec.game.annotations.move_id(rec.game.annotations.size() - 1) ==
               static_cast<int32_t>(rec.game.moves.size() - std::count(rec.game.moves.begin(),
                                                                       rec.game.moves.end(),
                                                                       VARIATION_START_CODE));

@@ -260,7 +260,7 @@ TEST(ScidGame, CommentBeforeTheFirstMoveAndAtAVariationStartOpensTheLine) {
   r.comments = {"pre", "on e5", "opens"};
   const Decoded d = decode(r.bytes());
   ASSERT_EQ(d.state.counters.games, 1u);
-  const std::vector<AnnotationRow>& rows = d.state.annotation_rows;
+  const AnnotationRows& rows = d.state.annotation_rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].move_id, 0);
   EXPECT_EQ(rows[0].starting_comment, "pre");
@@ -270,7 +270,7 @@ TEST(ScidGame, CommentBeforeTheFirstMoveAndAtAVariationStartOpensTheLine) {
   EXPECT_EQ(rows[2].move_id, 2);
   EXPECT_EQ(rows[2].starting_comment, "opens");
   EXPECT_FALSE(rows[2].comment);
-  for (const AnnotationRow& a : rows) EXPECT_EQ(a.game_id, 1);
+  for (const AnnotationRow a : rows) EXPECT_EQ(a.game_id, 1);
 }
 
 TEST(ScidGame, NagsCommentsAndTheirText) {
@@ -281,9 +281,10 @@ TEST(ScidGame, NagsCommentsAndTheirText) {
   r.comments = {"line one\n  line two", "", "Caf\xe9 \x80", "extra"};
   const Decoded d = decode(r.bytes());
   ASSERT_EQ(d.state.counters.games, 1u);
-  const std::vector<AnnotationRow>& rows = d.state.annotation_rows;
+  const AnnotationRows& rows = d.state.annotation_rows;
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].nags, (std::vector<uint8_t>{15, 1}));
+  ASSERT_TRUE(rows[0].nags);
+  EXPECT_EQ(std::vector<uint8_t>(rows[0].nags->begin(), rows[0].nags->end()), (std::vector<uint8_t>{15, 1}));
   EXPECT_EQ(rows[0].comment, "line one  line two");
   EXPECT_EQ(rows[1].comment, "Café €");
   EXPECT_EQ(rows[2].comment, "extra");

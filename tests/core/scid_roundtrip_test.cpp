@@ -66,9 +66,7 @@ struct BuildHandler : MovetextHandler {
     }
   }
   void on_nag(uint8_t nag) {
-    auto& nags = builder->pending_nags();
-    if (!nags) nags.emplace();
-    nags->push_back(nag);
+    builder->add_nag(nag);
   }
   bool on_move(std::string_view san, uint32_t) {
     const std::optional<chess::Move> m = san_to_move(builder->board(), san);
@@ -128,14 +126,18 @@ TEST(ScidRoundTrip, RealSi4FixtureMatchesItsPgn) {
     EXPECT_EQ(row.move_tree, p.built->moves);
     plies += p.built->total_moves;
     EXPECT_EQ(row.move_count, static_cast<int16_t>(p.built->main_line_plies));
-    for (const AnnotationRow& want : p.built->annotations) {
+    const auto nag_list = [](const AnnotationRow& a) {
+      return a.nags ? std::optional<std::vector<uint8_t>>(std::in_place, a.nags->begin(), a.nags->end())
+                    : std::nullopt;
+    };
+    for (const AnnotationRow want : p.built->annotations) {
       ASSERT_LT(annotation, state.annotation_rows.size());
-      const AnnotationRow& got = state.annotation_rows[annotation++];
+      const AnnotationRow got = state.annotation_rows[annotation++];
       EXPECT_EQ(got.game_id, row.game_id);
       EXPECT_EQ(got.move_id, want.move_id);
       EXPECT_EQ(got.comment, want.comment);
       EXPECT_EQ(got.starting_comment, want.starting_comment);
-      EXPECT_EQ(got.nags, want.nags);
+      EXPECT_EQ(nag_list(got), nag_list(want));
     }
     EXPECT_EQ(row.white, p.tag("White"));
     EXPECT_EQ(row.black, p.tag("Black"));

@@ -21,7 +21,7 @@ struct ScidDecodeRun {
     uint64_t errors = 0;
   };
   std::vector<GameRow> game_rows;
-  std::vector<AnnotationRow> annotation_rows;
+  AnnotationRows annotation_rows;
   Counters counters;
   int64_t next_game_id = 1;
   bool is_scid4 = true;
@@ -52,10 +52,7 @@ inline void decode_scid_into(ScidDecodeRun& run, const ScidIndexEntry& entry, co
   ++run.counters.games;
   r.row.game_id = id;
   run.game_rows.push_back(std::move(r.row));
-  for (AnnotationRow& a : r.annotations) {
-    a.game_id = id;
-    run.annotation_rows.push_back(std::move(a));
-  }
+  run.annotation_rows.append(r.annotations, id);
 }
 
 }  // namespace tavrik

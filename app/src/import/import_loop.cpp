@@ -85,11 +85,7 @@ class ImportSequencer final : public RecordSink {
     GameRow& row = batch_.game_rows.emplace_back(std::move(record.row));
     row.game_id = id;
     batch_bytes_ += batch_bytes(row);
-    for (AnnotationRow& a : record.annotations) {
-      AnnotationRow& kept = batch_.annotation_rows.emplace_back(std::move(a));
-      kept.game_id = id;
-      batch_bytes_ += batch_bytes(kept);
-    }
+    batch_.annotation_rows.append(record.annotations, id);
   }
 
   bool follow_up(const SourceRecord& record) {
@@ -107,7 +103,8 @@ class ImportSequencer final : public RecordSink {
     }
     if (config_.progress) progress(record);
     if (batch_.game_rows.size() >= config_.batch_size ||
-        (batch_bytes_ >= kBatchByteBudget && !batch_.game_rows.empty())) {
+        (batch_bytes_ + batch_bytes(batch_.annotation_rows) >= kBatchByteBudget &&
+         !batch_.game_rows.empty())) {
       hand_off_batch(writer_, std::move(batch_));
       batch_ = take_spare_batch(writer_);
       batch_bytes_ = 0;
@@ -140,7 +137,7 @@ class ImportSequencer final : public RecordSink {
   ImportCounters counters_;
   uint64_t truncated_ = 0;
   std::vector<Issue> pending_;
-  size_t batch_bytes_ = 0;  // about the memory the current batch's rows take
+  size_t batch_bytes_ = 0;  // about the memory the current batch's game rows take
   uint64_t to_skip_ = 0;
   uint64_t taken_ = 0;
   uint64_t last_progress_ = 0;

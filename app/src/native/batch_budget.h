@@ -44,10 +44,6 @@ inline size_t batch_bytes(const GameRow& row) {
   return n;
 }
 
-inline size_t batch_bytes(const AnnotationRow& row) {
-  using batch_budget_detail::text_heap;
-  return sizeof(AnnotationRow) + text_heap(row.comment) + text_heap(row.starting_comment) +
-         (row.nags ? row.nags->capacity() : 0);
-}
+inline size_t batch_bytes(const AnnotationRows& rows) { return rows.bytes(); }
 
 }  // namespace tavrik

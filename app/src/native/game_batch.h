@@ -10,13 +10,13 @@ namespace tavrik {
 
 struct GameBatch {
   std::vector<GameRow> game_rows;
-  std::vector<AnnotationRow> annotation_rows;  // each carries its game's game_id
+  AnnotationRows annotation_rows;  // each carries its game's game_id
 
   // A batch with the room readers start every batch with (grows beyond it when needed).
   static GameBatch with_default_room() {
     GameBatch batch;
     batch.game_rows.reserve(10000);
-    batch.annotation_rows.reserve(16384);
+    batch.annotation_rows.reserve(16384, size_t{1} << 20);
     return batch;
   }
 };

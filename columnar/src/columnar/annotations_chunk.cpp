@@ -6,8 +6,9 @@ namespace tavrik {
 
 using namespace columnar_detail;
 
-Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const AnnotationRow> rows,
-                              size_t& next) {
+Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationRows& rows, size_t& next,
+                              size_t end_limit) {
+  if (rows.oversized()) return Status::internal_error("a text is longer than DuckDB can store");
   duckdb_data_chunk_reset(chunk);
   const idx_t capacity = duckdb_vector_size();
 
@@ -16,10 +17,10 @@ Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const Annotatio
   idx_t count = 0;
   idx_t nag_total = 0;
   size_t end = first;
-  for (; end < rows.size() && count < capacity; ++end) {
-    if (!annotation_is_kept(rows[end])) continue;
+  for (; end < end_limit && count < capacity; ++end) {
+    if (!rows.holds_something(end)) continue;
     ++count;
-    if (rows[end].nags) nag_total += rows[end].nags->size();
+    nag_total += rows.nag_count(end);
   }
   next = end;
 
@@ -44,8 +45,8 @@ Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const Annotatio
   idx_t row = 0;
   idx_t offset = 0;
   for (size_t i = first; i < end; ++i) {
-    const AnnotationRow& a = rows[i];
-    if (!annotation_is_kept(a)) continue;
+    if (!rows.holds_something(i)) continue;
+    const AnnotationRow a = rows[i];
     game_ids[row] = a.game_id;
     move_ids[row] = a.move_id;
     ok &= put_optional_text(comments, comment_valid, row, a.comment);

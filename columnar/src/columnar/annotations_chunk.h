@@ -14,16 +14,13 @@
 
 namespace tavrik {
 
-// Whether the row is stored at all.
-inline bool annotation_is_kept(const AnnotationRow& row) {
-  return row.comment || row.starting_comment || row.nags;
-}
-
 // Fills `chunk` (typed from an appender on `annotations`, already checked) with the kept
-// rows of `rows` from `next` on, up to duckdb_vector_size() of them; `next` moves past the
-// rows taken or skipped. The chunk is reset first and its size set (possibly 0). On failure an
-// internal error saying why the rows cannot be stored.
-Status fill_annotations_chunk(duckdb_data_chunk chunk, std::span<const AnnotationRow> rows,
-                              size_t& next);
+// rows (AnnotationRows::holds_something) of `rows` from `next` on and before `end`, up to
+// duckdb_vector_size() of them; `next` moves past the rows taken or skipped. The chunk is
+// reset first and its size set (possibly 0). Its texts point into `rows`, which must stay
+// unchanged until the chunk is appended. On failure an internal error saying why the rows
+// cannot be stored.
+Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationRows& rows, size_t& next,
+                              size_t end);
 
 }  // namespace tavrik

@@ -53,11 +53,10 @@ void run_beside(Status& beside_failure, const char* context, Beside&& beside, He
 
 BatchStore::BatchStore(const DuckDatabase& db) : db_(db) {}
 
-Status BatchStore::store_annotations(const std::vector<AnnotationRow>& rows) {
+Status BatchStore::store_annotations(const AnnotationRows& rows) {
   if (rows.size() >= kSplitRows && !third_) third_ = db_.connect_again();
   if (rows.size() < kSplitRows || !third_) return notes_.append(second_->get(), rows);
 
-  const std::span<const AnnotationRow> all(rows);
   const size_t half = rows.size() / 2;
   const duckdb_connection first = second_->get();
   const duckdb_connection other = third_->get();
@@ -72,8 +71,8 @@ Status BatchStore::store_annotations(const std::vector<AnnotationRow>& rows) {
   Status first_failure;
   run_beside(
       second_failure, "Failed to append annotations batch",
-      [&] { return second_half_notes_.append(other, all.subspan(half)); },
-      [&] { first_failure = notes_.append(first, all.first(half)); });
+      [&] { return second_half_notes_.append(other, rows, half, rows.size()); },
+      [&] { first_failure = notes_.append(first, rows, 0, half); });
 
   // The first half commits before the second; after any failure nothing more commits.
   Status failure = first_failure;
@@ -111,7 +110,7 @@ Status BatchStore::append_games(const std::vector<GameRow>& games) {
   return failure;
 }
 
-Status BatchStore::store(const std::vector<GameRow>& games, std::vector<AnnotationRow> annotations) {
+Status BatchStore::store(const std::vector<GameRow>& games, AnnotationRows annotations) {
   if (!failure_.is_ok()) return failure_;
   if (!second_) {
     second_ = db_.connect_again();

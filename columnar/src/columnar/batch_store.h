@@ -30,7 +30,7 @@ class BatchStore {
   // both committed when it returns. On failure (an internal error with the message)
   // nothing of the batch's games is stored. After a failure every later call returns it
   // and stores nothing.
-  Status store(const std::vector<GameRow>& games, std::vector<AnnotationRow> annotations);
+  Status store(const std::vector<GameRow>& games, AnnotationRows annotations);
 
   // Batches with at least this many annotation rows are appended as two halves. Each half
   // should fill a few of DuckDB's row groups (122880 rows): a transaction that adds fewer is
@@ -39,11 +39,11 @@ class BatchStore {
 
   // The annotation list of the last stored batch, emptied (its room is kept, for the
   // caller's next batch); empty when there is none.
-  std::vector<AnnotationRow> take_spare_rows() { return std::move(spare_rows_); }
+  AnnotationRows take_spare_rows() { return std::move(spare_rows_); }
 
  private:
   // The annotations of one batch, committed: whole, or as two halves in order.
-  Status store_annotations(const std::vector<AnnotationRow>& rows);
+  Status store_annotations(const AnnotationRows& rows);
   // The games of one batch, appended in a transaction left open on success.
   Status append_games(const std::vector<GameRow>& games);
 
@@ -53,7 +53,7 @@ class BatchStore {
   GamesTableWriter games_;
   AnnotationsTableWriter notes_;
   AnnotationsTableWriter second_half_notes_;
-  std::vector<AnnotationRow> spare_rows_;
+  AnnotationRows spare_rows_;
   Status failure_;
 };
 

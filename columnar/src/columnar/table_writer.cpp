@@ -103,9 +103,11 @@ Status GamesTableWriter::append(duckdb_connection connection, std::span<const Ga
   return finish(appender);
 }
 
-Status AnnotationsTableWriter::append(duckdb_connection connection,
-                                      std::span<const AnnotationRow> rows) {
-  if (std::none_of(rows.begin(), rows.end(), annotation_is_kept)) return Status::ok();
+Status AnnotationsTableWriter::append(duckdb_connection connection, const AnnotationRows& rows,
+                                      size_t first, size_t end) {
+  size_t kept = first;
+  while (kept < end && !rows.holds_something(kept)) ++kept;
+  if (kept == end) return Status::ok();
   ScopedAppender appender;
   if (Status failure = begin(appender, connection, annotations_schema(), chunk_,
                              "Failed to create annotations appender",
@@ -113,9 +115,9 @@ Status AnnotationsTableWriter::append(duckdb_connection connection,
       !failure.is_ok()) {
     return failure;
   }
-  size_t next = 0;
-  while (next < rows.size()) {
-    if (Status why = fill_annotations_chunk(chunk_->get(), rows, next); !why.is_ok()) {
+  size_t next = kept;
+  while (next < end) {
+    if (Status why = fill_annotations_chunk(chunk_->get(), rows, next, end); !why.is_ok()) {
       return with_context("Failed to build annotations RecordBatch", why);
     }
     if (duckdb_data_chunk_get_size(chunk_->get()) == 0) break;

@@ -28,9 +28,12 @@ class GamesTableWriter {
 
 class AnnotationsTableWriter {
  public:
-  // Stores the rows that hold something; when none does, no appender is created. Same
-  // result as GamesTableWriter::append.
-  Status append(duckdb_connection connection, std::span<const AnnotationRow> rows);
+  // Stores the rows [first, end) that hold something; when none does, no appender is
+  // created. Same result as GamesTableWriter::append.
+  Status append(duckdb_connection connection, const AnnotationRows& rows, size_t first, size_t end);
+  Status append(duckdb_connection connection, const AnnotationRows& rows) {
+    return append(connection, rows, 0, rows.size());
+  }
 
  private:
   std::unique_ptr<ChunkBuffer> chunk_;

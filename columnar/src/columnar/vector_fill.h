@@ -64,4 +64,11 @@ inline bool put_optional_text(duckdb_string_t* strings, uint64_t* validity, idx_
   return true;
 }
 
+inline bool put_optional_text(duckdb_string_t* strings, uint64_t* validity, idx_t row,
+                              std::optional<std::string_view> text) {
+  if (text) return put_text(strings, row, *text);
+  set_null(validity, row);
+  return true;
+}
+
 }  // namespace tavrik::columnar_detail

@@ -14,7 +14,7 @@ namespace tavrik {
 struct BuiltGame {
   // From first_annotation on: this game's rows, increasing move_id, at most one row per id.
   // Rows before it were handed to the builder by its caller and are left as they were.
-  std::vector<AnnotationRow> annotations;
+  AnnotationRows annotations;
   size_t first_annotation = 0;
   std::vector<MoveCode> moves;
   uint64_t total_moves = 0;                    // moves at every depth, null moves excluded

@@ -48,8 +48,7 @@ void lower(uint8_t& minimum, uint8_t value) {
 
 GameBuilder::GameBuilder(const Board& start) : GameBuilder(start, {}, {}) {}
 
-GameBuilder::GameBuilder(const Board& start, std::vector<MoveCode> moves,
-                         std::vector<AnnotationRow> rows)
+GameBuilder::GameBuilder(const Board& start, std::vector<MoveCode> moves, AnnotationRows rows)
     : board_(start), checkers_(start.checkers()) {
   game_.moves = std::move(moves);
   game_.moves.clear();
@@ -84,26 +83,27 @@ void GameBuilder::update_minima() {
   lower(game_.min_bq, count(board_, kBlack, kQueen));
 }
 
-AnnotationRow& GameBuilder::row_for(int32_t move_id) {
+size_t GameBuilder::row_for(int32_t move_id) {
   // Ids only grow, so the target's row, when there is one, is the last.
-  std::vector<AnnotationRow>& rows = game_.annotations;
-  if (rows.size() == rows_base_ || rows.back().move_id != move_id) {
-    rows.emplace_back();
-    rows.back().move_id = move_id;
+  AnnotationRows& rows = game_.annotations;
+  if (rows.size() == rows_base_ || rows.move_id(rows.size() - 1) != move_id) {
+    return rows.add(0, move_id);
   }
-  return rows.back();
+  return rows.size() - 1;
 }
 
 void GameBuilder::flush_pending() {
-  if (!pending_comment_ && !pending_nags_) return;
-  // Moved straight into the row; without a node to attach to yet, dropped.
+  if (!has_pending_comment_ && !has_pending_nags_) return;
+  // Copied straight into the row; without a node to attach to yet, dropped.
   if (target_) {
-    AnnotationRow& row = row_for(*target_);
-    if (pending_comment_) row.comment = std::move(pending_comment_);
-    if (pending_nags_) row.nags = std::move(pending_nags_);
+    const size_t row = row_for(*target_);
+    if (has_pending_comment_) game_.annotations.set_comment(row, pending_comment_);
+    if (has_pending_nags_) game_.annotations.set_nags(row, pending_nags_);
   }
-  pending_comment_.reset();
-  pending_nags_.reset();
+  pending_comment_.clear();
+  has_pending_comment_ = false;
+  pending_nags_.clear();
+  has_pending_nags_ = false;
 }
 
 int32_t GameBuilder::take_move_id() {
@@ -185,7 +185,10 @@ Status GameBuilder::play(Move move, bool known_legal) {
   ++game_.total_moves;
 
   const int32_t id = take_move_id();
-  if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
+  if (pending_starting_comment_) {
+    game_.annotations.set_starting_comment(row_for(id), *pending_starting_comment_);
+    pending_starting_comment_.reset();
+  }
   return Status::ok();
 }
 
@@ -198,7 +201,10 @@ void GameBuilder::play_null_move() {
   previous_ = std::move(before);
   last_step_ = LastStep{chess::Move{}, true};
   const int32_t id = take_move_id();
-  if (pending_starting_comment_) row_for(id).starting_comment = take(pending_starting_comment_);
+  if (pending_starting_comment_) {
+    game_.annotations.set_starting_comment(row_for(id), *pending_starting_comment_);
+    pending_starting_comment_.reset();
+  }
 }
 
 void GameBuilder::begin_variation() {
@@ -222,7 +228,7 @@ void GameBuilder::end_variation() {
   std::optional<std::string> unused_start = take(pending_starting_comment_);
   flush_pending();
   const int32_t id = take_move_id();
-  if (unused_start) row_for(id).comment = std::move(unused_start);
+  if (unused_start) game_.annotations.set_comment(row_for(id), *unused_start);
 
   VariationFrame& frame = frames_.back();
   board_ = frame.board;
@@ -243,27 +249,31 @@ void GameBuilder::end_variation() {
   frames_.pop_back();
 }
 
-void GameBuilder::add_comment(std::string_view text) { join_text(pending_comment_, text); }
+void GameBuilder::add_comment(std::string_view text) {
+  if (has_pending_comment_) pending_comment_ += ' ';
+  pending_comment_ += text;
+  has_pending_comment_ = true;
+}
 
 void GameBuilder::add_starting_comment(std::string_view text) {
   if (!text.empty()) join_text(pending_starting_comment_, text);
 }
 
-void GameBuilder::set_annotation(std::optional<std::string> comment,
-                                 std::optional<std::string> starting_comment,
-                                 std::optional<std::vector<uint8_t>> nags) {
+void GameBuilder::set_annotation(std::optional<std::string_view> comment,
+                                 std::optional<std::string_view> starting_comment,
+                                 std::optional<std::span<const uint8_t>> nags) {
   if (!target_ || (!comment && !starting_comment && !nags)) return;
-  AnnotationRow& row = row_for(*target_);
-  if (comment) row.comment = std::move(comment);
-  if (starting_comment) row.starting_comment = std::move(starting_comment);
-  if (nags) row.nags = std::move(nags);
+  const size_t row = row_for(*target_);
+  if (comment) game_.annotations.set_comment(row, *comment);
+  if (starting_comment) game_.annotations.set_starting_comment(row, *starting_comment);
+  if (nags) game_.annotations.set_nags(row, *nags);
 }
 
 BuiltGame GameBuilder::finish() && {
   std::optional<std::string> unused_start = take(pending_starting_comment_);
   flush_pending();
   const int32_t id = take_move_id();
-  if (unused_start) row_for(id).comment = std::move(unused_start);
+  if (unused_start) game_.annotations.set_comment(row_for(id), *unused_start);
   // Variations still open are abandoned as they stand.
   return std::move(game_);
 }

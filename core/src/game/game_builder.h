@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,7 @@ class GameBuilder {
   // The same, reusing the storage of an earlier game's move list (emptied here), so that
   // reading game after game need not grow fresh lists. This game's rows are appended to
   // `rows`, whose rows are kept: a reader can collect the rows of many games in one list.
-  GameBuilder(const chess::Board& start, std::vector<MoveCode> moves,
-              std::vector<AnnotationRow> rows);
+  GameBuilder(const chess::Board& start, std::vector<MoveCode> moves, AnnotationRows rows);
 
   // Checks and plays a board move (castling as king takes own rook). An input error holds
   // the reason; after an error the builder must not be used again.
@@ -61,11 +61,14 @@ class GameBuilder {
   // Text before the next move; an empty text is ignored.
   void add_starting_comment(std::string_view text);
   // Sets the given fields on the row of the current node; absent values stay as they are.
-  void set_annotation(std::optional<std::string> comment,
-                      std::optional<std::string> starting_comment,
-                      std::optional<std::vector<uint8_t>> nags);
-  // NAGs for the current node; readers append to it (creating the list on first use).
-  std::optional<std::vector<uint8_t>>& pending_nags() { return pending_nags_; }
+  void set_annotation(std::optional<std::string_view> comment,
+                      std::optional<std::string_view> starting_comment,
+                      std::optional<std::span<const uint8_t>> nags);
+  // A NAG for the current node (the first one opens its list).
+  void add_nag(uint8_t nag) {
+    has_pending_nags_ = true;
+    pending_nags_.push_back(nag);
+  }
 
   const chess::Board& board() const { return board_; }
   // Open variations: 0 on the main line.
@@ -78,7 +81,8 @@ class GameBuilder {
  private:
   Status play(chess::Move move, bool known_legal);
   void flush_pending();
-  AnnotationRow& row_for(int32_t move_id);
+  // Index of the row of `move_id`, added when missing.
+  size_t row_for(int32_t move_id);
   int32_t take_move_id();
   void update_minima();
 
@@ -88,9 +92,12 @@ class GameBuilder {
   LastStep last_step_;  // from previous_ to board_, when there is a previous_
   std::vector<VariationFrame> frames_;
   BuiltGame game_;  // moves, rows and summary values as they grow
-  std::optional<std::string> pending_comment_;
+  // Pending comment and NAGs, present when their flag is set; their room is kept.
+  std::string pending_comment_;
+  bool has_pending_comment_ = false;
   std::optional<std::string> pending_starting_comment_;
-  std::optional<std::vector<uint8_t>> pending_nags_;
+  std::vector<uint8_t> pending_nags_;
+  bool has_pending_nags_ = false;
   std::optional<int32_t> target_;
   size_t rows_base_ = 0;  // rows before it are not this game's
   int32_t next_id_ = 0;

@@ -48,7 +48,7 @@ struct SourceRecord {
   uint64_t position = 0;    // index of the record in the input, from 0 (progress by record)
   uint64_t bytes_read = 0;  // input bytes read once the record was complete (progress by game)
   GameRow row;                          // game_id is set by the loop
-  std::vector<AnnotationRow> annotations;  // in order; game_id is set by the loop
+  AnnotationRows annotations;           // in order; game_id is set by the loop
   std::vector<Issue> issues;            // for the error log, in order
   std::string notice;                   // a line (with its line break) for standard error
 

@@ -1,5 +1,6 @@
 // The records in which every reader hands over a game: one row of `games` and the rows of
-// `annotations`. Plain values; the writer and the PGN formatter read them.
+// `annotations` (held column-wise, see AnnotationRows). Plain values; the writer and the
+// PGN formatter read them.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/annotation_rows.h"
 #include "game/move_code.h"
 
 namespace tavrik {
-
-struct AnnotationRow {
-  int32_t game_id = 0;
-  int32_t move_id = 0;
-  std::optional<std::string> comment;
-  std::optional<std::string> starting_comment;
-  std::optional<std::vector<uint8_t>> nags;
-};
 
 struct GameRow {
   int32_t game_id = 0;

@@ -42,9 +42,7 @@ struct PgnBuildHandler : MovetextHandler {
   }
   void on_nag(uint8_t nag) {
     if (failure) return;
-    auto& nags = builder->pending_nags();
-    if (!nags) nags.emplace();
-    nags->push_back(nag);
+    builder->add_nag(nag);
   }
   void on_null_move(uint32_t depth) {
     if (failure) return;

@@ -75,9 +75,7 @@ bool walk_scid_moves(std::span<const uint8_t> moves, PieceLists lists, GameBuild
       switch (byte) {
         case kNagMarker: {
           if (p >= n) return false;
-          std::optional<std::vector<uint8_t>>& nags = builder.pending_nags();
-          if (!nags) nags.emplace();
-          nags->push_back(moves[p++]);
+          builder.add_nag(moves[p++]);
           break;
         }
         case kCommentMarker: {

@@ -372,9 +372,9 @@ INSTANTIATE_TEST_SUITE_P(ConvertGame, EcoAndRound,
 // The annotation rows of a single converted game, as "move_id: starting | comment | nags".
 std::vector<std::string> annotation_texts(const CbImportState& state) {
   std::vector<std::string> out;
-  for (const AnnotationRow& a : state.annotation_rows) {
-    std::string s = std::to_string(a.move_id) + ": " + a.starting_comment.value_or("-") + " | " +
-                    a.comment.value_or("-") + " |";
+  for (const AnnotationRow a : state.annotation_rows) {
+    std::string s = std::to_string(a.move_id) + ": ";
+    s.append(a.starting_comment.value_or("-")).append(" | ").append(a.comment.value_or("-")).append(" |");
     if (a.nags)
       for (uint8_t n : *a.nags) {
         s += ' ';
@@ -393,7 +393,7 @@ std::vector<std::string> convert_annotated(const std::string& moves, GameAnnotat
   CbImportState state;
   convert_chessbase_game(state, source, 0, r.header);
   EXPECT_EQ(state.games, 1u);
-  for (const AnnotationRow& a : state.annotation_rows) EXPECT_EQ(a.game_id, 1);
+  for (const AnnotationRow a : state.annotation_rows) EXPECT_EQ(a.game_id, 1);
   return annotation_texts(state);
 }
 

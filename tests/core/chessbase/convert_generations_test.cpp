@@ -32,8 +32,8 @@ void convert_all(CbImportState& state, const ChessbaseSource& source) {
 }
 
 std::string annotation_text(const AnnotationRow& a) {
-  std::string s = std::to_string(a.game_id) + "/" + std::to_string(a.move_id) + ": " +
-                  a.starting_comment.value_or("-") + " | " + a.comment.value_or("-") + " |";
+  std::string s = std::to_string(a.game_id) + "/" + std::to_string(a.move_id) + ": ";
+  s.append(a.starting_comment.value_or("-")).append(" | ").append(a.comment.value_or("-")).append(" |");
   if (a.nags) {
     for (uint8_t n : *a.nags) {
       s += ' ';
@@ -45,7 +45,7 @@ std::string annotation_text(const AnnotationRow& a) {
 
 std::vector<std::string> annotation_texts(const CbImportState& state) {
   std::vector<std::string> out;
-  for (const AnnotationRow& a : state.annotation_rows) out.push_back(annotation_text(a));
+  for (const AnnotationRow a : state.annotation_rows) out.push_back(annotation_text(a));
   return out;
 }
 

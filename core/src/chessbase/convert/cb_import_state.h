@@ -23,7 +23,7 @@ struct CbImportState {
   std::vector<std::string> stderr_lines;
   // The batch being filled; the loop moves both lists to the writer when it is full.
   std::vector<GameRow> game_rows;
-  std::vector<AnnotationRow> annotation_rows;  // each carries its game's game_id
+  AnnotationRows annotation_rows;  // each carries its game's game_id
   uint64_t games = 0;      // games imported (and guiding texts, counted by the loop)
   uint64_t moves = 0;      // moves played by imported games
   uint64_t errors = 0;     // games dropped for errors
@@ -58,7 +58,7 @@ struct CbImportState {
     game_rows = {};
     annotation_rows = {};
     game_rows.reserve(10000);
-    annotation_rows.reserve(16384);
+    annotation_rows.reserve(16384, size_t{1} << 20);
   }
 };
 

@@ -225,9 +225,9 @@ bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
   }
   game.row.game_id = *id;
   state.game_rows.push_back(std::move(game.row));
-  for (AnnotationRow& row : game.annotations) {
+  for (AnnotationRow row : game.annotations) {
     row.game_id = *id;
-    state.annotation_rows.push_back(std::move(row));
+    state.annotation_rows.push_back(row);
   }
   state.moves += game.moves;
   if (game.truncated) ++state.truncated;

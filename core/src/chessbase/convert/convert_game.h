@@ -39,7 +39,7 @@ struct CbConvertedGame {
   uint64_t moves = 0;       // imported: moves played, variations included
   std::vector<Issue> issues;
   GameRow row;                          // imported only
-  std::vector<AnnotationRow> annotations;  // imported only
+  AnnotationRows annotations;           // imported only
 };
 
 // Reads and converts record i (of kind game, `header` its game_header) without touching any
