@@ -124,5 +124,363 @@ TEST(ChessbaseImport, EveryFormImportsWhatThePgnOfTheSameGamesImports) {
   }
 }
 
+// The first lines of a file holding JSON lines whose "class" is `issue_class`.
+std::vector<std::string> log_lines_of_class(const std::string& log,
+                                            const std::string& issue_class) {
+  std::vector<std::string> out;
+  for (const std::string& line : test::lines_of(test::read_file(log))) {
+    if (line.starts_with("{\"action\"") &&
+        line.find("\"class\":\"" + issue_class + "\"") != std::string::npos) {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+const std::vector<uint8_t> kJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'};
+
+// Texts of every kind in a classic database: rich text with a picture, rich text whose
+// styles cannot be read, HTML linking into the companion folder, a blank one.
+FixtureDatabase text_database() {
+  FixtureDatabase db;
+  db.game(fixture_game("A", "B", "e2e4 e7e5", 1));
+  db.text(rich_text("Notes", "Plain words", 7));
+  FixtureText broken = rich_text("Broken", "First\rSecond");
+  broken.broken_styles = true;
+  db.text(broken);
+  db.text(html_text(
+      "50% off, now",
+      "<html><body><link href=\"Base.html\\style.css\"><a href=\"CBLink(tag_search_mask,a\\b)\">x</a>"
+      "<img src=\"Base.html/pic.png\"></body></html>"));
+  db.text(html_text("Blank", "<html><body> \n </body></html>"));
+  return db;
+}
+
+TEST(ChessbaseImport, TextsPicturesAndTheCompanionOfALooseDatabase) {
+  TempDir dir;
+  const std::string index = test_support::write_loose_parts(
+      dir.file("in"), "Base", test_support::classic_parts(text_database()));
+  dir.write("in/Base.bmp/7.bmp", kJpeg);
+  dir.write("in/Base.html/style.css", "p{}");
+  fs::create_directories(dir.file("in/Base.html/sub"));
+  const std::string out = dir.file("out");
+  const test::RunResult r = import({index, "-o", out, "--error-log", dir.file("log.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Games:      5\n"));
+  EXPECT_THAT(r.err, Not(HasSubstr("warning")));
+
+  const Database db(out);
+  EXPECT_EQ(
+      db.column(
+          "SELECT game_id || ' ' || white || ' ' || tags::VARCHAR || ' ' || move_count || ' ' || "
+          "coalesce(result::VARCHAR, 'NULL') || ' ' || min_wp || min_bq FROM games WHERE tags IS NOT NULL "
+          "ORDER BY game_id"),
+      (std::vector<std::string>{
+          "2 Notes ['text:notes.dj[en=Notes]'] 0 NULL 81",
+          "3 Broken ['text:broken.dj[en=Broken]'] 0 NULL 81",
+          "4 50% off, now ['text:50-off-now.html[en=50%25 off%2C now]'] 0 NULL 81",
+          "5 Blank ['text:blank.html[]'] 0 NULL 81"}));
+  EXPECT_EQ(db.one("SELECT headers::VARCHAR FROM games WHERE game_id = 2"),
+            "{TextEvent=Fixture Open, TextSite=Testville, TextYear=2024}");
+
+  const std::string notes = test::read_file(out + "/text/en/notes.dj");
+  EXPECT_THAT(notes, HasSubstr("Plain words"));
+  EXPECT_THAT(notes, HasSubstr("](../../assets/pictures/7.jpg)"));
+  EXPECT_EQ(test::read_bytes(out + "/assets/pictures/7.jpg"), kJpeg);
+  // The rich text that cannot be converted is written as its plain paragraphs.
+  EXPECT_EQ(test::read_file(out + "/text/en/broken.dj"), "First\n\nSecond\n");
+  const std::vector<std::string> fallback =
+      log_lines_of_class(dir.file("log.jsonl"), "text-format");
+  ASSERT_EQ(fallback.size(), 1u) << test::read_file(dir.file("log.jsonl"));
+  EXPECT_THAT(fallback[0], HasSubstr("\"action\":\"plain-text\""));
+  EXPECT_THAT(fallback[0], HasSubstr("\"desc\":\"Broken\""));
+  EXPECT_THAT(fallback[0], HasSubstr("\"game\":3"));
+  // Links into the companion lead to the asset folder; its files are there, its folders not.
+  EXPECT_EQ(
+      test::read_file(out + "/text/en/50-off-now.html"),
+      "<html><body><link href=\"../../assets/style.css\"><a href=\"CBLink(tag_search_mask,a/b)\">x</a>"
+      "<img src=\"../../assets/pic.png\"></body></html>");
+  EXPECT_EQ(test::read_file(out + "/assets/style.css"), "p{}");
+  EXPECT_FALSE(fs::exists(out + "/assets/sub"));
+  EXPECT_FALSE(fs::exists(out + "/text/en/blank.html"));
+  EXPECT_THAT(test::read_file(out + "/database.meta"), HasSubstr("\"assetsDir\": \"assets\""));
+  EXPECT_THAT(test::read_file(out + "/database.meta"), HasSubstr("\"title\": \"Base\""));
+}
+
+TEST(ChessbaseImport, TextsThatNeedAMissingCompanionAreCountedOnce) {
+  FixtureDatabase source;
+  source.game(fixture_game("A", "B", "e2e4", 2));
+  source.text(html_text(
+      "Uses it", "<html><body><img src=\"Base.html\\a.png\"> Base.html\\b.png</body></html>"));
+  source.text(html_text("Plain", "<html><body>nothing</body></html>"));
+  Forms forms(source);
+  for (const bool progress : {false, true}) {
+    SCOPED_TRACE(progress);
+    const std::string out = forms.dir.file(progress ? "out-progress" : "out");
+    std::vector<std::string> args = {forms.paths.cbv, "-o", out, "--error-log", out + ".log"};
+    if (progress) args.push_back("--progress");
+    const test::RunResult r = import(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(
+        r.err,
+        HasSubstr(progress ? "{\"type\":\"warning\",\"code\":\"text_assets_missing\",\"texts\":1}\n"
+                           : "warning: companion html folder not found next to the database; text "
+                             "images and styles were not imported (1 texts)\n"));
+    const std::vector<std::string> issue = log_lines_of_class(out + ".log", "text-assets");
+    ASSERT_EQ(issue.size(), 1u);
+    EXPECT_EQ(
+        issue[0],
+        "{\"action\":\"keep-reference\",\"class\":\"text-assets\",\"desc\":\"\",\"detail\":1,\"game\":0,"
+        "\"message\":\"companion html folder not found next to the database; text images and styles were "
+        "not imported\",\"offset\":0,\"ply\":0}");
+    // Without a companion the backslashes stay as they are.
+    EXPECT_EQ(test::read_file(out + "/text/en/uses-it.html"),
+              "<html><body><img src=\"Base.html\\a.png\"> Base.html\\b.png</body></html>");
+    // No companion and no pictures: no assetsDir.
+    EXPECT_THAT(test::read_file(out + "/database.meta"), Not(HasSubstr("assetsDir")));
+  }
+}
+
+// Points TMPDIR, which the program's temporary folder lives under, at a folder of its own
+// for as long as the value lives.
+class OwnTmpdir {
+ public:
+  OwnTmpdir() : folder_("tmpdir") {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", folder_.str().c_str(), 1);
+  }
+  ~OwnTmpdir() {
+    if (old_) {
+      setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  // The program's temporary folders ("tavrik-{pid}") left in it.
+  std::vector<std::string> left() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.size() > 7 && name.starts_with("tavrik-") &&
+          name.find_first_not_of("0123456789", 7) == std::string::npos) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+ private:
+  TempDir folder_;
+  std::optional<std::string> old_;
+};
+
+// `n` one-move games, a guiding text as record `text_at` when given.
+FixtureDatabase numbered_games(size_t n, std::optional<size_t> text_at = std::nullopt) {
+  FixtureDatabase db;
+  for (size_t i = 0; i < n; ++i) {
+    if (text_at && i == *text_at) db.text(html_text("Text", "<html><body>t</body></html>"));
+    std::string white = std::to_string(i);
+    white.insert(0, 1, 'P');  // not "P" + ...: g++ 12 warns wrongly on that
+    db.game(fixture_game(white, "Q", i % 2 == 0 ? "e2e4" : "d2d4", 2));
+  }
+  return db;
+}
+
+TEST(ChessbaseImport, SkipLimitOffsetAndProgress) {
+  // 30 records; record 9 is a text, so the tenth record brings no progress line.
+  Forms forms(numbered_games(29, 9));
+  const uint64_t size = fs::file_size(forms.paths.classic);
+  const std::string out = forms.dir.file("out");
+  const test::RunResult r = import({forms.paths.classic, "-o", out, "--skip", "5", "--limit", "20",
+                                    "--batch-size", "10", "--progress", "--game-id-offset", "100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Records 5 to 24: progress after records 19 (the 20th) only; bytes_read = 20 * size / 25.
+  const std::string progress =
+      "{\"type\":\"progress\",\"games\":15,\"moves\":14,\"errors\":0,\"bytes_read\":" +
+      std::to_string(20 * size / 25) + "}\n";
+  EXPECT_THAT(r.err, HasSubstr(progress));
+  EXPECT_EQ(r.err.find("\"type\":\"progress\""), r.err.rfind("\"type\":\"progress\"")) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("{\"type\":\"complete\",\"games\":20,"));
+  const Database db(out);
+  // Record 5 is game P5; record 9 the text.
+  EXPECT_EQ(db.one("SELECT min(game_id) || '-' || max(game_id) || ' ' || count(*) FROM games"),
+            "101-120 20");
+  EXPECT_EQ(db.one("SELECT white FROM games WHERE game_id = 101"), "P5");
+  EXPECT_EQ(db.one("SELECT white FROM games WHERE game_id = 105"), "Text");
+
+  for (const auto& [args, games] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--skip", "31"}, "0"},
+           {{"--limit", "0"}, "0"},
+           {{"--skip", "28", "--limit", "18446744073709551615"}, "2"}}) {
+    const std::string o = forms.dir.file("out" + test::joined(args));
+    std::vector<std::string> all = {forms.paths.twocb, "-o", o};
+    all.insert(all.end(), args.begin(), args.end());
+    const test::RunResult run = import(all);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Database(o).one("SELECT count(*) FROM games"), games) << test::joined(args);
+  }
+}
+
+TEST(ChessbaseImport, WithoutAnOutputNothingIsWrittenAndEverythingCounted) {
+  OwnTmpdir tmp;
+  Forms forms(numbered_games(4, 2));
+  for (const auto& [name, input] : forms.all()) {
+    SCOPED_TRACE(name);
+    const test::RunResult r = import({input, "--progress"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("{\"type\":\"complete\",\"games\":5,\"moves\":4,"));
+  }
+  EXPECT_EQ(fs::directory_iterator(forms.dir.path()) == fs::directory_iterator(), false);
+  for (const auto& e : fs::recursive_directory_iterator(forms.dir.path())) {
+    EXPECT_THAT(e.path().filename().string(), Not(testing::AnyOf("text", "assets", "database.db")));
+  }
+  EXPECT_THAT(tmp.left(), testing::IsEmpty());
+}
+
+TEST(ChessbaseImport, CountSaysHowManyGamesTheImportFinds) {
+  Forms forms(numbered_games(7));
+  for (const auto& [name, input] : forms.all()) {
+    SCOPED_TRACE(name);
+    const test::RunResult count = test::run_tavrik({"count", input});
+    ASSERT_EQ(count.status, 0) << count.err;
+    EXPECT_THAT(count.out, HasSubstr("{\"games\":7,"));
+    const test::RunResult r = import({input, "--progress"});
+    EXPECT_THAT(r.err, HasSubstr("{\"type\":\"complete\",\"games\":7,"));
+  }
+}
+
+TEST(ChessbaseImport, AppendToNamesTextsAndAssetsAroundTheOtherDatabase) {
+  FixtureDatabase source;
+  source.game(fixture_game("A", "B", "e2e4", 2));
+  source.text(rich_text("Intro", "See", 7));
+  source.text(rich_text("Intro", "Again"));
+  TempDir dir;
+  const std::string cbv =
+      dir.write("Base.cbv", test_support::cbv_bytes("Base", test_support::classic_parts(source),
+                                                    {{"Base.bmp\\7.bmp", kJpeg}}));
+  const std::string other = dir.file("other");
+  fs::create_directories(other + "/assets/base");
+  fs::create_directories(other + "/assets/base-2");
+  dir.write("other/text/en/intro.dj", "taken");
+  dir.write("other/text/intro-2.dj", "not a text folder entry");
+  const std::string out = dir.file("out");
+  const test::RunResult r = import({cbv, "-o", out, "--append-to", other});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Database db(out);
+  EXPECT_EQ(db.column("SELECT tags[1] FROM games WHERE tags IS NOT NULL ORDER BY game_id"),
+            (std::vector<std::string>{"text:intro-2.dj[en=Intro]", "text:intro-3.dj[en=Intro]"}));
+  EXPECT_THAT(test::read_file(out + "/text/en/intro-2.dj"),
+              HasSubstr("](../../assets/base-3/pictures/7.jpg)"));
+  EXPECT_EQ(test::read_bytes(out + "/assets/base-3/pictures/7.jpg"), kJpeg);
+  EXPECT_THAT(test::read_file(out + "/database.meta"), HasSubstr("\"assetsDir\": \"assets\""));
+  // The other database is only looked at.
+  EXPECT_EQ(test::read_file(other + "/text/en/intro.dj"), "taken");
+  EXPECT_FALSE(fs::exists(other + "/assets/base-3"));
+}
+
+TEST(ChessbaseImport, AnUnsupportedRevisionIsRefusedBeforeAnythingIsMade) {
+  TempDir dir;
+  test_support::PartFiles parts = test_support::twocb_parts(numbered_games(2));
+  parts[0].second = test_support::twocb::index_file(1, 192, {});
+  const std::string loose = test_support::write_loose_parts(dir.file("loose"), "Base", parts);
+  const std::string archive = dir.file("Base.2cbv");
+  test_support::write_2cbv_file(archive, "Base", parts);
+  for (const std::string& input : {loose, archive}) {
+    SCOPED_TRACE(input);
+    const std::string out = dir.file("out");
+    const test::RunResult r = import({input, "-o", out, "--error-log", dir.file("log/e.jsonl")});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("{\"type\":\"fatal\""));
+    EXPECT_EQ(test::lines_of(r.err).size(), 2u) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(dir.file("log")));
+  }
+}
+
+TEST(ChessbaseImport, FailuresEndTheRunAndTakeTheTemporaryFolderAway) {
+  OwnTmpdir tmp;
+  TempDir dir;
+  const test_support::PartFiles classic = test_support::classic_parts(numbered_games(3));
+  test_support::PartFiles no_moves = classic;
+  no_moves.erase(no_moves.begin() + 1);  // the .cbg
+  const std::string without_cbg =
+      dir.write("NoMoves.cbv", test_support::cbv_bytes("Base", no_moves));
+  std::vector<uint8_t> cut = test_support::cbv_bytes("Base", classic);
+  cut.resize(cut.size() / 2);
+  const std::string broken = dir.write("Broken.cbv", cut);
+  const std::string loose = test_support::write_loose_parts(dir.file("loose"), "Base", no_moves);
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  for (const Case& c :
+       std::vector<Case>{{without_cbg, "CBV archive must contain .cbh and .cbg files\n"},
+                         {broken, ""},
+                         {loose, "Cannot open " + dir.file("loose/Base.cbg") + ": No such file"}}) {
+    SCOPED_TRACE(c.input);
+    const test::RunResult r =
+        import({c.input, "-o", dir.file("out-" + fs::path(c.input).stem().string())});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_THAT(tmp.left(), testing::IsEmpty());
+  }
+}
+
+TEST(ChessbaseImport, ExitOnErrorStopsAfterTheFirstDroppedGame) {
+  OwnTmpdir tmp;
+  FixtureDatabase source = numbered_games(3);
+  FixtureGame bad = fixture_game("Bad", "Q", "e2e4", 2);
+  bad.undecodable = true;
+  source.records.insert(source.records.begin() + 1, test_support::FixtureRecord{bad, std::nullopt});
+  Forms forms(source);
+  for (const auto& [name, input] : forms.all()) {
+    SCOPED_TRACE(name);
+    const std::string log = forms.dir.file(name + ".log");
+    const test::RunResult kept_going = import({input, "--error-log", log});
+    EXPECT_EQ(kept_going.status, 0) << kept_going.err;
+    EXPECT_THAT(kept_going.err, HasSubstr("game 2: decode error at cbg_offset "));
+    EXPECT_THAT(kept_going.err, HasSubstr("Games:      3\n"));
+    const test::RunResult stopped =
+        import({input, "-o", forms.dir.file(name + "-out"), "--exit-on-error", "--error-log", log});
+    EXPECT_EQ(stopped.status, 1) << stopped.err;
+    EXPECT_THAT(stopped.err, Not(HasSubstr("Games:")));
+    const std::vector<std::string> lines = test::lines_of(test::read_file(log));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], HasSubstr("\"class\":\"decode\""));
+    EXPECT_THAT(lines[1], HasSubstr("\"errors\":1,\"games\":1,"));
+    EXPECT_THAT(tmp.left(), testing::IsEmpty());
+  }
+}
+
+TEST(ChessbaseImport, GameIdsNeverWrap) {
+  OwnTmpdir tmp;
+  for (const bool text_last : {false, true}) {
+    SCOPED_TRACE(text_last);
+    Forms forms(numbered_games(2, text_last ? std::optional<size_t>(1) : std::nullopt));
+    for (const std::string& input : {forms.paths.classic, forms.paths.twocbv}) {
+      const test::RunResult r =
+          import({input, "-o", forms.dir.file("out" + fs::path(input).extension().string()),
+                  "--game-id-offset=2147483646"});
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_THAT(r.err, HasSubstr("Game id 2147483648 would pass the largest game id 2147483647"));
+    }
+    // One id short of the largest is enough for two records.
+    const test::RunResult fits = import({forms.paths.cbv, "--game-id-offset=2147483645"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+  }
+  EXPECT_THAT(tmp.left(), testing::IsEmpty());
+}
+
+TEST(ChessbaseImport, ATextThatCannotBeWrittenIsReportedAndStillLabelled) {
+  Forms forms(numbered_games(1, 0));
+  const std::string out = forms.dir.file("out");
+  forms.dir.write("out/text", "a file where the folder belongs");
+  const test::RunResult r = import({forms.paths.twocb, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("warning: cannot write " + out + "/text/en: "));
+  EXPECT_EQ(Database(out).one("SELECT tags[1] FROM games WHERE game_id = 1"),
+            "text:text.html[en=Text]");
+}
+
 }  // namespace
 }  // namespace tavrik

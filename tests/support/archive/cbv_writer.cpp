@@ -102,8 +102,11 @@ Bytes cbv_archive(uint8_t record_size, const std::vector<CbvMemberFields>& membe
     const int64_t size = m.stored_size.value_or(static_cast<int64_t>(m.stored.size()));
     if (record_size > 172) {
       put_le(b, rec + 157, static_cast<uint64_t>(size), 8);
+      if (m.unpacked_size) put_le(b, rec + 165, static_cast<uint64_t>(*m.unpacked_size), 8);
     } else if (record_size >= 136) {
       put_le(b, rec + 132, static_cast<uint64_t>(size), 4);
+      if (m.unpacked_size && record_size >= 140)
+        put_le(b, rec + 136, static_cast<uint64_t>(*m.unpacked_size), 4);
     }
   }
   for (const CbvMemberFields& m : members) b.insert(b.end(), m.stored.begin(), m.stored.end());

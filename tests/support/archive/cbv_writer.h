@@ -29,6 +29,8 @@ struct CbvMemberFields {
   std::string name;                         // raw name bytes
   Bytes stored;                             // the member's blocks
   std::optional<int64_t> stored_size = {};  // written in place of stored.size()
+  std::optional<int64_t> unpacked_size =
+      {};  // written only when given (records of 140 bytes and up)
 };
 
 // Header, file table with records of `record_size` bytes (short layout up to 172, long

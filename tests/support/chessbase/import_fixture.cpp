@@ -113,8 +113,9 @@ PartFiles classic_parts(const FixtureDatabase& db) {
   for (const FixtureRecord& r : db.records) {
     if (r.game) {
       const FixtureGame& g = *r.game;
-      const std::optional<Bytes> record = cbg_game_record(items_of(g), {});
+      std::optional<Bytes> record = cbg_game_record(items_of(g), {});
       if (!record) throw std::runtime_error("fixture game not writable: " + g.moves);
+      if (g.undecodable) (*record)[0] = 0x3F;  // an encoding mode that does not exist
       CbhEntry e;
       e.white = players.number(g.white);
       e.black = players.number(g.black);
@@ -179,6 +180,7 @@ PartFiles twocb_parts(const FixtureDatabase& db) {
       rec.data_offset = games.size();
       std::vector<uint16_t> words = standard_start();
       for (uint16_t w : stream_words(items_of(g), chess::Board::startpos())) words.push_back(w);
+      if (g.undecodable) words = {7, 7};  // no known start
       put_bytes(games, frame(words_to_bytes(words)));
       rec.white = players.number(g.white);
       rec.black = players.number(g.black);
@@ -241,9 +243,12 @@ std::string write_loose_parts(const std::string& folder, const std::string& stem
 std::vector<uint8_t> cbv_bytes(const std::string& stem, const PartFiles& parts,
                                const PartFiles& extra) {
   std::vector<test::CbvMemberFields> members;
-  for (const auto& [ext, bytes] : parts)
-    members.push_back({stem + "." + ext, test::cbv_stored_member(bytes)});
-  for (const auto& [name, bytes] : extra) members.push_back({name, test::cbv_stored_member(bytes)});
+  auto add = [&](std::string name, const std::vector<uint8_t>& bytes) {
+    members.push_back({std::move(name), test::cbv_stored_member(bytes), std::nullopt,
+                       static_cast<int64_t>(bytes.size())});
+  };
+  for (const auto& [ext, bytes] : parts) add(stem + "." + ext, bytes);
+  for (const auto& [name, bytes] : extra) add(name, bytes);
   return test::cbv_archive(140, members);
 }
 

@@ -28,6 +28,7 @@ struct FixtureGame {
   uint8_t result = 2;  // ChessBase code: 0 black won, 1 draw, 2 white won, 3 none
   uint8_t recorded_moves = 0;
   std::vector<FixtureNote> notes;
+  bool undecodable = false;  // its move data is written so that decoding fails
 };
 
 inline FixtureGame fixture_game(std::string white, std::string black, std::string moves,
