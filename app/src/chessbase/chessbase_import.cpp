@@ -1,11 +1,13 @@
 #include "chessbase/chessbase_import.h"
 
-#include <chrono>
+#include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "archive/cbv_unpack.h"
 #include "archive/html_companion.h"
@@ -13,19 +15,14 @@
 #include "archive/text_context.h"
 #include "archive/twocbv_header.h"
 #include "archive/twocbv_unpack.h"
-#include "chessbase/chessbase_loop.h"
+#include "chessbase/chessbase_records.h"
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/part_paths.h"
 #include "chessbase/twocb/index_file.h"
 #include "chessbase/twocb/twocb_database.h"
 #include "fs/file_access.h"
-#include "import/import_interrupt.h"
+#include "import/import_loop.h"
 #include "io/file.h"
-#include "native/error_log.h"
-#include "native/manifest.h"
-#include "native/native_database.h"
-#include "native/results_summary.h"
-#include "native/writer_thread.h"
 #include "output/line_output.h"
 #include "process_exit.h"
 
@@ -49,30 +46,51 @@ std::optional<std::array<uint8_t, chessbase::kIndexHeadSize>> index_head(const s
   return head;
 }
 
-std::span<const uint8_t> bytes_of(const std::optional<FileMapping>& map) {
-  return map ? map->bytes() : std::span<const uint8_t>();
-}
+// The maps of one database, kept in the record source beside the database that reads them.
+class PartMaps {
+ public:
+  explicit PartMaps(PartPathFn part) : part_(std::move(part)) {}
 
-void advise(const std::optional<FileMapping>& map) {
-  if (map) advise_sequential(*map);
-}
+  // A part the database cannot do without, read from start to end: "Cannot open {path}:
+  // {error}" or "Cannot mmap {path}: {error}" when it cannot be mapped.
+  Result<std::span<const uint8_t>> required(const char* extension) {
+    Result<FileMapping> map = map_input_file(part_(extension));
+    if (!map) return map.status();
+    advise_sequential(*map);
+    return keep(std::move(*map));
+  }
+  // A part that may be missing or unusable: empty then. `sequential`: read start to end.
+  std::span<const uint8_t> optional(const char* extension, bool sequential = false) {
+    std::optional<FileMapping> map = try_mmap(part_(extension));
+    if (!map) return {};
+    if (sequential) advise_sequential(*map);
+    return keep(std::move(*map));
+  }
 
-// The maps of one database; they outlive the database object built over them.
-struct ClassicMaps {
-  std::optional<FileMapping> cbj, cbp, cbt, cba, cbc, cbs, cbe;
-  FileMapping cbh, cbg;
+  uint64_t bytes(std::initializer_list<const char*> extensions) const {
+    uint64_t total = 0;
+    for (const char* ext : extensions) total += file_len(part_(ext));
+    return total;
+  }
+
+  std::vector<FileMapping> release() { return std::move(maps_); }
+
+ private:
+  std::span<const uint8_t> keep(FileMapping map) {
+    // The bytes stay where they are when the map object moves.
+    const std::span<const uint8_t> bytes = map.bytes();
+    maps_.push_back(std::move(map));
+    return bytes;
+  }
+
+  PartPathFn part_;
+  std::vector<FileMapping> maps_;
 };
 
-struct TwoCbMaps {
-  FileMapping index, games;
-  std::optional<FileMapping> annotations, names;
-};
-
-// Unpacks an archive into the temporary folder (which every exit from now on removes)
-// and gives the companion names it found.
-archive::CompanionNames unpack_archive(const std::string& input, CbInputKind kind,
-                                       const std::string& temp, const archive::TextContext& context,
-                                       bool progress) {
+// Unpacks an archive into the temporary folder, which every exit from here on removes.
+Result<archive::CompanionNames> unpack_archive(const std::string& input, CbInputKind kind,
+                                               const std::string& temp,
+                                               const archive::TextContext& context, bool progress) {
   remove_folder_at_exit(temp);
   archive::UnpackRequest request;
   request.archive_path = input;
@@ -83,148 +101,114 @@ archive::CompanionNames unpack_archive(const std::string& input, CbInputKind kin
       try_print_stderr_text(std::string(line) + "\n");
     };
   }
-  Result<archive::CompanionNames> unpacked = kind == CbInputKind::classic_archive
-                                                 ? archive::unpack_cbv(request)
-                                                 : archive::unpack_2cbv(request);
-  exit_on_failure(unpacked.status());
-  return std::move(*unpacked);
+  return kind == CbInputKind::classic_archive ? archive::unpack_cbv(request)
+                                              : archive::unpack_2cbv(request);
 }
 
-void map_classic_rest(ClassicMaps& maps, const PartPathFn& part) {
-  maps.cbh = mmap_or_exit(part("cbh"));
-  maps.cbg = mmap_or_exit(part("cbg"));
-  maps.cbp = try_mmap(part("cbp"));
-  maps.cbt = try_mmap(part("cbt"));
-  maps.cba = try_mmap(part("cba"));
-  maps.cbc = try_mmap(part("cbc"));
-  maps.cbs = try_mmap(part("cbs"));
-  maps.cbe = try_mmap(part("cbe"));
-}
+struct OpenSettings {
+  std::string input;
+  CbInputKind kind = CbInputKind::classic_loose;
+  std::string temp;
+  std::optional<std::string> output_dir;
+  std::optional<std::string> append_to;
+  bool progress = false;
+};
 
-void map_twocb(TwoCbMaps& maps, const PartPathFn& part) {
-  maps.index = mmap_or_exit(part("2cbh"));
-  maps.games = mmap_or_exit(part("2cbg"));
-  maps.annotations = try_mmap(part("2cba"));
-  maps.names = try_mmap(part("2lid"));
-}
+// Names the outputs, unpacks an archive or finds a loose database's companion, maps the
+// parts (deleting the extracted files at once) and builds the database of its generation.
+Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
+  archive::TextContext context;
+  archive::name_text_outputs(context, s.output_dir, s.append_to, s.input);
+  const uint64_t input_size = file_len(s.input);
+  const bool twocb = s.kind == CbInputKind::twocb_loose || s.kind == CbInputKind::twocb_archive;
+  const bool packed = chessbase::is_archive(s.kind);
 
-uint64_t loose_bytes(const PartPathFn& part, std::initializer_list<const char*> extensions) {
-  uint64_t total = 0;
-  for (const char* ext : extensions) total += file_len(part(ext));
-  return total;
-}
+  PartPathFn part;
+  if (packed) {
+    Result<archive::CompanionNames> names =
+        unpack_archive(s.input, s.kind, s.temp, context, s.progress);
+    if (!names) return names.status();
+    context.picture_folder = s.temp + "/bmp";
+    context.companion_name = std::move(names->companion_name);
+    context.missing_companion = std::move(names->missing_companion);
+    part = chessbase::part_path_in_temp_dir(s.temp);
+  } else {
+    context.picture_folder = std::filesystem::path(s.input).replace_extension("bmp").string();
+    part = chessbase::part_path_beside_index(s.input);
+  }
+  auto find_companion = [&] {
+    context.companion_name = archive::copy_html_companion(s.input, context.asset_folder);
+    context.missing_companion = archive::find_html_companion(s.input, context.companion_name);
+  };
 
-bool assets_written(const archive::TextContext& context) {
-  if (context.companion_name) return true;
-  if (!context.asset_folder) return false;
-  std::error_code ec;
-  return std::filesystem::is_directory(*context.asset_folder + "/pictures", ec);
+  PartMaps maps(part);
+  std::unique_ptr<chessbase::ChessbaseSource> database;
+  uint64_t bytes_total = input_size;
+  if (twocb) {
+    if (!packed) find_companion();
+    Result<std::span<const uint8_t>> index = maps.required("2cbh");
+    if (!index) return index.status();
+    Result<std::span<const uint8_t>> games = maps.required("2cbg");
+    if (!games) return games.status();
+    const std::span<const uint8_t> notes = maps.optional("2cba", true);
+    const std::span<const uint8_t> names = maps.optional("2lid");
+    if (packed) chessbase::remove_extracted_parts(s.temp, {"2cbh", "2cbg", "2cba", "2lid"});
+    database = std::make_unique<chessbase::TwoCbDatabase>(
+        chessbase::TwoCbFiles{*index, *games, notes, names},
+        [](const std::string& line) { try_print_stderr_text(line + "\n"); });
+    if (!packed) bytes_total = maps.bytes({"2cbh", "2cbg", "2lid"});
+  } else {
+    const std::span<const uint8_t> cbj = maps.optional("cbj", true);
+    if (!packed) find_companion();
+    Result<std::span<const uint8_t>> cbh = maps.required("cbh");
+    if (!cbh) return cbh.status();
+    Result<std::span<const uint8_t>> cbg = maps.required("cbg");
+    if (!cbg) return cbg.status();
+    const std::span<const uint8_t> cbp = maps.optional("cbp");
+    const std::span<const uint8_t> cbt = maps.optional("cbt");
+    const std::span<const uint8_t> cba = maps.optional("cba", true);
+    const std::span<const uint8_t> cbc = maps.optional("cbc");
+    const std::span<const uint8_t> cbs = maps.optional("cbs");
+    const std::span<const uint8_t> cbe = maps.optional("cbe");
+    if (packed) {
+      chessbase::remove_extracted_parts(
+          s.temp, {"cbh", "cbg", "cbp", "cbt", "cba", "cbc", "cbj", "cbs", "cbe"});
+    }
+    database = std::make_unique<chessbase::ChessbaseDatabase>(
+        chessbase::ClassicFiles{*cbh, *cbg, cba, cbj},
+        chessbase::EntityMaps{cbp, cbt, cbc, cbs, cbe});
+    if (!packed) bytes_total = maps.bytes({"cbh", "cbg", "cbp", "cbt"});
+  }
+  return std::unique_ptr<RecordSource>(std::make_unique<chessbase::ChessbaseRecords>(
+      maps.release(), std::move(database), std::move(context), s.progress, input_size,
+      bytes_total));
 }
 
 }  // namespace
 
 Status import_chessbase_archive(const std::string& input, ImportConfig config) {
-  const CbInputKind kind = chessbase::chessbase_input_kind(input);
-  if (kind == CbInputKind::twocb_loose || kind == CbInputKind::twocb_archive) {
-    if (const auto head = index_head(input, kind)) {
+  OpenSettings open;
+  open.input = input;
+  open.kind = chessbase::chessbase_input_kind(input);
+  if (open.kind == CbInputKind::twocb_loose || open.kind == CbInputKind::twocb_archive) {
+    if (const auto head = index_head(input, open.kind)) {
       if (Status judged = chessbase::judge_2cbh_revision(*head); !judged.is_ok()) return judged;
     }
   }
+  open.temp = archive::temp_folder_path();
+  open.output_dir = config.output_dir;
+  open.append_to = config.append_to;
+  open.progress = config.progress;
 
-  Result<std::optional<WriterSetup>> setup = open_native_database(config);
-  if (!setup) return setup.status();
-  WriterHandle writer = spawn_writer(std::move(*setup));
-  take_import_interrupts();
-  const auto start_time = std::chrono::steady_clock::now();
-  ErrorLog log = open_error_log(config.error_log, config.error_log_limit);
-
-  archive::TextContext context;
-  archive::name_text_outputs(context, config.output_dir, config.append_to, input);
-  chessbase::CbImportState state(config.game_id_offset);
-  const uint64_t input_size = file_len(input);
-
-  const std::string temp = archive::temp_folder_path();
-  PartPathFn part;
-  switch (kind) {
-    case CbInputKind::twocb_archive:
-    case CbInputKind::classic_archive: {
-      archive::CompanionNames names = unpack_archive(input, kind, temp, context, config.progress);
-      context.picture_folder = temp + "/bmp";
-      context.companion_name = std::move(names.companion_name);
-      context.missing_companion = std::move(names.missing_companion);
-      part = chessbase::part_path_in_temp_dir(temp);
-      break;
-    }
-    case CbInputKind::twocb_loose:
-    case CbInputKind::classic_loose:
-      context.picture_folder = std::filesystem::path(input).replace_extension("bmp").string();
-      part = chessbase::part_path_beside_index(input);
-      break;
-  }
-  if (const int signal = import_interrupt()) end_interrupted_import(std::move(writer), signal);
-
-  uint64_t bytes_read = input_size;
-  if (kind == CbInputKind::twocb_archive || kind == CbInputKind::twocb_loose) {
-    if (kind == CbInputKind::twocb_loose) {
-      context.companion_name = archive::copy_html_companion(input, context.asset_folder);
-      context.missing_companion = archive::find_html_companion(input, context.companion_name);
-    }
-    TwoCbMaps maps;
-    map_twocb(maps, part);
-    if (kind == CbInputKind::twocb_archive)
-      chessbase::remove_extracted_parts(temp, {"2cbh", "2cbg", "2cba", "2lid"});
-    advise_sequential(maps.index);
-    advise_sequential(maps.games);
-    advise(maps.annotations);
-    const chessbase::TwoCbDatabase database(
-        chessbase::TwoCbFiles{maps.index.bytes(), maps.games.bytes(), bytes_of(maps.annotations),
-                              bytes_of(maps.names)},
-        [](const std::string& line) { try_print_stderr_text(line + "\n"); });
-    chessbase::import_chessbase_database(database, config, context, state, writer, log, input_size);
-    if (kind == CbInputKind::twocb_loose) bytes_read = loose_bytes(part, {"2cbh", "2cbg", "2lid"});
-  } else {
-    ClassicMaps maps;
-    maps.cbj = try_mmap(part("cbj"));
-    if (kind == CbInputKind::classic_loose) {
-      context.companion_name = archive::copy_html_companion(input, context.asset_folder);
-      context.missing_companion = archive::find_html_companion(input, context.companion_name);
-    }
-    map_classic_rest(maps, part);
-    if (kind == CbInputKind::classic_archive) {
-      chessbase::remove_extracted_parts(
-          temp, {"cbh", "cbg", "cbp", "cbt", "cba", "cbc", "cbj", "cbs", "cbe"});
-    }
-    advise_sequential(maps.cbh);
-    advise_sequential(maps.cbg);
-    advise(maps.cba);
-    advise(maps.cbj);
-    const chessbase::ChessbaseDatabase database(
-        chessbase::ClassicFiles{maps.cbh.bytes(), maps.cbg.bytes(), bytes_of(maps.cba),
-                                bytes_of(maps.cbj)},
-        chessbase::EntityMaps{bytes_of(maps.cbp), bytes_of(maps.cbt), bytes_of(maps.cbc),
-                              bytes_of(maps.cbs), bytes_of(maps.cbe)});
-    chessbase::import_chessbase_database(database, config, context, state, writer, log, input_size);
-    if (kind == CbInputKind::classic_loose)
-      bytes_read = loose_bytes(part, {"cbh", "cbg", "cbp", "cbt"});
-  }
-  // The maps are released here, with the database objects that read them.
-
-  log_issues(log, state.issues);
-  write_issue_summary(log, state.games, state.errors, state.truncated);
-  const std::optional<std::string> title = file_stem_title(input);
-  const bool assets = assets_written(context);
-  if (!state.game_rows.empty()) chessbase::send_chessbase_batch(writer, state);
-  // The setup it returns is dropped here, closing the database.
-  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
-  if (const int signal = import_interrupt()) exit_interrupted(signal);
-  if (config.output_dir) write_manifest(*config.output_dir, assets, title);
-  print_results(state.games, state.moves, state.errors, state.truncated, bytes_read,
-                config.output_dir, start_time, config.progress);
-  if (is_archive(kind)) {
-    archive::remove_temp_folder(temp);
+  ImportRunSettings settings;
+  settings.title_path = input;
+  const Status status =
+      run_import(std::move(config), settings, [&] { return open_chessbase(open); });
+  if (chessbase::is_archive(open.kind)) {
+    archive::remove_temp_folder(open.temp);
     remove_folder_at_exit("");
   }
-  return Status::ok();
+  return status;
 }
 
 }  // namespace tavrik

@@ -108,10 +108,9 @@ HtmlText fix_html_links(std::string text, const std::optional<std::string>& comp
   return out;
 }
 
-GameRow text_pseudo_row(int32_t game_id, const std::string& title, std::string label,
+GameRow text_pseudo_row(const std::string& title, std::string label,
                         std::vector<std::pair<std::string, std::string>> headers) {
   GameRow row;
-  row.game_id = game_id;
   row.white = title;
   row.tags = std::vector<std::string>{std::move(label)};
   if (!headers.empty()) row.headers = std::move(headers);

@@ -45,9 +45,10 @@ HtmlText fix_html_links(std::string text, const std::optional<std::string>& comp
                         const std::optional<std::string>& missing_companion,
                         const std::string& link_prefix);
 
-// The row marking a guiding text: white = the title, tags = the label, headers = the text
-// tags when any, no moves, no result, the material of the starting position.
-GameRow text_pseudo_row(int32_t game_id, const std::string& title, std::string label,
+// The row marking a guiding text (its id left to the import loop): white = the title, tags
+// = the label, headers = the text tags when any, no moves, no result, the material of the
+// starting position.
+GameRow text_pseudo_row(const std::string& title, std::string label,
                         std::vector<std::pair<std::string, std::string>> headers);
 
 // Creates `folder` with its parents and writes `content` to folder/name, replacing a file

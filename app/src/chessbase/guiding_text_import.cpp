@@ -39,17 +39,17 @@ std::string plain_text_djot(std::string_view text) {
 
 }  // namespace
 
-void GuidingTextImport::import(CbImportState& state, const ChessbaseSource& source, uint64_t i,
-                               const CbGameHeader& header) {
+void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source, uint64_t i,
+                             const CbGameHeader& header, uint64_t number) {
   const uint32_t offset = saturated_offset(header.data_offset);
   if (!context_.text_folder) {
-    ++state.games;
+    record.game = true;  // counted, nothing stored
     return;
   }
   Result<TextRecord> read = source.text_record(i);
   if (!read) return;
-  const TextRecord& record = *read;
-  const std::string title = record.titles.empty() ? std::string() : record.titles.front().title;
+  const TextRecord& text = *read;
+  const std::string title = text.titles.empty() ? std::string() : text.titles.front().title;
 
   const TournamentInfo tournament = source.names().tournament(header.tournament);
   std::vector<std::pair<std::string, std::string>> tags;
@@ -68,17 +68,17 @@ void GuidingTextImport::import(CbImportState& state, const ChessbaseSource& sour
   }
 
   const std::string name =
-      unique_text_name(archive::slugify(title), record.html ? "html" : "dj", used_names_);
+      unique_text_name(archive::slugify(title), text.html ? "html" : "dj", used_names_);
   const richtext::AssetContext assets{context_.picture_folder, context_.asset_folder,
                                       context_.link_prefix};
   std::vector<std::string> parts;
   bool refers_to_missing = false;
-  for (const TextVersion& version : record.versions) {
+  for (const TextVersion& version : text.versions) {
     if (trim_white_space(version.text).empty()) continue;
-    if (record.html && html_body_blank(version.text)) continue;
+    if (text.html && html_body_blank(version.text)) continue;
     const std::string code = text_language_code(version.language);
     std::string content;
-    if (record.html) {
+    if (text.html) {
       HtmlText fixed = fix_html_links(version.text, context_.companion_name,
                                       context_.missing_companion, context_.link_prefix);
       refers_to_missing = refers_to_missing || fixed.refers_to_missing;
@@ -92,30 +92,29 @@ void GuidingTextImport::import(CbImportState& state, const ChessbaseSource& sour
       issue.action = "plain-text";
       issue.message = djot.status().message();
       issue.desc = title;
-      issue.game = state.games + state.errors + 1;
+      issue.game = number;
       issue.offset = offset;
-      state.issues.push_back(std::move(issue));
+      record.issues.push_back(std::move(issue));
       content = plain_text_djot(version.text);
     }
     write_text_file(*context_.text_folder + "/" + code, name, content);
-    parts.push_back(text_label_part(code, title_in(record.titles, version.language)));
+    parts.push_back(text_label_part(code, title_in(text.titles, version.language)));
   }
   if (refers_to_missing) ++missing_;
 
-  const std::optional<int32_t> id = state.take_game_id();
-  if (!id) return;
-  state.game_rows.push_back(text_pseudo_row(*id, title, text_label(name, parts), std::move(tags)));
-  ++state.games;
+  record.mark_game();
+  record.issues_numbered = true;
+  record.row = text_pseudo_row(title, text_label(name, parts), std::move(tags));
 }
 
-void GuidingTextImport::report_missing_companion(CbImportState& state, bool progress) const {
+void GuidingTextImport::report_missing_companion(std::vector<Issue>& issues, bool progress) const {
   if (missing_ == 0) return;
   Issue issue;
   issue.issue_class = "text-assets";
   issue.action = "keep-reference";
   issue.message = kMissingCompanionMessage;
   issue.detail = static_cast<uint32_t>(missing_ > 0xFFFFFFFFu ? 0xFFFFFFFFu : missing_);
-  state.issues.push_back(std::move(issue));
+  issues.push_back(std::move(issue));
   if (progress) {
     try_print_stderr_text(JsonLine()
                               .add("type", "warning")

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "archive/text_context.h"
-#include "chessbase/convert/cb_import_state.h"
 #include "chessbase/source.h"
+#include "game/issue.h"
+#include "game/record_source.h"
 
 namespace tavrik::chessbase {
 
@@ -19,17 +21,17 @@ class GuidingTextImport {
   explicit GuidingTextImport(const archive::TextContext& context)
       : context_(context), used_names_(context.taken_text_names) {}
 
-  // Record i, a text with header `header`. Without a text folder it only counts the text
-  // (games + 1). A record that cannot be read is passed over without a word. Otherwise its
-  // files are written, a rich text that cannot be converted is written as plain paragraphs
-  // with a "text-format" issue, and its row joins the batch (games + 1). When the row would
-  // need an id past the largest it is left out and the state's ids_exhausted set.
-  void import(CbImportState& state, const ChessbaseSource& source, uint64_t i,
-              const CbGameHeader& header);
+  // Fills `record` for record i, a text with header `header` known as game `number` in
+  // messages. Without a text folder it only counts the text (a game without a row). A
+  // record that cannot be read is passed over without a word (nothing counted). Otherwise
+  // the text's files are written (a rich text that cannot be converted as its plain
+  // paragraphs, with a "text-format" issue) and the record holds its pseudo-game row.
+  void fill(SourceRecord& record, const ChessbaseSource& source, uint64_t i,
+            const CbGameHeader& header, uint64_t number);
 
   // After the last record: when texts named the missing companion folder, one "text-assets"
   // issue and one warning line (JSON with `progress`).
-  void report_missing_companion(CbImportState& state, bool progress) const;
+  void report_missing_companion(std::vector<Issue>& issues, bool progress) const;
 
   uint64_t missing_companion_texts() const { return missing_; }
 

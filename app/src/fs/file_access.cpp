@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -30,12 +29,6 @@ Result<FileMapping> map_input_file(const std::string& path) {
   return std::move(map.value);
 }
 
-
-FileMapping mmap_or_exit(const std::string& path) {
-  Result<FileMapping> map = map_input_file(path);
-  exit_on_failure(map.status());
-  return std::move(map).value();
-}
 
 Result<std::string> read_whole_file(const std::string& path) {
   const io::SysResult<std::vector<uint8_t>> read = io::read_file(path);

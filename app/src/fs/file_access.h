@@ -26,9 +26,6 @@ std::optional<FileMapping> try_mmap(const std::string& path);
 // {path}: {error}".
 Result<FileMapping> map_input_file(const std::string& path);
 
-// The same, ending the run (status 1, the message above) when it fails.
-FileMapping mmap_or_exit(const std::string& path);
-
 // The whole file's bytes, or an input error holding the system's text of opening or
 // reading it (a folder opens but cannot be read).
 Result<std::string> read_whole_file(const std::string& path);

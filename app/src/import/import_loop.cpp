@@ -196,7 +196,9 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   // The setup it returns is dropped here, closing the database.
   if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) exit_interrupted(signal);
-  if (config.output_dir) write_manifest(*config.output_dir, settings.manifest_assets, title);
+  if (config.output_dir) {
+    write_manifest(*config.output_dir, settings.manifest_assets || source.writes_assets(), title);
+  }
   print_results(counters.games, counters.moves, counters.errors, sequencer.truncated(), source.bytes_total(),
                 config.output_dir, start, config.progress);
   return input_failure;

@@ -110,6 +110,9 @@ class RecordSource {
 
   // The input bytes the summary reports.
   virtual uint64_t bytes_total() const = 0;
+
+  // Asked after the last record: the reader wrote an assets folder the manifest names.
+  virtual bool writes_assets() const { return false; }
 };
 
 }  // namespace tavrik

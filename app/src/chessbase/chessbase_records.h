@@ -1,0 +1,60 @@
+// An opened ChessBase database of either generation as the import loop's record source:
+// the records selected by --skip and --limit in index order, each game through the game
+// converter and each guiding text into the text folder with its pseudo-game row. The loop
+// does the rest (ids, counters, batches, progress by record position, the error log).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/text_context.h"
+#include "chessbase/guiding_text_import.h"
+#include "chessbase/source.h"
+#include "fs/file_access.h"
+#include "game/record_source.h"
+
+namespace tavrik::chessbase {
+
+// First record and one past the last: start = min(skip, n), end = min(n, start + limit)
+// without wrapping.
+struct RecordRange {
+  uint64_t start = 0;
+  uint64_t end = 0;
+};
+RecordRange select_records(uint64_t count, uint64_t skip, std::optional<uint64_t> limit);
+
+class ChessbaseRecords final : public RecordSource {
+ public:
+  // `database` reads the mapped `maps`, which live as long as it. `input_size` is the
+  // length of the input file (progress lines share it out by record), `bytes_total` what
+  // the summary reports.
+  ChessbaseRecords(std::vector<FileMapping> maps, std::unique_ptr<ChessbaseSource> database,
+                   archive::TextContext context, bool progress, uint64_t input_size,
+                   uint64_t bytes_total);
+
+  uint64_t select(uint64_t skip, std::optional<uint64_t> limit) override;
+  Status read(RecordSink& sink) override;
+  ProgressRule progress_rule() const override;
+  // The "text-assets" issue and its warning line when texts need the missing companion.
+  void finish(std::vector<Issue>& issues) override;
+  uint64_t bytes_total() const override { return bytes_total_; }
+  // A companion folder was found, or a picture was written.
+  bool writes_assets() const override;
+
+ private:
+  std::vector<FileMapping> maps_;
+  std::unique_ptr<ChessbaseSource> database_;  // declared after the maps it reads
+  archive::TextContext context_;
+  GuidingTextImport texts_;
+  bool progress_;
+  uint64_t input_size_;
+  uint64_t bytes_total_;
+  RecordRange range_;
+  uint64_t games_ = 0;  // as the loop counts them, for the game numbers of messages
+  uint64_t errors_ = 0;
+};
+
+}  // namespace tavrik::chessbase
