@@ -160,7 +160,7 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   Result<std::optional<WriterSetup>> setup = open_native_database(config);
   if (!setup) return setup.status();
   WriterHandle writer = spawn_writer(std::move(*setup));
-  take_import_interrupts();
+  if (!settings.reader_takes_interrupts) take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
   ErrorLog log;
   if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
@@ -178,10 +178,10 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
     log.file.reset();  // the lines so far, without a summary
     end_interrupted_import(std::move(writer), signal);
   }
-  if (!sequencer.stop().is_ok()) {
+  if (!sequencer.stop().is_ok() || input_failure.code() == StatusCode::internal_error) {
     // The batches not yet stored are dropped; the writer finishes the one it holds.
     writer.sender.drop_waiting();
-    return std::move(sequencer.stop());
+    return sequencer.stop().is_ok() ? input_failure : std::move(sequencer.stop());
   }
 
   std::vector<Issue>& pending = sequencer.pending_issues();

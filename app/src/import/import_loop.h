@@ -21,6 +21,10 @@ struct ImportRunSettings {
   // false: the error log is opened only for the summary at the end (so it never holds more)
   bool error_log_at_start = true;
   bool manifest_assets = false;  // the manifest names an assets folder
+  // The source's read() makes the thread that reads its input take SIGINT and SIGTERM
+  // (take_import_interrupts), so that a signal cuts a wait for input short. Otherwise the
+  // loop's own thread takes them before the source is opened.
+  bool reader_takes_interrupts = false;
 };
 
 using OpenRecordSource = std::function<Result<std::unique_ptr<RecordSource>>()>;
@@ -29,8 +33,9 @@ using OpenRecordSource = std::function<Result<std::unique_ptr<RecordSource>>()>;
 // `open_source` (its failure is the run's status), the records, and the end. Returns the
 // status the run ends with: ok; the reader's status of an input that failed part way
 // (returned after the summary); an input error with an empty message after a dropped game
-// under --exit-on-error (its error-log summary written); the game-id overflow; or the
-// writer's failure. SIGINT and SIGTERM end the process at the next record.
+// under --exit-on-error (its error-log summary written); the game-id overflow; an internal
+// error of the source (a thread of it failed: the run stops at once); or the writer's
+// failure. SIGINT and SIGTERM end the process at the next record.
 Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source);
 
 // The JSON progress line (with its line break).

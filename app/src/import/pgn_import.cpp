@@ -1,11 +1,19 @@
 #include "import/pgn_import.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "import/import_interrupt.h"
 #include "import/import_loop.h"
+#include "import/import_workers.h"
+#include "import/ordered_blocks.h"
 #include "import/pgn_game_record.h"
 #include "import/pgn_input.h"
 #include "pgn/pgn_stream.h"
@@ -14,46 +22,177 @@ namespace tavrik {
 
 namespace {
 
-// The games of a PGN input, read and built one after the other.
+// The game texts of one block, as the reader thread split them off the input.
+struct PgnBlockText {
+  std::vector<PgnGameText> games;   // [0, count)
+  std::vector<uint64_t> bytes_read;  // the input bytes read when each game was complete
+  size_t count = 0;
+  size_t bytes = 0;
+};
+
+// A block goes to the workers once it holds this many games or bytes of text.
+constexpr size_t kBlockGames = 64;
+constexpr size_t kBlockBytes = size_t{1} << 20;
+
+void copy_game(const PgnGameText& from, PgnGameText& to) {
+  to.tags.clear();
+  for (const TagPair& tag : from.tags) {
+    TagPair& slot = to.tags.next_slot();
+    slot.name.assign(tag.name);
+    slot.value.assign(tag.value);
+    to.tags.commit();
+  }
+  to.movetext.assign(from.movetext);
+  to.oversized = from.oversized;
+}
+
+size_t text_bytes(const PgnGameText& game) {
+  size_t n = game.movetext.size();
+  for (const TagPair& tag : game.tags) n += tag.name.size() + tag.value.size();
+  return n;
+}
+
+// Before each read of an input that may wait for more (a pipe), the games already split
+// off go to the workers, so none waits for input that has not come.
+class HandOverBeforeRead final : public ByteSource {
+ public:
+  HandOverBeforeRead(ByteSource& inner, std::function<bool()> hand_over)
+      : inner_(inner), hand_over_(std::move(hand_over)) {}
+  ReadResult read(char* buf, size_t n) override {
+    if (hand_over_ && !hand_over_()) return {};  // the run stops: read no more
+    return inner_.read(buf, n);
+  }
+
+ private:
+  ByteSource& inner_;
+  std::function<bool()> hand_over_;
+};
+
+// Whether reading the input can wait for more bytes: anything but a regular file or a ZIP
+// member (standard input, a named pipe).
+bool input_may_wait(const std::optional<std::string>& path) {
+  struct stat st;
+  if (path) return is_zip_path(*path) ? false : (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode));
+  return ::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode);
+}
+
+// What the reader thread works with. Shared with it, so that a thread left waiting for
+// input when the run ends early never outlives what it uses.
+struct PgnCutState {
+  std::optional<std::string> path;
+  std::unique_ptr<ByteSource> input;
+  bool may_wait = false;
+  PgnStreamOptions options;
+  std::atomic<uint64_t> bytes_read{0};
+};
+
+using PgnBlocks = OrderedBlocks<PgnBlockText>;
+
+PgnBlocks::BlockPtr fresh_block(PgnBlocks::Cutter& cutter) {
+  PgnBlocks::BlockPtr block = cutter.take();
+  if (block) {
+    block->text.count = 0;
+    block->text.bytes = 0;
+  }
+  return block;
+}
+
+// The reader thread: splits the input into games and gathers them into blocks.
+Status cut_pgn_blocks(PgnCutState& state, PgnBlocks::Cutter& cutter) {
+  take_import_interrupts();  // only the reading thread: a signal cuts its wait for input short
+  InterruptibleSource interruptible(*state.input);
+  uint64_t bytes_read = 0;
+  CountingSource counted(interruptible, &bytes_read);
+  PgnBlocks::BlockPtr block = fresh_block(cutter);
+  const auto give = [&]() -> bool {
+    if (!block) return false;
+    if (block->text.count == 0) return true;
+    if (!cutter.give(std::move(block))) return false;
+    block = fresh_block(cutter);
+    return block != nullptr;
+  };
+  HandOverBeforeRead input(counted, state.may_wait ? std::function<bool()>(give) : std::function<bool()>());
+  const std::optional<ReadError> read_error = read_pgn_stream(input, state.options, [&](const PgnGameText& game) {
+    if (!block) return false;
+    PgnBlockText& text = block->text;
+    if (text.count == text.games.size()) {
+      text.games.emplace_back();
+      text.bytes_read.emplace_back();
+    }
+    copy_game(game, text.games[text.count]);
+    text.bytes_read[text.count] = bytes_read;
+    text.bytes += text_bytes(game);
+    ++text.count;
+    if (text.count >= kBlockGames || text.bytes >= kBlockBytes) return give();
+    return true;
+  });
+  (void)give();
+  state.bytes_read.store(bytes_read);
+  if (!read_error) return Status::ok();
+  // The games before the failure are stored; the run still reports that input was lost.
+  return Status::input_error("Cannot read " + (state.path ? *state.path : std::string("standard input")) + ": " +
+                             read_error->message);
+}
+
+// A worker: builds every game of a block.
+void decode_pgn_block(PgnGameRecords& records, PgnBlocks::Block& block) {
+  const PgnBlockText& text = block.text;
+  if (block.records.size() < text.count) block.records.resize(text.count);
+  for (size_t i = 0; i < text.count; ++i) {
+    SourceRecord& record = block.records[i];
+    record.clear();
+    records.convert(text.games[i], record);
+    record.bytes_read = text.bytes_read[i];
+  }
+  block.count = text.count;
+}
+
+// The games of a PGN input: a reader thread splits the input into games with the one game
+// splitter and gathers them into blocks, the workers build each game, and the loop takes
+// them back in input order.
 class PgnRecordSource final : public RecordSource {
  public:
   PgnRecordSource(std::optional<std::string> path, std::unique_ptr<ByteSource> input)
-      : path_(std::move(path)), input_(std::move(input)) {}
+      : state_(std::make_shared<PgnCutState>()) {
+    state_->may_wait = input_may_wait(path);
+    state_->path = std::move(path);
+    state_->input = std::move(input);
+  }
+
+  ~PgnRecordSource() override {
+    // Threads that may still wait for input use the blocks until they end.
+    if (blocks_ && !blocks_->joined()) (void)blocks_.release();
+  }
 
   uint64_t select(uint64_t skip, std::optional<uint64_t> limit) override {
     // The skipped games are read too; --limit counts from the first one kept.
     if (limit) {
       const uint64_t max = std::numeric_limits<uint64_t>::max();
-      options_.limit = *limit > max - skip ? max : *limit + skip;
+      state_->options.limit = *limit > max - skip ? max : *limit + skip;
     }
     return 0;
   }
 
   Status read(RecordSink& sink) override {
-    InterruptibleSource interruptible(*input_);
-    CountingSource counted(interruptible, &bytes_read_);
-    PgnGameRecords records;
-    SourceRecord record;
-    const std::optional<ReadError> read_error =
-        read_pgn_stream(counted, options_, [&](const PgnGameText& game) {
-          record.clear();
-          records.convert(game, record);
-          record.bytes_read = bytes_read_;
-          return sink.take(record);
-        });
-    if (!read_error) return Status::ok();
-    // The games before the failure are stored; the run still reports that input was lost.
-    return Status::input_error("Cannot read " + (path_ ? *path_ : std::string("standard input")) + ": " +
-                               read_error->message);
+    const size_t workers = import_workers();
+    blocks_ = std::make_unique<PgnBlocks>(workers, 4 * workers + 4);
+    Status status = blocks_->run(
+        [state = state_](PgnBlocks::Cutter& cutter) { return cut_pgn_blocks(*state, cutter); },
+        [] {
+          auto records = std::make_shared<PgnGameRecords>();
+          return [records](PgnBlocks::Block& block) { decode_pgn_block(*records, block); };
+        },
+        sink, state_->may_wait);
+    // The reader thread took the interrupts; a signal from now on is this thread's.
+    take_import_interrupts();
+    return status;
   }
 
-  uint64_t bytes_total() const override { return bytes_read_; }
+  uint64_t bytes_total() const override { return state_->bytes_read.load(); }
 
  private:
-  std::optional<std::string> path_;
-  std::unique_ptr<ByteSource> input_;
-  PgnStreamOptions options_;
-  uint64_t bytes_read_ = 0;
+  std::shared_ptr<PgnCutState> state_;
+  std::unique_ptr<PgnBlocks> blocks_;
 };
 
 }  // namespace
@@ -61,6 +200,7 @@ class PgnRecordSource final : public RecordSource {
 Status run_pgn_import(const std::optional<std::string>& input, ImportConfig config) {
   ImportRunSettings settings;
   settings.title_path = input;
+  settings.reader_takes_interrupts = true;
   return run_import(std::move(config), settings, [&]() -> Result<std::unique_ptr<RecordSource>> {
     Result<std::unique_ptr<ByteSource>> opened = open_pgn_input(input);
     if (!opened) return opened.status();
