@@ -4,9 +4,13 @@
 //                                          games (Lichess-like: clock comments, some NAGs,
 //                                          a variation now and then), for when no import
 //                                          is at hand
-//   bench_export run DB OUT THREADS        the export with THREADS formatting threads
-//                                          (0: one per CPU); prints seconds and bytes
-//   bench_export read DB                   the reader alone, batches dropped as they come
+//   bench_export run DB OUT READERS [WINDOW]
+//                                          the export with READERS reading and formatting
+//                                          threads (0: the default) and id windows of
+//                                          WINDOW (0 or none: the default); prints seconds
+//                                          and bytes
+//   bench_export read DB [READERS]         the readers alone, nothing formatted, batches
+//                                          dropped as they come
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,14 +127,17 @@ int make_db(const std::string& path, uint64_t games, uint64_t seed) {
   return 0;
 }
 
-int run(const std::string& db, const std::string& out, unsigned threads) {
+int run(const std::string& db, const std::string& out, unsigned readers, int64_t window) {
   const auto t0 = std::chrono::steady_clock::now();
   std::fflush(stdout);
   ExportOptions options;
   options.input = db;
   options.output = out;
   options.max_games_per_file = 0;
-  const Status status = run_export(options, threads);
+  ExportTuning tuning;
+  tuning.readers = readers;
+  tuning.window = window;
+  const Status status = run_export(options, tuning);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (!status.is_ok()) {
     std::fprintf(stderr, "%s\n", status.message().c_str());
@@ -140,7 +147,11 @@ int run(const std::string& db, const std::string& out, unsigned threads) {
   return 0;
 }
 
-int read_only(const std::string& db) {
+std::vector<FormattedGame> no_formatting(std::span<const ExportGame> games) {
+  return std::vector<FormattedGame>(games.size());
+}
+
+int read_only(const std::string& db, unsigned readers) {
   const auto t0 = std::chrono::steady_clock::now();
   std::string error;
   auto connection = DuckDatabase::open(db, DuckAccess::kReadOnly, error);
@@ -150,7 +161,8 @@ int read_only(const std::string& db) {
   std::thread drain([&games, r = std::move(receiver)]() mutable {
     while (auto batch = r.receive()) games += batch->games.size();
   });
-  const Status read = export_reader(*connection, EXPORT_ID_WINDOW, sender);
+  if (!connection->execute("SET threads = 1").is_ok()) return 1;
+  const Status read = export_reader(*connection, EXPORT_ID_WINDOW, sender, readers, no_formatting);
   sender.close();
   drain.join();
   if (!read.is_ok()) return std::fprintf(stderr, "%s\n", read.message().c_str()), 1;
@@ -164,8 +176,13 @@ int read_only(const std::string& db) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make-db" && argc == 5) return make_db(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
-  if (mode == "run" && argc == 5) return run(argv[2], argv[3], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)));
-  if (mode == "read" && argc == 3) return read_only(argv[2]);
-  std::fprintf(stderr, "usage: %s make-db DB GAMES SEED | run DB OUT THREADS | read DB\n", argv[0]);
+  if (mode == "run" && (argc == 5 || argc == 6)) {
+    return run(argv[2], argv[3], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)),
+               argc == 6 ? std::strtoll(argv[5], nullptr, 10) : 0);
+  }
+  if (mode == "read" && (argc == 3 || argc == 4)) {
+    return read_only(argv[2], argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : EXPORT_MAX_READERS);
+  }
+  std::fprintf(stderr, "usage: %s make-db DB GAMES SEED | run DB OUT READERS [WINDOW] | read DB [READERS]\n", argv[0]);
   return 2;
 }

@@ -1,11 +1,15 @@
 // The export reader against small databases built with SQL: windows and gaps, the label
-// filter, the conversions of NULLs and odd values, and annotations per game.
+// filter, the conversions of NULLs and odd values, annotations per game, and the same
+// batches and failures on any number of reader threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <thread>
 
-#include "export/export_reader.h"
+#include "columnar/game_window_reader.h"
 #include "columnar/table_schema.h"
+#include "export/export_reader.h"
 #include "export_test_db.h"
 
 namespace tavrik {
@@ -14,31 +18,59 @@ namespace {
 using test::make_database;
 using test::TempDir;
 
+// "G{id}" per game; a game whose event is "throw" makes the formatter throw.
+std::vector<FormattedGame> id_formatter(std::span<const ExportGame> games) {
+  std::vector<FormattedGame> out;
+  for (const ExportGame& g : games) {
+    if (g.event == "throw") throw std::runtime_error("boom");
+    out.push_back({false, std::string("G").append(std::to_string(g.game_id))});
+  }
+  return out;
+}
+
 struct ReadBack {
   Status error;
   std::vector<ExportBatch> batches;
 };
 
-ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW) {
+// Runs the reader into a sink that takes `keep` batches (all by default) and then stops.
+ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW, unsigned readers = 1,
+                  size_t keep = SIZE_MAX) {
   std::string error;
   auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
   EXPECT_TRUE(connection) << error;
   auto [sender, receiver] = ExportChannel::make();
   ReadBack back;
-  std::thread sink([&back, r = std::move(receiver)]() mutable {
-    while (auto batch = r.receive()) back.batches.push_back(std::move(*batch));
+  std::thread sink([&back, keep, r = std::move(receiver)]() mutable {
+    while (back.batches.size() < keep) {
+      auto batch = r.receive();
+      if (!batch) break;
+      back.batches.push_back(std::move(*batch));
+    }
+    r.close();
   });
-  back.error = export_reader(*connection, window, sender);
+  back.error = export_reader(*connection, window, sender, readers, id_formatter);
   sender.close();
   sink.join();
   return back;
 }
 
-std::vector<int32_t> ids(const ExportBatch& b) {
-  std::vector<int32_t> out;
-  for (const auto& g : b.games) out.push_back(g.game_id);
-  return out;
+// The games of every id as the window reader converts them.
+std::vector<ExportGame> read_games(const std::string& path) {
+  std::string error;
+  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
+  EXPECT_TRUE(connection) << error;
+  Result<GameWindowReader> reader = GameWindowReader::prepare(connection->connection());
+  EXPECT_TRUE(reader) << reader.status().message();
+  std::vector<ExportGame> games;
+  if (reader) {
+    const Status read = reader->read(INT32_MIN, INT32_MAX, games);
+    EXPECT_TRUE(read.is_ok()) << read.message();
+  }
+  return games;
 }
+
+std::vector<int32_t> ids(const ExportBatch& b) { return b.game_ids; }
 
 TEST(ExportReader, EmptyTableSendsNothing) {
   TempDir dir;
@@ -62,9 +94,12 @@ TEST(ExportReader, WindowsSkipGapsAndGuidingTexts) {
   ASSERT_EQ(back.batches.size(), 3u);
   EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(back.batches[1].games.size(), 11u);
-  EXPECT_EQ(back.batches[1].games.front().game_id, 1000000);
-  ASSERT_EQ(back.batches[2].games.size(), 1u);
-  EXPECT_EQ(back.batches[2].games[0].tags, (std::vector<std::string>{"mytext:a", ""}));
+  EXPECT_EQ(back.batches[1].game_ids.front(), 1000000);
+  EXPECT_EQ(ids(back.batches[2]), (std::vector<int32_t>{2000000}));
+  EXPECT_EQ(back.batches[2].games[0].text, "G2000000");
+  const std::vector<ExportGame> games = read_games(dir.file("database.db"));
+  ASSERT_EQ(games.size(), 22u);
+  EXPECT_EQ(games.back().tags, (std::vector<std::string>{"mytext:a", ""}));
 }
 
 TEST(ExportReader, GamesComeInIdOrderWithinAWindow) {
@@ -88,10 +123,7 @@ TEST(ExportReader, ColumnValuesAndConversions) {
        "'8/8/8/8/8/8/8/K1k5 w - - 0 1', MAP {'Opening': 'x', 'Null': NULL, 'Z': 'z'})",
        "INSERT INTO games (game_id, result, move_tree) VALUES (2, NULL, [1, NULL, 3]), (3, 9, NULL), (4, 6, [])",
        "INSERT INTO games (game_id, headers) VALUES (5, MAP {}), (6, MAP {'Only': NULL})"});
-  const ReadBack back = read_all(dir.file("database.db"));
-  ASSERT_TRUE(back.error.is_ok()) << back.error.message();
-  ASSERT_EQ(back.batches.size(), 1u);
-  const auto& g = back.batches[0].games;
+  const std::vector<ExportGame> g = read_games(dir.file("database.db"));
   ASSERT_EQ(g.size(), 6u);
   EXPECT_EQ(g[0].event, "E");
   EXPECT_EQ(g[0].site, "S");
@@ -132,10 +164,7 @@ TEST(ExportReader, AnnotationsJoinTheirGame) {
                  "(2, 1, 'first', NULL, NULL), (4, 0, 'text', NULL, NULL)",
                  // A later row for the same game and move replaces the earlier one.
                  "INSERT INTO annotations VALUES (2, 1, 'second', NULL, [7])"});
-  const ReadBack back = read_all(dir.file("database.db"));
-  ASSERT_TRUE(back.error.is_ok());
-  ASSERT_EQ(back.batches.size(), 1u);
-  const auto& g = back.batches[0].games;
+  const std::vector<ExportGame> g = read_games(dir.file("database.db"));
   ASSERT_EQ(g.size(), 3u);
   ASSERT_EQ(g[0].annotations.size(), 2u);
   const ExportAnnotation* a0 = g[0].annotations.find(0);
@@ -170,7 +199,16 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
     EXPECT_NE(back.error.message().find("5000000000"), std::string::npos) << back.error.message();
     // The window before the bad value was sent; a map that is not text to text reads as none.
     ASSERT_EQ(back.batches.size(), 1u);
-    EXPECT_FALSE(back.batches[0].games[0].headers);
+    EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1}));
+    std::string error;
+    auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly, error);
+    ASSERT_TRUE(connection) << error;
+    Result<GameWindowReader> reader = GameWindowReader::prepare(connection->connection());
+    ASSERT_TRUE(reader) << reader.status().message();
+    std::vector<ExportGame> games;
+    ASSERT_TRUE(reader->read(1, 2, games).is_ok());
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_FALSE(games[0].headers);
   }
   {
     TempDir dir;
@@ -191,7 +229,78 @@ TEST(ExportReader, StoppedSinkEndsTheReader) {
   ASSERT_TRUE(connection);
   auto [sender, receiver] = ExportChannel::make();
   receiver.close();
-  EXPECT_EQ(export_reader(*connection, 10, sender).message(), "PGN writer stopped");
+  EXPECT_EQ(export_reader(*connection, 10, sender, 1, id_formatter).message(), "PGN writer stopped");
+}
+
+// Ids with gaps, duplicates and guiding texts: the batches are the same on any number of
+// readers, and so is what a stopping sink received.
+TEST(ExportReader, SameBatchesOnAnyNumberOfReaders) {
+  TempDir dir;
+  make_database(dir.file("database.db"),
+                {"INSERT INTO games (game_id) SELECT range FROM range(1, 60)",
+                 "INSERT INTO games (game_id) SELECT range FROM range(100, 130, 3)",
+                 "INSERT INTO games (game_id) VALUES (7), (7), (5000), (-20), (2147483647)",
+                 "INSERT INTO games (game_id, tags) SELECT range, ['text:t'] FROM range(200, 240)"});
+  const ReadBack one = read_all(dir.file("database.db"), 5, 1);
+  ASSERT_TRUE(one.error.is_ok()) << one.error.message();
+  std::vector<int32_t> all;
+  for (const ExportBatch& b : one.batches) all.insert(all.end(), b.game_ids.begin(), b.game_ids.end());
+  EXPECT_EQ(all.size(), 59u + 10u + 5u);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  for (unsigned readers : {2u, 3u, 4u, 16u, 100u}) {
+    const ReadBack many = read_all(dir.file("database.db"), 5, readers);
+    ASSERT_TRUE(many.error.is_ok()) << many.error.message();
+    ASSERT_EQ(many.batches.size(), one.batches.size()) << readers;
+    for (size_t i = 0; i < one.batches.size(); ++i) {
+      EXPECT_EQ(ids(many.batches[i]), ids(one.batches[i])) << readers << " batch " << i;
+    }
+    const ReadBack stopped = read_all(dir.file("database.db"), 5, readers, 3);
+    EXPECT_EQ(stopped.error.message(), "PGN writer stopped") << readers;
+    ASSERT_EQ(stopped.batches.size(), 3u);
+    EXPECT_EQ(ids(stopped.batches[2]), ids(one.batches[2]));
+  }
+}
+
+// A value that cannot be read, or a formatter that fails, in a middle window: every
+// window before it is sent, none after, and the failure is the same on any number of
+// readers.
+TEST(ExportReader, TheFirstFailingWindowDecides) {
+  TempDir dir;
+  make_database(dir.file("database.db"),
+                {"CREATE TABLE games (game_id INTEGER, event VARCHAR, site VARCHAR, round VARCHAR, white VARCHAR, "
+                 "black VARCHAR, annotator VARCHAR, time_control VARCHAR, eco VARCHAR, date BIGINT, result "
+                 "UTINYINT, white_elo USMALLINT, black_elo USMALLINT, tags VARCHAR[], move_tree USMALLINT[], "
+                 "starting_fen VARCHAR, headers MAP(VARCHAR, VARCHAR))",
+                 annotations_table_statement(),
+                 "INSERT INTO games (game_id) SELECT range FROM range(1, 101)",
+                 "UPDATE games SET date = -1 WHERE game_id = 50",
+                 "UPDATE games SET event = 'throw' WHERE game_id = 80"},
+                false);
+  auto sent = [](const ReadBack& back) {
+    std::vector<int32_t> all;
+    for (const ExportBatch& b : back.batches) all.insert(all.end(), b.game_ids.begin(), b.game_ids.end());
+    return all;
+  };
+  std::vector<int32_t> before_50;
+  for (int32_t id = 1; id < 50; ++id) before_50.push_back(id);  // windows of 7 from 1: 50 opens one
+  for (unsigned readers : {1u, 3u, 4u}) {
+    const ReadBack back = read_all(dir.file("database.db"), 7, readers);
+    EXPECT_EQ(back.error.code(), StatusCode::input_error) << readers;
+    EXPECT_EQ(back.error.message(), "Conversion Error: value -1 of column date is out of range") << readers;
+    EXPECT_EQ(sent(back), before_50) << readers;
+  }
+
+  TempDir fixed;
+  make_database(fixed.file("database.db"),
+                {"INSERT INTO games (game_id) SELECT range FROM range(1, 101)",
+                 "UPDATE games SET event = 'throw' WHERE game_id = 80"});
+  std::vector<int32_t> before_78;
+  for (int32_t id = 1; id < 78; ++id) before_78.push_back(id);  // the window of 80 opens at 78
+  for (unsigned readers : {1u, 3u, 4u}) {
+    const ReadBack back = read_all(fixed.file("database.db"), 7, readers);
+    EXPECT_TRUE(is_formatting_failure(back.error)) << back.error.message();
+    EXPECT_EQ(sent(back), before_78) << readers;
+  }
 }
 
 }  // namespace

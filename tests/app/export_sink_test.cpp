@@ -1,9 +1,8 @@
-// The PGN sink with a stand-in formatter: slicing, order, chunk files and their names,
-// skip and progress lines, and failures of formatting threads and output files.
+// The PGN sink on batches of stand-in texts: order, chunk files and their names, skip and
+// progress lines, and failures of output files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <thread>
 
 #include "export/chunk_path.h"
@@ -16,27 +15,16 @@ namespace {
 using test::read_file;
 using test::TempDir;
 
-// "G{id}\n" per game; a game whose event is "skip" is skipped, "throw" throws.
-std::vector<FormattedGame> fake_formatter(std::span<const ExportGame> games) {
-  std::vector<FormattedGame> out;
-  for (const ExportGame& g : games) {
-    if (g.event == "throw") throw std::runtime_error("boom");
-    if (g.event == "skip") {
-      out.push_back({true, "bad \"move\""});
-    } else {
-      out.push_back({false, std::string("G").append(std::to_string(g.game_id)).append("\n")});
-    }
-  }
-  return out;
-}
-
-ExportBatch batch_of(int32_t first, int32_t count, const std::string& event = "") {
+// "G{id}\n" per game, or a skip with its reason.
+ExportBatch batch_of(int32_t first, int32_t count, bool skipped = false) {
   ExportBatch b;
   for (int32_t i = 0; i < count; ++i) {
-    ExportGame g;
-    g.game_id = first + i;
-    if (!event.empty()) g.event = event;
-    b.games.push_back(std::move(g));
+    b.game_ids.push_back(first + i);
+    if (skipped) {
+      b.games.push_back({true, "bad \"move\""});
+    } else {
+      b.games.push_back({false, std::string("G").append(std::to_string(first + i)).append("\n")});
+    }
   }
   return b;
 }
@@ -45,7 +33,7 @@ SinkOutcome run_sink(PgnSink sink, std::vector<ExportBatch> batches) {
   auto [sender, receiver] = ExportChannel::make();
   SinkOutcome outcome;
   std::thread t([&, s = std::move(sink), r = std::move(receiver)]() mutable {
-    outcome = pgn_sink_thread(std::move(s), std::move(r), fake_formatter);
+    outcome = pgn_sink_thread(std::move(s), std::move(r));
   });
   for (auto& b : batches) {
     if (!sender.send(std::move(b))) break;
@@ -53,39 +41,29 @@ SinkOutcome run_sink(PgnSink sink, std::vector<ExportBatch> batches) {
   sender.close();
   t.join();
   if (outcome.totals.file) {
-    outcome.totals.file->flush();
-    outcome.totals.file->close();
+    EXPECT_TRUE(outcome.totals.file->flush().is_ok());
+    EXPECT_TRUE(outcome.totals.file->close().is_ok());
   }
   return outcome;
 }
 
-PgnSink sink_to(const std::string& path, unsigned threads = 3) {
+PgnSink sink_to(const std::string& path) {
   PgnSink s;
   s.output_path = path;
-  s.formatting_threads = threads;
   return s;
 }
 
-TEST(PgnSink, SliceLengths) {
-  EXPECT_EQ(slice_length(10, 4), 3u);  // 3, 3, 3, 1
-  EXPECT_EQ(slice_length(7, 8), 1u);   // 7 slices of 1
-  EXPECT_EQ(slice_length(1, 8), 1u);
-  EXPECT_EQ(slice_length(0, 8), 1u);
-  EXPECT_EQ(slice_length(20000, 15), 1334u);
-  EXPECT_EQ(slice_length(5, 0), 5u);
-}
-
-TEST(PgnSink, GamesKeepBatchOrderWhateverTheThreadCount) {
+TEST(PgnSink, GamesKeepBatchOrder) {
   std::string expected;
   for (int i = 1; i <= 250; ++i) expected.append("G").append(std::to_string(i)).append("\n");
-  for (unsigned threads : {1u, 2u, 7u, 64u}) {
-    TempDir dir;
-    const SinkOutcome o = run_sink(sink_to(dir.file("out.pgn"), threads),
-                                   [] { std::vector<ExportBatch> v; v.push_back(batch_of(1, 100)); v.push_back(batch_of(101, 150)); return v; }());
-    ASSERT_EQ(o.kind, SinkOutcome::Kind::kTotals) << o.error;
-    EXPECT_EQ(o.totals.games_written, 250u);
-    EXPECT_EQ(read_file(dir.file("out.pgn")), expected) << threads;
-  }
+  TempDir dir;
+  std::vector<ExportBatch> batches;
+  batches.push_back(batch_of(1, 100));
+  batches.push_back(batch_of(101, 150));
+  const SinkOutcome o = run_sink(sink_to(dir.file("out.pgn")), std::move(batches));
+  ASSERT_EQ(o.kind, SinkOutcome::Kind::kTotals) << o.error;
+  EXPECT_EQ(o.totals.games_written, 250u);
+  EXPECT_EQ(read_file(dir.file("out.pgn")), expected);
 }
 
 TEST(PgnSink, ChunkFilesSplitAtTheLimit) {
@@ -96,7 +74,7 @@ TEST(PgnSink, ChunkFilesSplitAtTheLimit) {
   std::filesystem::create_directory(dir.file("out"));
   std::vector<ExportBatch> batches;
   batches.push_back(batch_of(1, 3));
-  batches.push_back(batch_of(10, 1, "skip"));  // skipped games neither count nor open files
+  batches.push_back(batch_of(10, 1, true));  // skipped games neither count nor open files
   batches.push_back(batch_of(20, 2));
   const SinkOutcome o = run_sink(std::move(s), std::move(batches));
   ASSERT_EQ(o.kind, SinkOutcome::Kind::kTotals) << o.error;
@@ -112,7 +90,7 @@ TEST(PgnSink, ChunkFilesSplitAtTheLimit) {
 TEST(PgnSink, AllSkippedCreatesNoFile) {
   TempDir dir;
   std::vector<ExportBatch> batches;
-  batches.push_back(batch_of(1, 4, "skip"));
+  batches.push_back(batch_of(1, 4, true));
   const SinkOutcome o = run_sink(sink_to(dir.file("out.pgn")), std::move(batches));
   ASSERT_EQ(o.kind, SinkOutcome::Kind::kTotals);
   EXPECT_EQ(o.totals.games_written, 0u);
@@ -152,7 +130,7 @@ TEST(PgnSink, SkipAndProgressLines) {
       s.total = 10001;
       std::vector<ExportBatch> batches;
       batches.push_back(batch_of(1, 4999));
-      batches.push_back(batch_of(7000, 1, "skip"));  // the 5000th processed game
+      batches.push_back(batch_of(7000, 1, true));  // the 5000th processed game
       batches.push_back(batch_of(8000, 5001));
       const SinkOutcome o = run_sink(std::move(s), std::move(batches));
       return o.kind == SinkOutcome::Kind::kTotals && o.totals.games_written == 10000 ? 0 : 1;
@@ -169,21 +147,6 @@ TEST(PgnSink, SkipAndProgressLines) {
             "{\"type\":\"progress\",\"games\":10000,\"total\":10001}\n");
   EXPECT_EQ(human.out, "");
   EXPECT_EQ(json.out, "");
-}
-
-TEST(PgnSink, FailedFormattingThreadStopsTheSink) {
-  TempDir dir;
-  std::vector<ExportBatch> batches;
-  batches.push_back(batch_of(1, 10));
-  ExportBatch bad = batch_of(11, 10);
-  bad.games[7].event = "throw";
-  batches.push_back(std::move(bad));
-  batches.push_back(batch_of(21, 10));
-  const SinkOutcome o = run_sink(sink_to(dir.file("out.pgn"), 4), std::move(batches));
-  EXPECT_EQ(o.kind, SinkOutcome::Kind::kInternalFailure);
-  EXPECT_EQ(o.error, "PGN formatting thread panicked");
-  // The games written before the failure are on disk and end at a game boundary.
-  EXPECT_EQ(read_file(dir.file("out.pgn")), "G1\nG2\nG3\nG4\nG5\nG6\nG7\nG8\nG9\nG10\n");
 }
 
 TEST(PgnSink, UnwritableOutputIsAnIoError) {

@@ -5,12 +5,9 @@
 
 namespace tavrik {
 
-std::optional<BufferedFile> BufferedFile::create(const std::string& path, std::string& error) {
+Result<BufferedFile> BufferedFile::create(const std::string& path) {
   io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
-  if (!out.ok()) {
-    error = io::error_text(out.error);
-    return std::nullopt;
-  }
+  if (!out.ok()) return Status::input_error(io::error_text(out.error));
   return BufferedFile(std::move(out.value));
 }
 
@@ -32,32 +29,32 @@ BufferedFile& BufferedFile::operator=(BufferedFile&& other) noexcept {
 
 BufferedFile::~BufferedFile() = default;
 
-std::optional<std::string> BufferedFile::write_all(const char* data, size_t size) {
+Status BufferedFile::write_all(const char* data, size_t size) {
   const int error = io::write_all(fd_.get(), std::string_view(data, size));
-  if (error != 0) return io::error_text(error);
-  return std::nullopt;
+  if (error != 0) return Status::input_error(io::error_text(error));
+  return Status::ok();
 }
 
-std::optional<std::string> BufferedFile::write(std::string_view bytes) {
+Status BufferedFile::write(std::string_view bytes) {
   if (used_ + bytes.size() > buffer_.size()) {
-    if (auto err = flush()) return err;
+    if (Status err = flush(); !err.is_ok()) return err;
   }
   if (bytes.size() >= buffer_.size()) return write_all(bytes.data(), bytes.size());
   std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
-  return std::nullopt;
+  return Status::ok();
 }
 
-std::optional<std::string> BufferedFile::flush() {
-  if (used_ == 0) return std::nullopt;
-  auto err = write_all(buffer_.data(), used_);
+Status BufferedFile::flush() {
+  if (used_ == 0) return Status::ok();
+  Status err = write_all(buffer_.data(), used_);
   used_ = 0;
   return err;
 }
 
-std::optional<std::string> BufferedFile::close() {
-  if (const int error = fd_.close()) return io::error_text(error);
-  return std::nullopt;
+Status BufferedFile::close() {
+  if (const int error = fd_.close()) return Status::input_error(io::error_text(error));
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -1,11 +1,11 @@
-// An output file written through an 8 KiB buffer; errors come back as the system's text.
+// An output file written through an 8 KiB buffer; a failure holds the system's text.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "io/file.h"
 
 namespace tavrik {
@@ -14,8 +14,8 @@ class BufferedFile {
  public:
   static constexpr size_t kBufferSize = 8192;
 
-  // Creates or truncates `path` (permission bits 0666 less the umask). Error: the system's text.
-  static std::optional<BufferedFile> create(const std::string& path, std::string& error);
+  // Creates or truncates `path` (permission bits 0666 less the umask).
+  static Result<BufferedFile> create(const std::string& path);
 
   BufferedFile(BufferedFile&& other) noexcept;
   BufferedFile& operator=(BufferedFile&& other) noexcept;
@@ -24,14 +24,14 @@ class BufferedFile {
   // Closes without flushing: unflushed bytes are the caller's choice to keep or lose.
   ~BufferedFile();
 
-  // Each returns nothing on success, else the system's error text.
-  std::optional<std::string> write(std::string_view bytes);
-  std::optional<std::string> flush();
-  std::optional<std::string> close();
+  // Each failure is an input error holding the system's text.
+  Status write(std::string_view bytes);
+  Status flush();
+  Status close();
 
  private:
   explicit BufferedFile(io::Fd fd);
-  std::optional<std::string> write_all(const char* data, size_t size);
+  Status write_all(const char* data, size_t size);
   io::Fd fd_;
   std::vector<char> buffer_;
   size_t used_ = 0;

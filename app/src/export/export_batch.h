@@ -1,7 +1,8 @@
-// The games of one window of game ids, in ascending id order, as the reader hands them to
-// the PGN sink; and the channel that carries them.
+// The games of one window of game ids, in ascending id order, formatted, as the readers
+// hand them to the PGN sink; and the channel that carries them.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -11,10 +12,11 @@
 namespace tavrik {
 
 struct ExportBatch {
-  std::vector<ExportGame> games;
+  std::vector<int32_t> game_ids;
+  std::vector<FormattedGame> games;  // one per id: the PGN text or the skip reason
 };
 
-// Room for one batch: the reader reads the next window while the sink writes this one.
+// Room for one batch: the sender prepares the next window while this one waits.
 struct ExportChannel {
   using Sender = tavrik::Sender<ExportBatch>;
   using Receiver = tavrik::Receiver<ExportBatch>;

@@ -81,9 +81,9 @@ unsigned logical_cpus() {
 
 }  // namespace
 
-Status run_export(const ExportOptions& options) { return run_export(options, 0); }
+Status run_export(const ExportOptions& options) { return run_export(options, ExportTuning{}); }
 
-Status run_export(const ExportOptions& options, unsigned formatting_threads) {
+Status run_export(const ExportOptions& options, const ExportTuning& tuning) {
   if (Status refused = refuse_import_formats(options.input); !refused.is_ok()) return refused;
 
   std::string error;
@@ -91,6 +91,11 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
   if (connection) {
     const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
     if (Status set = connection->execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) error = set.message();
+  }
+  // Each reader thread runs its own small queries: DuckDB's own workers would only add
+  // hand-offs and per-thread memory.
+  if (error.empty()) {
+    if (Status set = connection->execute("SET threads = 1"); !set.is_ok()) error = set.message();
   }
   if (!error.empty()) return Status::input_error("Cannot open " + options.input + ": " + error);
 
@@ -108,7 +113,6 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
   sink.max_games_per_file = max_per_file;
   sink.chunked = chunked;
   sink.progress = options.progress;
-  sink.formatting_threads = formatting_threads != 0 ? formatting_threads : logical_cpus();
   sink.total = total;
 
   auto [sender, receiver] = ExportChannel::make();
@@ -116,11 +120,13 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
   // The sink catches what escapes its loop and reports it in the outcome.
   Result<CheckedWorker> sink_thread =
       CheckedWorker::start([&outcome, sink = std::move(sink), receiver = std::move(receiver)]() mutable {
-        outcome = pgn_sink_thread(std::move(sink), std::move(receiver), format_pgn_slice);
+        outcome = pgn_sink_thread(std::move(sink), std::move(receiver));
       });
   if (!sink_thread) return Status::internal_error("failed to spawn thread");
 
-  const Status read = export_reader(*connection, EXPORT_ID_WINDOW, sender);
+  const unsigned readers = tuning.readers != 0 ? tuning.readers : std::min(logical_cpus(), EXPORT_MAX_READERS);
+  const Status read = export_reader(*connection, tuning.window != 0 ? tuning.window : EXPORT_ID_WINDOW, sender,
+                                    readers, format_pgn_slice);
   sender.close();
   if (Status s = sink_thread->join("PGN writer thread panicked"); !s) return s;
 
@@ -132,12 +138,17 @@ Status run_export(const ExportOptions& options, unsigned formatting_threads) {
   std::optional<BufferedFile>& file = outcome.totals.file;
   if (!read.is_ok()) {
     // What was written still ends at a game boundary.
-    if (file) file->flush();
+    if (file) (void)file->flush();
+    if (is_formatting_failure(read)) {
+      try_print_stderr_text(read.message() + "\n");
+      return Status::input_error("Export failed: the PGN writer stopped unexpectedly");
+    }
+    if (read.code() == StatusCode::internal_error) return read;
     return Status::input_error("Export failed: " + read.message());
   }
   if (file) {
-    if (auto err = file->flush()) return Status::input_error("Failed to flush output: " + *err);
-    file->close();
+    if (Status err = file->flush(); !err.is_ok()) return Status::input_error("Failed to flush output: " + err.message());
+    (void)file->close();
     file.reset();
   }
 

@@ -24,8 +24,14 @@ inline constexpr uint64_t kDefaultMaxGamesPerFile = 1000000;
 // stays (ending at a game boundary).
 Status run_export(const ExportOptions& options);
 
-// The same with a fixed number of formatting threads (0: one per logical CPU); for
-// measurements only.
-Status run_export(const ExportOptions& options, unsigned formatting_threads);
+// How the export spreads its work; the output is the same whatever these are. For
+// measurements and tests: 0 takes the default.
+struct ExportTuning {
+  // Reading and formatting threads; default: one per logical CPU, at most EXPORT_MAX_READERS.
+  unsigned readers = 0;
+  int64_t window = 0;  // default: EXPORT_ID_WINDOW
+};
+
+Status run_export(const ExportOptions& options, const ExportTuning& tuning);
 
 }  // namespace tavrik

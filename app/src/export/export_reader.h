@@ -1,23 +1,42 @@
-// Reading a native database back, one window of game ids at a time, into ExportBatches
-// for the PGN sink.
+// Reading a native database back and formatting it, one window of game ids at a time,
+// into ExportBatches for the PGN sink. Several reader threads, each on a connection of its
+// own, read and format every readers-th window; the batches still reach the sink in id order.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "base/status.h"
 #include "columnar/duck_database.h"
 #include "export/export_batch.h"
+#include "pgn_writer/export_game.h"
 
 namespace tavrik {
 
-inline constexpr int64_t EXPORT_ID_WINDOW = 20000;
+// Small windows keep the rows in flight few and let writing start at once; the readers
+// are also the formatting threads, so there are as many as there are CPUs, up to a cap
+// that bounds the windows in flight.
+inline constexpr int64_t EXPORT_ID_WINDOW = 250;
+inline constexpr unsigned EXPORT_MAX_READERS = 6;
 
-// Sends every non-empty window's games, in id order; waits while the channel is full.
-// Ok when all ids are read; a failure holds DuckDB's error, a conversion error, or "PGN
-// writer stopped" when the sink no longer receives.
-Status export_reader(DuckDatabase& connection, int64_t window, ExportChannel::Sender& sender);
+inline constexpr const char* PGN_FORMATTING_PANICKED = "PGN formatting thread panicked";
+
+// What the readers format a window with; the export passes format_pgn_slice. It must
+// give one FormattedGame per game.
+using SliceFormatter = std::vector<FormattedGame> (*)(std::span<const ExportGame>);
+
+// Sends every non-empty window's games, formatted, in id order; waits while the channel is
+// full. `readers` threads (at least 1, at most one per window) take the windows in turn.
+// Ok when all ids are read; else the failure of the first window that failed, all windows
+// before it sent: DuckDB's error or a conversion error (input errors), PGN_FORMATTING_PANICKED
+// (an internal error) when the formatter failed, "PGN writer stopped" when the sink no
+// longer receives, or an internal error when a thread cannot be started.
+Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Sender& sender, unsigned readers,
+                     SliceFormatter formatter);
+
+// Whether a reader's failure is that of the formatter.
+bool is_formatting_failure(const Status& status);
 
 // A failure ("PGN writer stopped") when the receiving end is gone.
 Status send_to_pgn_writer(ExportChannel::Sender& sender, ExportBatch batch);

@@ -1,17 +1,14 @@
-// The PGN sink: the sink thread's state and loop. It formats each received batch on
-// short-lived formatting threads, then writes the texts in game order to the output file
-// or to numbered chunk files, and reports skipped games and progress on standard error.
+// The PGN sink: the sink thread's state and loop. It writes the formatted games of each
+// received batch in game order to the output file or to numbered chunk files, and reports
+// skipped games and progress on standard error.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "export/buffered_file.h"
 #include "export/export_batch.h"
-#include "pgn_writer/export_game.h"
 
 namespace tavrik {
 
@@ -26,7 +23,6 @@ struct PgnSink {
   uint32_t file_number = 0;  // files switched away from so far
   uint64_t games_written = 0;
   bool progress = false;
-  unsigned formatting_threads = 1;
   uint64_t total = 0;
 };
 
@@ -37,7 +33,7 @@ struct ExportTotals {
 };
 
 // How the sink thread ended: with its totals, with an I/O error (the text), or with an
-// internal failure (a formatting thread failed or could not be started; the text says which).
+// internal failure (the text says which).
 struct SinkOutcome {
   enum class Kind { kTotals, kIoError, kInternalFailure };
   Kind kind = Kind::kTotals;
@@ -45,18 +41,12 @@ struct SinkOutcome {
   std::string error;
 };
 
-// What the formatting threads run; the export passes format_pgn_slice.
-using SliceFormatter = std::vector<FormattedGame> (*)(std::span<const ExportGame>);
-
-// Slice length for n games over `threads` threads: n / threads rounded up, at least 1.
-size_t slice_length(size_t games, unsigned threads);
-
 // The receive loop; returns when the sending end is closed and the channel is empty, or at
 // the first failure.
-SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver, SliceFormatter formatter);
+SinkOutcome run_pgn_sink(PgnSink& sink, ExportChannel::Receiver& receiver);
 
 // The sink thread's body: runs the loop, catches whatever escapes it, and closes the
 // receiving end on every way out so that the reader cannot wait for it forever.
-SinkOutcome pgn_sink_thread(PgnSink sink, ExportChannel::Receiver receiver, SliceFormatter formatter) noexcept;
+SinkOutcome pgn_sink_thread(PgnSink sink, ExportChannel::Receiver receiver) noexcept;
 
 }  // namespace tavrik

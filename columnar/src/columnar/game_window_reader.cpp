@@ -12,8 +12,7 @@
 namespace tavrik {
 namespace {
 
-constexpr const char* kBoundsSql = "SELECT min(game_id), max(game_id) FROM games";
-constexpr const char* kNextIdSql = "SELECT min(game_id) FROM games WHERE game_id >= ?";
+constexpr const char* kIdsSql = "SELECT game_id FROM games WHERE game_id IS NOT NULL ORDER BY game_id";
 constexpr const char* kWindowSql = " WHERE game_id >= ? AND game_id < ?";
 
 // The game columns read into an ExportGame, in the order the code below takes them.
@@ -37,25 +36,6 @@ constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
-
-// Reads the single row of a one- or two-column query as optional 64-bit integers.
-Status single_row(DuckStatement& statement, std::optional<int64_t> param, std::optional<int64_t>& first,
-                  std::optional<int64_t>* second) {
-  DuckResult result;
-  if (Status err = statement.execute(result, param); !err.is_ok()) return err;
-  first.reset();
-  if (second) second->reset();
-  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
-    if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
-    std::string error;
-    first = ChunkColumn(chunk.get(), 0, "min(game_id)").integer(0, kI64Min, kI64Max, error);
-    if (second && error.empty()) *second = ChunkColumn(chunk.get(), 1, "max(game_id)").integer(0, kI64Min, kI64Max, error);
-    if (!error.empty()) return Status::input_error(error);
-    break;
-  }
-  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
-  return Status::ok();
-}
 
 Status read_annotations(DuckStatement& statement, int64_t lo, int64_t hi, WindowAnnotations& window) {
   DuckResult result;
@@ -157,31 +137,19 @@ Status read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_
 
 }  // namespace
 
-std::optional<GameWindowReader> GameWindowReader::prepare(DuckDatabase& db, std::string& error) {
-  const duckdb_connection c = db.connection();
-  auto bounds = DuckStatement::prepare(c, kBoundsSql, error);
-  if (!bounds) return std::nullopt;
-  auto annotations = DuckStatement::prepare(c, select_game_columns(annotations_schema()) + kWindowSql, error);
-  if (!annotations) return std::nullopt;
+Result<GameWindowReader> GameWindowReader::prepare(duckdb_connection connection) {
+  std::string error;
+  auto annotations = DuckStatement::prepare(connection, select_game_columns(annotations_schema()) + kWindowSql, error);
+  if (!annotations) return Status::input_error(error);
   auto games = DuckStatement::prepare(
-      c, select_game_columns(games_schema()) + kWindowSql + " AND " + TEXT_TAG_FILTER + " ORDER BY game_id", error);
-  if (!games) return std::nullopt;
-  auto next_id = DuckStatement::prepare(c, kNextIdSql, error);
-  if (!next_id) return std::nullopt;
-  return GameWindowReader(std::move(*bounds), std::move(*annotations), std::move(*games), std::move(*next_id));
+      connection, select_game_columns(games_schema()) + kWindowSql + " AND " + TEXT_TAG_FILTER + " ORDER BY game_id",
+      error);
+  if (!games) return Status::input_error(error);
+  return GameWindowReader(std::move(*annotations), std::move(*games));
 }
 
-GameWindowReader::GameWindowReader(DuckStatement bounds, DuckStatement annotations, DuckStatement games,
-                                   DuckStatement next_id)
-    : bounds_(std::move(bounds)),
-      annotations_(std::move(annotations)),
-      games_(std::move(games)),
-      next_id_(std::move(next_id)),
-      positions_(read_positions()) {}
-
-Status GameWindowReader::bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id) {
-  return single_row(bounds_, std::nullopt, min_id, &max_id);
-}
+GameWindowReader::GameWindowReader(DuckStatement annotations, DuckStatement games)
+    : annotations_(std::move(annotations)), games_(std::move(games)), positions_(read_positions()) {}
 
 Status GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
   WindowAnnotations window_annotations;
@@ -189,8 +157,27 @@ Status GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& g
   return read_games(games_, positions_, lo, hi, window_annotations, games);
 }
 
-Status GameWindowReader::next_id(int64_t from, std::optional<int64_t>& id) {
-  return single_row(next_id_, from, id, nullptr);
+Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, int64_t width) {
+  std::string error;
+  auto statement = DuckStatement::prepare(connection, kIdsSql, error);
+  if (!statement) return Status::input_error(error);
+  DuckResult result;
+  if (Status err = statement->execute(result); !err.is_ok()) return err;
+  std::vector<int64_t> starts;
+  int64_t end = 0;  // of the last window
+  while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
+    const idx_t rows = duckdb_data_chunk_get_size(chunk.get());
+    const ChunkColumn ids(chunk.get(), 0, "game_id");
+    for (idx_t r = 0; r < rows; ++r) {
+      const std::optional<int64_t> id = ids.integer(r, kI64Min, kI64Max, error);
+      if (!error.empty()) return Status::input_error(error);
+      if (!id || (!starts.empty() && *id < end)) continue;
+      starts.push_back(*id);
+      end = *id > kI64Max - width ? kI64Max : *id + width;
+    }
+  }
+  if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
+  return starts;
 }
 
 Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {

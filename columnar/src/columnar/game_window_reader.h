@@ -20,23 +20,25 @@ inline constexpr const char* TEXT_TAG_FILTER =
 
 class GameWindowReader {
  public:
-  // Prepares the statements; nothing, with DuckDB's error, when one cannot be.
-  static std::optional<GameWindowReader> prepare(DuckDatabase& db, std::string& error);
+  // Prepares the statements on `connection` (one reader per connection: a connection runs
+  // one query at a time). A failure holds DuckDB's error.
+  static Result<GameWindowReader> prepare(duckdb_connection connection);
 
-  // The smallest and the largest game id (nothing in an empty table).
-  Status bounds(std::optional<int64_t>& min_id, std::optional<int64_t>& max_id);
   // Appends the real games with lo <= game_id < hi, each with its annotations. A failure
   // holds DuckDB's error or a conversion error.
   Status read(int64_t lo, int64_t hi, std::vector<ExportGame>& games);
-  // The smallest game id at or above `from` (nothing when there is none).
-  Status next_id(int64_t from, std::optional<int64_t>& id);
 
  private:
-  GameWindowReader(DuckStatement bounds, DuckStatement annotations, DuckStatement games, DuckStatement next_id);
+  GameWindowReader(DuckStatement annotations, DuckStatement games);
 
-  DuckStatement bounds_, annotations_, games_, next_id_;
+  DuckStatement annotations_, games_;
   std::vector<idx_t> positions_;  // of the columns read, in the games SELECT
 };
+
+// Where the id windows of `width` ids begin: the first at the smallest stored game id,
+// each next one at the first stored id at or after the end of the one before; empty for
+// an empty table. A failure holds DuckDB's error or a conversion error.
+Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, int64_t width);
 
 // The number of real games (guiding texts left out); a failure holds DuckDB's error or "no
 // count returned".

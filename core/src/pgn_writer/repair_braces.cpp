@@ -1,5 +1,6 @@
 #include "pgn_writer/repair_braces.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "pgn_writer/unicode_space.h"
@@ -95,6 +96,10 @@ std::string rebuild_lines(std::string_view text) {
 
 std::string repair_braces(std::string_view text) {
   const std::string_view trimmed = trim_ascii_space(text);
+  // Most comments (clock and eval commands) hold nothing to repair: one pass tells.
+  const bool plain = std::none_of(trimmed.begin(), trimmed.end(),
+                                  [](char c) { return c == '{' || c == '}' || c == '\r' || c == '\n'; });
+  if (plain && !is_blank_text(trimmed)) return std::string(trimmed);
   std::string out(trimmed);
   if (out.find_first_of("{}") != std::string::npos) rewrite_braces(trimmed, out);
   if (needs_line_rebuild(out)) return rebuild_lines(out);
