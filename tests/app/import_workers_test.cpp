@@ -1,6 +1,6 @@
 // The import gives the same results on one decode worker and on several: every row of both
 // tables, the error log, the progress lines and the manifest, ids and order included, for
-// PGN from a file, a ZIP member and standard input, and for SCID.
+// PGN from a file, a ZIP member and standard input, and for a SCID base.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/scid_test_support.h"
+#include "scid/scid4_index.h"
 #include "support/duck_query.h"
 #include "support/files.h"
 #include "support/run_binary.h"
@@ -162,6 +163,60 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"skip_and_limit", {"--batch-size", "10", "--skip", "33", "--limit", "401"}},
                     Case{"exit_on_error", {"--batch-size", "1", "--exit-on-error", "--skip", "10"}, false},
                     Case{"game_id_offset", {"--game-id-offset", "1000"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A SCID 4 base of the fixture's games many times over, with entries whose record lies
+// outside the game file (no id used) and whose moves are damaged (their id used up).
+void write_scid_corpus(const std::string& stem) {
+  using namespace scid_test;
+  const Bytes index = test::read_bytes(fixture("games.si4"));
+  const std::vector<ScidIndexEntry> games = read_si4(index);
+  Bytes game_file = test::read_bytes(fixture("games.sg4"));
+  Record broken;
+  put(broken.moves, {0x1A});  // the a1 rook through its own pawn
+  const Bytes damaged = broken.bytes();
+  ScidIndexEntry bad = games.at(0);
+  bad.game_offset = game_file.size();
+  bad.game_length = static_cast<uint32_t>(damaged.size());
+  game_file.insert(game_file.end(), damaged.begin(), damaged.end());
+  ScidIndexEntry outside = games.at(0);
+  outside.game_offset = game_file.size() + 10;
+  std::vector<ScidIndexEntry> entries;
+  for (int round = 0; round < 150; ++round) {
+    for (const ScidIndexEntry& e : games) entries.push_back(e);
+    if (round % 3 == 0) entries.push_back(bad);
+    if (round % 5 == 0) entries.push_back(outside);
+  }
+  test::write_file(stem + ".si4", si4_file(entries));
+  test::write_file(stem + ".sn4", test::read_bytes(fixture("games.sn4")));
+  test::write_file(stem + ".sg4", game_file);
+}
+
+class ScidImportWorkers : public testing::TestWithParam<Case> {};
+
+TEST_P(ScidImportWorkers, GiveTheSameResultsAsOne) {
+  TempDir dir;
+  const std::string stem = dir.str() + "/base";
+  write_scid_corpus(stem);
+  std::vector<std::string> args = GetParam().options;
+  args.insert(args.begin(), stem + ".si4");
+  const Outcome one = run_with(1, args, dir.path());
+  if (GetParam().rows) {
+    ASSERT_NE(one.games, "") << "no rows";
+  }
+  if (std::string(GetParam().name) == "batches_of_50") {
+    // 1200 games, 50 damaged in their moves, 30 outside the game file.
+    EXPECT_NE(one.progress.find(R"({"type":"complete","games":1200,)"), std::string::npos) << one.progress;
+    EXPECT_NE(one.progress.find(R"("errors":80,)"), std::string::npos) << one.progress;
+  }
+  for (size_t workers : {3u, 8u}) expect_same(one, run_with(workers, args, dir.path()), workers, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ScidImportWorkers,
+    testing::Values(Case{"batches_of_50", {"--batch-size", "50"}},
+                    Case{"skip_and_limit", {"--batch-size", "30", "--skip", "77", "--limit", "900"}},
+                    Case{"exit_on_error", {"--batch-size", "5", "--exit-on-error", "--skip", "20"}, false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "fs/file_access.h"
 #include "import/import_loop.h"
+#include "import/import_workers.h"
+#include "import/ordered_blocks.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
@@ -32,6 +34,14 @@ Status require_file(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return Status::input_error("Required file not found: " + path);
   return Status::ok();
 }
+
+// A block of the SCID import: index entries [first, end).
+struct ScidRange {
+  uint64_t first = 0;
+  uint64_t end = 0;
+};
+using ScidBlocks = OrderedBlocks<ScidRange>;
+constexpr uint64_t kBlockEntries = 128;
 
 // The games of a SCID database, in index order.
 class ScidRecordSource final : public RecordSource {
@@ -77,17 +87,26 @@ class ScidRecordSource final : public RecordSource {
     return selection_.start;
   }
 
+  // The workers decode ranges of index entries; the loop takes the games back in order.
   Status read(RecordSink& sink) override {
-    const std::span<const uint8_t> game_bytes = game_file_.bytes();
-    ScidDecodeScratch scratch;
-    SourceRecord record;
-    for (uint64_t i = selection_.start; i < selection_.end; ++i) {
-      record.clear();
-      process_scid_game(entries_[i], names_, game_bytes, is_scid4_, scratch, record);
-      record.position = i;
-      if (!sink.take(record)) break;
-    }
-    return Status::ok();
+    const size_t workers = import_workers();
+    ScidBlocks blocks(workers, 4 * workers + 4);
+    return blocks.run(
+        [this](ScidBlocks::Cutter& cutter) {
+          for (uint64_t at = selection_.start; at < selection_.end; at += kBlockEntries) {
+            ScidBlocks::BlockPtr block = cutter.take();
+            if (!block) break;
+            block->text.first = at;
+            block->text.end = std::min<uint64_t>(selection_.end, at + kBlockEntries);
+            if (!cutter.give(std::move(block))) break;
+          }
+          return Status::ok();
+        },
+        [this] {
+          auto scratch = std::make_shared<ScidDecodeScratch>();
+          return [this, scratch](ScidBlocks::Block& block) { decode(block, *scratch); };
+        },
+        sink);
   }
 
   ProgressRule progress_rule() const override {
@@ -97,6 +116,20 @@ class ScidRecordSource final : public RecordSource {
     rule.input_bytes = index_length_;
     rule.end_position = selection_.end;
     return rule;
+  }
+
+  void decode(ScidBlocks::Block& block, ScidDecodeScratch& scratch) const {
+    const std::span<const uint8_t> game_bytes = game_file_.bytes();
+    const size_t count = static_cast<size_t>(block.text.end - block.text.first);
+    if (block.records.size() < count) block.records.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+      const uint64_t i = block.text.first + k;
+      SourceRecord& record = block.records[k];
+      record.clear();
+      process_scid_game(entries_[i], names_, game_bytes, is_scid4_, scratch, record);
+      record.position = i;
+    }
+    block.count = count;
   }
 
   uint64_t bytes_total() const override {
