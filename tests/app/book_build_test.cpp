@@ -13,6 +13,7 @@
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_tree.h"
+#include "support/awkward_pgn.h"
 #include "support/book_corpus.h"
 #include "book_test_util.h"
 #include "support/sanitizer_build.h"
@@ -171,7 +172,7 @@ Chunks read_chunks(const std::string& text, ChunkReaderConfig config, size_t acc
   Chunks out;
   out.error = read_game_chunks(*in, config, [&](GameChunk&& c) {
     if (out.chunks.size() >= accept) return false;
-    out.chunks.emplace_back(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    out.chunks.emplace_back(c.text());
     return true;
   });
   return out;
@@ -207,6 +208,50 @@ TEST(GameChunkReader, ChunksHoldWholeGames) {
   const Chunks one = read_chunks(text, small, 1);
   EXPECT_FALSE(one.error);
   EXPECT_EQ(one.chunks.size(), 1u);
+}
+
+// Chunks cut from the middle of a buffer begin at game starts of the whole text, however
+// comments, escapes and missing tags or results lie around them, with or without a limit
+// (which splits every line), and the games read chunk by chunk are the games read whole.
+TEST(GameChunkReader, ChunksBeginAtGameStartsOfTheWholeText) {
+  const std::string text = test::awkward_pgn(7, 3000);
+  const std::vector<size_t> starts = test::game_starts(text);
+  auto games_of = [](std::string_view bytes, bool strip_bom, std::vector<std::string>& out) {
+    BookGameReader reader(0, 0);
+    reader.read_chunk(
+        bytes,
+        [&](const BookGame& g) {
+          out.push_back(g.movetext);
+          return true;
+        },
+        strip_bom);
+  };
+  std::vector<std::string> want;
+  games_of(text, true, want);
+  for (size_t chunk : {size_t{64}, size_t{4096}, size_t{65536}, size_t{1} << 24}) {
+    for (std::optional<uint64_t> limit : {std::optional<uint64_t>(), std::optional<uint64_t>(UINT64_MAX)}) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk) + (limit ? " limit" : ""));
+      ChunkReaderConfig config;
+      config.chunk_size = chunk;
+      config.limit = limit;
+      const Chunks r = read_chunks(text, config);
+      ASSERT_FALSE(r.error);
+      std::string joined;
+      std::vector<std::string> got;
+      for (const auto& c : r.chunks) {
+        if (!joined.empty()) {
+          ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), joined.size()));
+        }
+        games_of(c, joined.empty(), got);
+        joined += c;
+      }
+      EXPECT_EQ(joined, text);
+      EXPECT_EQ(got, want);
+      if (chunk == 4096) {
+        EXPECT_GT(r.chunks.size(), text.size() / 1024);  // chunks of about a sixteenth
+      }
+    }
+  }
 }
 
 TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {

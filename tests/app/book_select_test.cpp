@@ -147,16 +147,51 @@ TEST(PositionSketch, WidthFromTheInputsPlyBound) {
   }
 }
 
-TEST(PositionSketch, NeverUnderestimates) {
-  PositionSketch sketch(16);
+// Sparse and dense rows give every key the same estimate, never below its count, filled
+// from several writers; a sketch past its sparse limit goes dense on the way or at the end.
+TEST(PositionSketch, SparseAndDenseRowsEstimateAlikeAndNeverUnderestimate) {
   std::vector<uint64_t> keys;
   uint64_t x = 1;
   for (int i = 0; i < 200000; ++i) keys.push_back(x = mix64(x + i));
-  for (size_t i = 0; i < keys.size(); ++i)
-    for (size_t r = 0; r < 1 + i % 3; ++r) sketch.add(keys[i]);
-  for (size_t i = 0; i < keys.size(); ++i) ASSERT_GE(sketch.estimate(keys[i]), 1 + i % 3);
-  PositionSketch empty(16);
-  EXPECT_EQ(empty.estimate(keys[0]), 0u);
+  struct Case {
+    const char* name;
+    uint64_t sparse_limit;
+    bool dense;
+  };
+  const Case cases[] = {
+      {"sparse", UINT64_MAX, false},
+      {"dense on the way", 0, true},
+      // 399,999 adds, of which the writers report 3 x 32 x 4096 = 393,216 on the way.
+      {"dense at the end", 395000, true},
+  };
+  std::vector<uint32_t> first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto made = PositionSketch::create(16, c.sparse_limit);
+    ASSERT_TRUE(made);
+    PositionSketch& sketch = **made;
+    std::vector<SketchNotes> notes(3);
+    for (size_t i = 0; i < keys.size(); ++i)
+      for (size_t r = 0; r < 1 + i % 3; ++r) sketch.add(keys[i], notes[(i + r) % 3]);
+    ASSERT_TRUE(sketch.settle({&notes[0], &notes[1], &notes[2]}, 4).is_ok());
+    EXPECT_EQ(sketch.dense(), c.dense);
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      got.push_back(sketch.estimate(keys[i]));
+      ASSERT_GE(got.back(), 1 + i % 3);
+      ASSERT_TRUE(sketch.reaches(keys[i], got.back()));
+      ASSERT_FALSE(sketch.reaches(keys[i], got.back() + 1));
+    }
+    if (first.empty()) {
+      first = got;
+    } else {
+      EXPECT_EQ(got, first);
+    }
+  }
+  auto empty = PositionSketch::create(16);
+  ASSERT_TRUE(empty);
+  ASSERT_TRUE((*empty)->settle({}).is_ok());
+  EXPECT_EQ((*empty)->estimate(keys[0]), 0u);
 }
 
 TEST(PositionSketch, Mix64MatchesTheSplitMixFinaliser) {

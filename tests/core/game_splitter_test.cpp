@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/awkward_pgn.h"
 
 namespace tavrik {
 namespace {
@@ -83,6 +88,28 @@ TEST(PgnGameSplitter, LongLinesInPiecesSplitAsWholeLines) {
     EXPECT_EQ(a.starts_game, b.starts_game) << text;
     EXPECT_EQ(a.ends_game, b.ends_game) << text;
   }
+}
+
+// Searched from any offset, a sure game start is a game start of the whole text, at or
+// after the offset, whatever lies between.
+TEST(PgnGameSplitter, SureGameStartsAreGameStartsOfTheWholeText) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    const std::string text = test::awkward_pgn(seed, 60);
+    const std::vector<size_t> starts = test::game_starts(text);
+    size_t found = 0;
+    for (size_t from = 0; from <= text.size(); ++from) {
+      const size_t g = find_sure_game_start(text, from);
+      if (g == std::string_view::npos) continue;
+      ++found;
+      ASSERT_GE(g, from) << "seed " << seed;
+      ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), g)) << "seed " << seed << " from " << from;
+    }
+    EXPECT_GT(found, text.size() / 2) << "seed " << seed;
+  }
+  // Without a strict tag pair nothing is sure; a tag pair's own line never is.
+  EXPECT_EQ(find_sure_game_start("1. e4 1-0\n\n1. d4 *\n", 0), std::string_view::npos);
+  EXPECT_EQ(find_sure_game_start("[A \"1\"]\n1. e4 *\n", 0), std::string_view::npos);
+  EXPECT_EQ(find_sure_game_start("[A \"1\"]\n1. e4 *\n[B \"2\"]\n", 0), 16u);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "book/book_build.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <vector>
 
@@ -9,22 +7,9 @@
 #include "book/book_pass.h"
 #include "book/book_sketch.h"
 #include "book/book_visitors.h"
+#include "process_exit.h"
 
 namespace tavrik {
-namespace {
-
-// Whether the input is large enough to touch most of the sketch's small pages: at one
-// counted ply per ~64 bytes of PGN (zstd packs about 5:1), four counters each.
-bool expect_dense_sketch(const std::string& path, const BookSettings& settings) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const uint64_t text_bytes = static_cast<uint64_t>(st.st_size) * (is_zst_path(path) ? 5 : 1);
-  const uint64_t touches = text_bytes / 64 * SKETCH_ROWS;
-  const uint64_t pages = (uint64_t{SKETCH_ROWS} << settings.sketch_bits) * sizeof(uint32_t) / 4096;
-  return touches >= pages;
-}
-
-}  // namespace
 
 std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, size_t worker_count,
                                                       const BookSettings& settings) {
@@ -33,10 +18,13 @@ std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, s
   ChunkReaderConfig config;
   config.limit = settings.limit;
   config.chunk_size = settings.chunk_size;
+  config.pool = ChunkBufferPool::make(settings.chunk_size);  // both passes read into the same buffers
 
   auto open = [&]() -> std::variant<std::unique_ptr<BookInput>, IoError> { return open_book_input(path, workers); };
 
-  PositionSketch sketch(settings.sketch_bits, expect_dense_sketch(path, settings));
+  Result<std::unique_ptr<PositionSketch>> made = PositionSketch::create(settings.sketch_bits);
+  if (!made) fail(made.status().exit_status(), made.status().message());
+  PositionSketch& sketch = **made;
   BookCounts result;
 
   auto in1 = open();
@@ -45,7 +33,12 @@ std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, s
       std::move(std::get<0>(in1)), workers, config, filter,
       [&](const BookGame& game, SketchWorkerState& st) { sketch_book_game(game, filter, sketch, st); });
   if (auto* err = std::get_if<IoError>(&pass1)) return *err;
-  for (const auto& st : std::get<0>(pass1)) result.accepted_games += st.accepted_games;
+  std::vector<SketchNotes*> notes;
+  for (auto& st : std::get<0>(pass1)) {
+    result.accepted_games += st.accepted_games;
+    notes.push_back(&st.notes);
+  }
+  if (Status settled = sketch.settle(notes, workers); !settled.is_ok()) fail(settled.exit_status(), settled.message());
 
   auto in2 = open();
   if (auto* err = std::get_if<IoError>(&in2)) return *err;

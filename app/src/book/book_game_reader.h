@@ -26,10 +26,11 @@ class BookGameReader {
     game_.movetext.reserve(4096);
   }
 
-  // Starts over as for a new input: fresh line state, first line again.
-  void reset() {
+  // Starts over as for a new input: fresh line state, first line again (its byte-order
+  // mark removed unless strip_bom is false).
+  void reset(bool strip_bom = true) {
     clear_game();
-    splitter_.reset();
+    splitter_.reset(strip_bom);
   }
 
   // One line without its line break. on_game(const BookGame&) is called for a game the line
@@ -53,10 +54,10 @@ class BookGameReader {
   }
 
   // The games of bytes holding whole lines (a fresh line state; a byte-order mark on the
-  // first line is removed).
+  // first line is removed when strip_bom).
   template <typename OnGame>
-  void read_chunk(std::string_view bytes, OnGame&& on_game) {
-    reset();
+  void read_chunk(std::string_view bytes, OnGame&& on_game, bool strip_bom = true) {
+    reset(strip_bom);
     const bool go_on =
         for_each_pgn_line(bytes, [&](std::string_view line, const char*) { return feed(line, on_game); });
     if (go_on) finish(on_game);

@@ -43,11 +43,13 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
   run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<GameChunk>& chunks) {
     BookGameReader games(filter.min_elo, filter.min_base_seconds);
     while (auto chunk = chunks.receive()) {
-      const std::string_view bytes(reinterpret_cast<const char*>(chunk->bytes.data()), chunk->bytes.size());
-      games.read_chunk(bytes, [&](const BookGame& game) {
-        visit(game, states[i]);
-        return true;
-      });
+      games.read_chunk(
+          chunk->text(),
+          [&](const BookGame& game) {
+            visit(game, states[i]);
+            return true;
+          },
+          chunk->input_start);
     }
   });
   if (error) return *error;

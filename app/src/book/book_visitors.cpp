@@ -11,9 +11,10 @@ void sketch_book_game(const BookGame& game, const BookFilterSettings& settings, 
   ++state.accepted_games;
   struct Counter {
     PositionSketch& sketch;
-    void count(uint64_t key, uint16_t, uint32_t) { sketch.add(key); }
+    SketchNotes& notes;
+    void count(uint64_t key, uint16_t, uint32_t) { sketch.add(key, notes); }
     void played(const chess::Board&) {}
-  } counter{sketch};
+  } counter{sketch, state.notes};
   walk_book_main_line(game.movetext, settings.max_ply, counter);
 }
 
@@ -29,7 +30,7 @@ void tally_sketched_book_game(const BookGame& game, const BookFilterSettings& se
     CountAndChild* fresh = nullptr;  // a pair seen for the first time, waiting for its child key
     void count(uint64_t key, uint16_t move, uint32_t) {
       fresh = nullptr;
-      if (sketch.estimate(key) < min_count) return;
+      if (!sketch.reaches(key, min_count)) return;
       bool inserted;
       CountAndChild& slot = pairs.upsert(key, move, inserted);
       ++slot.count;

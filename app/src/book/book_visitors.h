@@ -19,6 +19,7 @@ struct BookFilterSettings {
 struct SketchWorkerState {
   uint64_t accepted_games = 0;
   uint64_t games_seen = 0;
+  SketchNotes notes;
 };
 
 // Pass 1: adds every counted position of an accepted game to the sketch.

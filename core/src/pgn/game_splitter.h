@@ -4,6 +4,7 @@
 // book's chunk cutter and its workers, and the game counter all split games with it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -106,5 +107,35 @@ class PgnGameSplitter {
   bool movetext_seen_ = false;
   bool has_content_ = false;
 };
+
+// Where bytes cut in the middle of an input can be split without reading what came
+// before: the start of the first line at or after `from` (any offset) at which a game
+// begins whatever the earlier lines were; npos when none is found. `text` holds whole
+// lines. After a strict tag-pair line the line state and the splitter's state are the same
+// whatever came before (a comment still open ends there), so the search finds such a line
+// and splits on from it to the next game start. The line itself may begin a game or go on
+// with a tag section: that depends on earlier lines, so it is never the answer.
+inline size_t find_sure_game_start(std::string_view text, size_t from) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = next_line_start(begin, begin + std::min(from, text.size()), end);
+  // Line by line: a search for the next CR over all of text would cost more than the
+  // few lines looked at here.
+  PgnGameSplitter splitter(false);
+  bool sure = false;  // a strict tag-pair line has been read
+  while (p < end) {
+    const LineBreak br = find_line_break(p, end, true);
+    const char* const next = br.next != nullptr ? br.next : end;
+    std::string_view line(p, static_cast<size_t>((br.next != nullptr ? br.line_end : end) - p));
+    if (!sure) {
+      sure = *p == '[' && is_strict_tag_pair(line);
+      if (sure) (void)splitter.line(line);
+    } else if (splitter.line(line).starts_game) {
+      return static_cast<size_t>(p - begin);
+    }
+    p = next;
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace tavrik

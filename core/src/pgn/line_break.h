@@ -67,6 +67,14 @@ inline const char* end_of_whole_lines(const char* p, const char* end) {
   return q;
 }
 
+// The first line start at or after `from` in [p, end) (p itself begins a line): right
+// after an LF, or after a CR that no LF follows; end when none.
+inline const char* next_line_start(const char* p, const char* from, const char* end) {
+  if (from <= p) return p;
+  while (from < end && !(from[-1] == '\n' || (from[-1] == '\r' && *from != '\n'))) ++from;
+  return from < end ? from : end;
+}
+
 // Splits bytes into lines, each ending before an LF, a CR LF or a lone CR, the last one at
 // the end of the bytes. f(std::string_view line, const char* next) returns false to stop;
 // next is where the following line begins (the end of the bytes for the last line). The
