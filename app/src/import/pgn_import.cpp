@@ -16,6 +16,7 @@
 #include "import/ordered_blocks.h"
 #include "import/pgn_game_record.h"
 #include "import/pgn_input.h"
+#include "native/batch_budget.h"
 #include "pgn/pgn_stream.h"
 
 namespace tavrik {
@@ -30,9 +31,9 @@ struct PgnBlockText {
   size_t bytes = 0;
 };
 
-// A block goes to the workers once it holds this many games or bytes of text.
+// A block goes to the workers once it holds this many games or its share of the byte
+// budget in text.
 constexpr size_t kBlockGames = 64;
-constexpr size_t kBlockBytes = size_t{1} << 20;
 
 void copy_game(const PgnGameText& from, PgnGameText& to) {
   to.tags.clear();
@@ -82,6 +83,7 @@ struct PgnCutState {
   std::optional<std::string> path;
   std::unique_ptr<ByteSource> input;
   bool may_wait = false;
+  size_t block_bytes = 0;
   PgnStreamOptions options;
   std::atomic<uint64_t> bytes_read{0};
 };
@@ -123,7 +125,7 @@ Status cut_pgn_blocks(PgnCutState& state, PgnBlocks::Cutter& cutter) {
     text.bytes_read[text.count] = bytes_read;
     text.bytes += text_bytes(game);
     ++text.count;
-    if (text.count >= kBlockGames || text.bytes >= kBlockBytes) return give();
+    if (text.count >= kBlockGames || text.bytes >= state.block_bytes) return give();
     return true;
   });
   (void)give();
@@ -175,7 +177,9 @@ class PgnRecordSource final : public RecordSource {
 
   Status read(RecordSink& sink) override {
     const size_t workers = import_workers();
-    blocks_ = std::make_unique<PgnBlocks>(workers, 4 * workers + 4);
+    const size_t pool = 4 * workers + 4;
+    state_->block_bytes = block_text_budget(pool);
+    blocks_ = std::make_unique<PgnBlocks>(workers, pool);
     Status status = blocks_->run(
         [state = state_](PgnBlocks::Cutter& cutter) { return cut_pgn_blocks(*state, cutter); },
         [] {

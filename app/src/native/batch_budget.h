@@ -1,8 +1,11 @@
-// A memory budget per batch. Batches are handed over by game count (--batch-size), but
+// The one byte budget of an import for the text and rows in flight, beside DuckDB's own
+// memory limit. A quarter goes to the blocks between the reader and the sequencer (their
+// text, and the records built from it, about twice as large); the rest to the batches
+// alive at once: the one being filled, two queued, the one being stored and two emptied
+// ones the writer hands back. Batches are handed over by game count (--batch-size), but
 // games differ a lot in size (a clock comment on every move makes eighty annotation rows of
-// a game): a reader also hands a batch over once its rows hold about this many bytes, so
-// the batches in flight (the one being filled, two queued, the one being stored) stay well
-// under the memory cap whatever the games hold.
+// a game): the loop also hands a batch over once its rows hold its share, so memory stays
+// bounded whatever the games hold.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +17,16 @@
 
 namespace tavrik {
 
-inline constexpr size_t kBatchByteBudget = size_t{64} << 20;
+inline constexpr size_t kImportByteBudget = size_t{192} << 20;
+inline constexpr size_t kBlockByteShare = kImportByteBudget / 4;
+inline constexpr size_t kBatchesAlive = 6;
+inline constexpr size_t kBatchByteBudget = (kImportByteBudget - kBlockByteShare) / kBatchesAlive;
+
+// The text one block may hold before it goes to the workers, when `pool` blocks exist.
+inline constexpr size_t block_text_budget(size_t pool) {
+  const size_t share = kBlockByteShare / (3 * (pool == 0 ? 1 : pool));
+  return share < (size_t{64} << 10) ? size_t{64} << 10 : share;
+}
 
 namespace batch_budget_detail {
 
