@@ -6,7 +6,8 @@
 // written into a classic database by the test-side writer, once per mode. Timed, each on
 // one thread over all games: the PGN reader's parse and build (assemble games, walk the
 // movetext, resolve SAN, GameBuilder), ChessbaseDatabase::decode_game alone, and
-// decode_game followed by the same GameBuilder calls. Each is timed three times and the
+// decode_game followed by the same GameBuilder calls, and the whole conversion of a record
+// into its rows (convert_chessbase_record: header, names, moves checked and played). Each is timed three times and the
 // fastest run counts, so that a busy machine disturbs the ratios less.
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "chess/board.h"
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/classic/encoding_mode.h"
+#include "chessbase/convert/convert_game.h"
 #include "game/game_builder.h"
 #include "notation/san_reader.h"
 #include "pgn/game_assembler.h"
@@ -200,6 +202,14 @@ int main(int argc, char** argv) {
         rows.clear();
       }
     });
+    uint64_t converted = 0;
+    const double convert_s = best_of([&] {
+      converted = 0;
+      for (uint64_t i = 0; i < n; ++i) {
+        chessbase::CbConvertedGame g = chessbase::convert_chessbase_record(db, i, db.game_header(i));
+        converted += g.outcome == chessbase::CbGameOutcome::imported ? 1 : 0;
+      }
+    });
     const double decode_rate = static_cast<double>(n) / decode_s;
     const double build_rate = static_cast<double>(n) / build_s;
     std::printf("mode %2d (%s): %zu games written, %.1f MB .cbg, %llu failed\n", mode,
@@ -211,6 +221,10 @@ int main(int argc, char** argv) {
     std::printf("  decode_game + GameBuilder: %llu moves in %.3f s, %.0f games/s, %.2fx PGN\n",
                 static_cast<unsigned long long>(built_moves), build_s, build_rate,
                 build_rate / pgn_rate);
+    const double convert_rate = static_cast<double>(n) / convert_s;
+    std::printf("  convert_chessbase_record:  %llu games in %.3f s, %.0f games/s, %.2fx PGN\n",
+                static_cast<unsigned long long>(converted), convert_s, convert_rate,
+                convert_rate / pgn_rate);
   }
   return 0;
 }
