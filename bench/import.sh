@@ -2,7 +2,9 @@
 # Speed and peak memory of the PGN import on a generated (or given) corpus:
 #   1. the full import into a fresh output folder (parse, build, write database.db),
 #   2. the same input without --output (parse and build only; batches are dropped),
-#   3. pgn-extract -s -o /dev/null on the same file, as a legality-checking peer.
+#   3. pgn-extract -s -o /dev/null on the same file, as a legality-checking peer,
+#   4. SCID's own import of the same file (tkscid: sc_base create + sc_base import), the
+#      import's main peer, and our import of the SCID base it wrote.
 # Usage: bench/import.sh [build-dir] [games | corpus.pgn]   (defaults: build, 100000)
 # A generated corpus is kept in $TAVRIK_BENCH_CACHE (default /tmp) for the next run.
 set -euo pipefail
@@ -53,4 +55,15 @@ if [[ -x /usr/games/pgn-extract ]]; then
   awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "import vs pgn-extract: %.2fx its games/s\n", b / a }'
 else
   echo "pgn-extract: not installed (Debian package pgn-extract)"
+fi
+if [[ -x /usr/games/tkscid ]]; then
+  printf 'set b [sc_base create %s]\nsc_base import $b %s\nsc_base close $b\nexit 0\n' "$tmp/scid" "$corpus" > "$tmp/import.tcl"
+  run tkscid /usr/games/tkscid "$tmp/import.tcl"
+  scid=$(cat "$tmp/secs")
+  awk -v a="$ours" -v b="$scid" 'BEGIN { printf "import vs tkscid import: %.2fx its games/s\n", b / a }'
+  run scid-import "$tavrik" "$tmp/scid.si4" --output "$tmp/scid-db"
+  from_scid=$(cat "$tmp/secs")
+  awk -v a="$ours" -v b="$from_scid" 'BEGIN { printf "SCID import vs PGN import: %.2fx its games/s\n", a / b }'
+else
+  echo "tkscid: not installed (Debian package scid)"
 fi

@@ -165,6 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"game_id_offset", {"--game-id-offset", "1000"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A run that must end early ends while its standard input stays open and silent: the
+// reader thread waiting there is not waited for.
+TEST(PgnImportStops, WhileTheInputStaysSilent) {
+  struct Stop {
+    std::vector<std::string> args;
+    std::string fed;
+    std::string err;
+  };
+  const std::vector<Stop> stops = {
+      {{"--exit-on-error"}, "[Event \"a\"]\n\n1. e4 e5 2. Zz9 *\n\n[Event \"b\"]\n", ""},
+      {{"--game-id-offset", "2147483647"}, "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n",
+       "Game id 2147483648 would pass the largest game id 2147483647: lower --game-id-offset or import fewer games\n"},
+  };
+  for (const Stop& stop : stops) {
+    for (const char* workers : {"1", "4"}) {
+      ::setenv("TAVRIK_IMPORT_WORKERS", workers, 1);
+      test::Child child = test::start_tavrik(stop.args);
+      ::unsetenv("TAVRIK_IMPORT_WORKERS");
+      ASSERT_TRUE(child.feed(stop.fed));
+      const test::RunResult r = child.wait();  // the input is never closed
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.err, stop.err);
+    }
+  }
+}
+
 // A SCID 4 base of the fixture's games many times over, with entries whose record lies
 // outside the game file (no id used) and whose moves are damaged (their id used up).
 void write_scid_corpus(const std::string& stem) {
