@@ -112,7 +112,8 @@ inline ClassicFixture classic_fixture() {
 }
 
 // Records: 0 an annotated game; 1 a game stream that does not decode; 2 the game of record 0
-// without annotations and with an index that promises one move more.
+// without annotations and with an index that promises one move more; 3 a game whose stream
+// stops at an unknown word after its first move, short of the 20 moves promised.
 struct TwoCbFixture {
   Bytes index, games, annotations, names;
   uint64_t bad_at = 0;  // where record 1's data starts
@@ -132,6 +133,12 @@ inline TwoCbFixture twocb_fixture() {
   put_bytes(games, frame(words_to_bytes(words)));
   f.bad_at = games.size();
   put_bytes(games, frame(words_to_bytes(std::vector<uint16_t>{7, 7})));
+  const uint64_t damaged_at = games.size();
+  std::vector<uint16_t> damaged = standard_start();
+  damaged.push_back(twocb_move_word(b, chess::Move{12, 28, chess::kNoKind}));  // e2e4
+  damaged.push_back(0);
+  damaged.push_back(kReturnWord);
+  put_bytes(games, frame(words_to_bytes(damaged)));
 
   Bytes& annotations = f.annotations;
   annotations.assign(3, 0);
@@ -168,7 +175,10 @@ inline TwoCbFixture twocb_fixture() {
   IndexRecord short_game = g;
   short_game.annotations = 0;
   short_game.recorded_moves = 3;
-  f.index = index_file(2, 200, {g, bad, short_game});
+  IndexRecord stopped = short_game;
+  stopped.data_offset = damaged_at;
+  stopped.recorded_moves = 20;
+  f.index = index_file(2, 200, {g, bad, short_game, stopped});
   return f;
 
 }

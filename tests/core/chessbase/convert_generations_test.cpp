@@ -110,24 +110,32 @@ TEST(ConvertClassic, DatabaseGamesBecomeRows) {
 TEST(ConvertTwoCb, DatabaseGamesBecomeRows) {
   const convert_test::TwoCbFixture fixture = convert_test::twocb_fixture();
   const TwoCbDatabase source = fixture.source();
-  ASSERT_EQ(source.game_count(), 3u);
+  ASSERT_EQ(source.game_count(), 4u);
   CbImportState state;
   convert_all(state, source);
 
-  EXPECT_EQ(state.games, 2u);
+  EXPECT_EQ(state.games, 3u);
   EXPECT_EQ(state.errors, 1u);
-  EXPECT_EQ(state.truncated, 1u);
-  EXPECT_EQ(state.moves, 6u);
+  EXPECT_EQ(state.truncated, 2u);
+  EXPECT_EQ(state.moves, 7u);
   ASSERT_EQ(state.stderr_lines.size(), 1u);
   EXPECT_TRUE(state.stderr_lines[0].starts_with("game 2: decode error at cbg_offset " + std::to_string(fixture.bad_at) + ": "))
       << state.stderr_lines[0];
-  ASSERT_EQ(state.issues.size(), 2u);
+  ASSERT_EQ(state.issues.size(), 3u);
   EXPECT_EQ(state.issues[0].issue_class, "decode");
   EXPECT_EQ(state.issues[1].issue_class, "ply_short");
   EXPECT_EQ(state.issues[1].game, 3u);
   EXPECT_EQ(state.issues[1].message, "decoded 3 plies, ChessBase recorded 3 moves");
+  // Damage the decoder found stands in for the short count.
+  const Issue& stop = state.issues[2];
+  EXPECT_EQ(stop.issue_class, "unknown_word");
+  EXPECT_EQ(stop.action, "truncated");
+  EXPECT_EQ(stop.game, 4u);
+  EXPECT_EQ(stop.detail, 0u);
+  EXPECT_EQ(stop.ply, 1u);
+  EXPECT_EQ(stop.desc, "Carlsen, Magnus vs Caruana, Fabiano (Olympia)");
 
-  ASSERT_EQ(state.game_rows.size(), 2u);
+  ASSERT_EQ(state.game_rows.size(), 3u);
   const GameRow& r = state.game_rows[0];
   EXPECT_EQ(r.game_id, 1);
   EXPECT_EQ(r.white, "Carlsen, Magnus");
