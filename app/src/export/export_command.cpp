@@ -43,11 +43,9 @@ std::string without_quotes(std::string text) {
 }
 
 Result<uint64_t> count_games(DuckDatabase& connection, const std::string& input) {
-  std::optional<uint64_t> total;
-  if (Status err = count_real_games(connection, total); !err.is_ok()) {
-    return Status::input_error("Cannot count games in " + input + ": " + err.message());
-  }
-  return *total;
+  Result<uint64_t> total = count_real_games(connection.connection());
+  if (!total) return Status::input_error("Cannot count games in " + input + ": " + total.status().message());
+  return total;
 }
 
 // No output file may be the input database or the manifest beside it: refused before any

@@ -180,12 +180,13 @@ Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, in
   return starts;
 }
 
-Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {
+Result<uint64_t> count_real_games(duckdb_connection connection) {
   std::string error;
-  auto statement = DuckStatement::prepare(db.connection(), std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
+  auto statement = DuckStatement::prepare(connection, std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
   if (!statement) return Status::input_error(error);
   DuckResult result;
   if (Status err = statement->execute(result); !err.is_ok()) return err;
+  std::optional<uint64_t> total;
   while (DuckChunk chunk{duckdb_fetch_chunk(*result.get())}) {
     if (duckdb_data_chunk_get_size(chunk.get()) == 0) continue;
     auto* counts = static_cast<int64_t*>(duckdb_vector_get_data(duckdb_data_chunk_get_vector(chunk.get(), 0)));
@@ -194,7 +195,7 @@ Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total) {
   }
   if (const char* err = duckdb_result_error(result.get())) return Status::input_error(std::string(err));
   if (!total) return Status::input_error(std::string("no count returned"));
-  return Status::ok();
+  return *total;
 }
 
 }  // namespace tavrik

@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "columnar/duck_database.h"
+#include "base/status.h"
 #include "columnar/duckdb_handles.h"
 #include "pgn_writer/export_game.h"
 
@@ -42,6 +40,6 @@ Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, in
 
 // The number of real games (guiding texts left out); a failure holds DuckDB's error or "no
 // count returned".
-Status count_real_games(DuckDatabase& db, std::optional<uint64_t>& total);
+Result<uint64_t> count_real_games(duckdb_connection connection);
 
 }  // namespace tavrik
