@@ -90,7 +90,7 @@ TEST(Manifest, WritesAFreshIdentityEachTime) {
       "  \"title\": \"club\"\n\\}\n");
   std::set<std::string> ids;
   for (int i = 0; i < 2; ++i) {
-    write_manifest(folder, false, std::string("club"));
+    ASSERT_TRUE(write_manifest(folder, false, std::string("club")).is_ok());
     const std::string text = read_file(dir.path() / "database.meta");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m, layout)) << text;
@@ -104,10 +104,11 @@ TEST(Manifest, WritesAFreshIdentityEachTime) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST(Manifest, AFailedWriteEndsTheRun) {
+TEST(Manifest, AFailedWriteIsAnInternalFailure) {
   TempDir dir;
-  EXPECT_EXIT(write_manifest(dir.str() + "/gone", false, std::nullopt),
-              ::testing::ExitedWithCode(101), "^Failed to write database.meta: ");
+  const Status failed = write_manifest(dir.str() + "/gone", false, std::nullopt);
+  EXPECT_EQ(failed.exit_status(), 101);
+  EXPECT_EQ(failed.message().rfind("Failed to write database.meta: ", 0), 0u) << failed.message();
 }
 
 TEST(Manifest, TitlesFromPaths) {

@@ -197,7 +197,10 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) exit_interrupted(signal);
   if (config.output_dir) {
-    write_manifest(*config.output_dir, settings.manifest_assets || source.writes_assets(), title);
+    if (Status written = write_manifest(*config.output_dir, settings.manifest_assets || source.writes_assets(), title);
+        !written.is_ok()) {
+      return written;
+    }
   }
   print_results(counters.games, counters.moves, counters.errors, sequencer.truncated(), source.bytes_total(),
                 config.output_dir, start, config.progress);

@@ -9,7 +9,6 @@
 
 #include "io/file.h"
 #include "native/database_files.h"
-#include "process_exit.h"
 #include "text/json_line.h"
 #include "text/utf8.h"
 
@@ -17,11 +16,11 @@ namespace tavrik {
 
 namespace {
 
-[[noreturn]] void manifest_failure(std::string_view what, int error) {
-  fail(101, std::string(what) + ": " + std::strerror(error));
+Status manifest_failure(std::string_view what, int error) {
+  return Status::internal_error(std::string(what) + ": " + std::strerror(error));
 }
 
-void random_bytes(uint8_t (&bytes)[16]) {
+Status random_bytes(uint8_t (&bytes)[16]) {
   size_t got = 0;
   while (got < sizeof bytes) {
     const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
@@ -32,15 +31,15 @@ void random_bytes(uint8_t (&bytes)[16]) {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
-  if (got == sizeof bytes) return;
+  if (got == sizeof bytes) return Status::ok();
   // No getrandom: the device.
   io::SysResult<io::Fd> in = io::open_read("/dev/urandom");
-  if (!in.ok()) manifest_failure("Failed to draw random bytes for the manifest id", in.error);
+  if (!in.ok()) return manifest_failure("Failed to draw random bytes for the manifest id", in.error);
   const io::SysResult<size_t> read = io::read_all(in.value.get(), bytes);
   if (!read.ok() || read.value < sizeof bytes) {
-    manifest_failure("Failed to draw random bytes for the manifest id",
-                     read.ok() ? EIO : read.error);
+    return manifest_failure("Failed to draw random bytes for the manifest id", read.ok() ? EIO : read.error);
   }
+  return Status::ok();
 }
 
 }  // namespace
@@ -87,24 +86,21 @@ std::string manifest_text(std::string_view id, std::string_view date,
   return text;
 }
 
-void write_manifest(const std::string& output_dir, bool assets,
-                    const std::optional<std::string>& title) {
+Status write_manifest(const std::string& output_dir, bool assets, const std::optional<std::string>& title) {
   uint8_t bytes[16];
-  random_bytes(bytes);
+  if (Status drawn = random_bytes(bytes); !drawn.is_ok()) return drawn;
   struct timespec now;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
-    manifest_failure("Failed to read the system clock", errno);
-  }
-  if (now.tv_sec < 0) fail(101, "Failed to read the system clock: the clock stands before 1970");
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return manifest_failure("Failed to read the system clock", errno);
+  if (now.tv_sec < 0) return Status::internal_error("Failed to read the system clock: the clock stands before 1970");
   const std::string text = manifest_text(uuid_v4_text(bytes), utc_millis_text(now.tv_sec, now.tv_nsec),
                                          title, assets);
 
   const std::string path = manifest_path(output_dir);
   io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
-  if (!out.ok()) manifest_failure("Failed to write database.meta", out.error);
-  if (const int error = io::write_all(out.value.get(), text))
-    manifest_failure("Failed to write database.meta", error);
-  if (const int error = out.value.close()) manifest_failure("Failed to write database.meta", error);
+  if (!out.ok()) return manifest_failure("Failed to write database.meta", out.error);
+  if (const int error = io::write_all(out.value.get(), text)) return manifest_failure("Failed to write database.meta", error);
+  if (const int error = out.value.close()) return manifest_failure("Failed to write database.meta", error);
+  return Status::ok();
 }
 
 std::optional<std::string> file_stem_title(std::string_view path) {

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 // Writes "{output_dir}/database.meta" (created or emptied, mode 0666 before umask) with a
 // fresh UUID v4 and the current UTC time; `title` and "assetsDir" only when given. A failure
-// ends the process with status 101 ("Failed to write database.meta: ...").
-void write_manifest(const std::string& output_dir, bool assets, const std::optional<std::string>& title);
+// is an internal error ("Failed to write database.meta: ...").
+[[nodiscard]] Status write_manifest(const std::string& output_dir, bool assets, const std::optional<std::string>& title);
 
 // The manifest text for given parts (for tests and write_manifest).
 std::string manifest_text(std::string_view id, std::string_view date,
