@@ -3,6 +3,9 @@
 // temporary database, and prints game rows/s and annotation rows/s.
 //
 //   bench_writer [games=400000] [batch=20000]
+// It stores the same batches three times: as its peer with one annotations connection and a
+// commit per batch, then grouped commits on four connections with default and 16384-row
+// row groups, and prints the ratios.
 #include <stdlib.h>
 
 #include <chrono>
@@ -77,23 +80,56 @@ void make_batch(int32_t first_id, size_t n, std::vector<GameRow>& games,
   }
 }
 
+// Stores every batch into a fresh database.db with `options`, checkpoints and closes it;
+// prints and returns the seconds it took.
+double store_all(const char* label, size_t row_groups, const BatchStoreOptions& options,
+                 std::vector<std::pair<std::vector<GameRow>, AnnotationRows>> batches, size_t game_rows,
+                 size_t note_rows) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
+  const std::string path = pattern + "/database.db";
+  std::string error;
+  auto db = row_groups == 0 ? DuckDatabase::open(path, DuckAccess::kReadWrite, error)
+                            : DuckDatabase::open_with_row_groups(path, row_groups, error);
+  if (!db || !db->execute("SET memory_limit = '256MB'").is_ok() ||
+      !db->execute("SET checkpoint_threshold='256MB'").is_ok() || !db->execute(games_table_statement()).is_ok() ||
+      !db->execute(annotations_table_statement()).is_ok()) {
+    std::fprintf(stderr, "setup failed: %s\n", error.c_str());
+    std::exit(1);
+  }
+  using Clock = std::chrono::steady_clock;
+  auto t1 = Clock::now();
+  {
+    BatchStore store(*db, options);
+    for (auto& [games, notes] : batches) {
+      if (Status e = store.store(games, std::move(notes)); !e.is_ok()) {
+        std::fprintf(stderr, "%s\n", e.message().c_str());
+        std::exit(1);
+      }
+    }
+    if (Status e = store.finish(); !e.is_ok()) {
+      std::fprintf(stderr, "%s\n", e.message().c_str());
+      std::exit(1);
+    }
+  }
+  const double store_s = std::chrono::duration<double>(Clock::now() - t1).count();
+  auto t4 = Clock::now();
+  if (Status e = db->execute("CHECKPOINT"); !e.is_ok()) std::fprintf(stderr, "checkpoint: %s\n", e.message().c_str());
+  db->close();
+  const double close_s = std::chrono::duration<double>(Clock::now() - t4).count();
+  const double total = store_s + close_s;
+  std::printf("%-44s stored %.3f s + checkpoint/close %.3f s = %.3f s: %.0f games/s, %.0f annotations/s; file %.1f MB\n",
+              label, store_s, close_s, total, game_rows / total, note_rows / total,
+              std::filesystem::file_size(path) / 1048576.0);
+  std::filesystem::remove_all(pattern);
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 400000;
   const size_t batch = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20000;
-
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::string path = pattern + "/database.db";
-  std::string error;
-  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-  if (!db || !db->execute("SET memory_limit = '256MB'").is_ok() ||
-      !db->execute("SET checkpoint_threshold='256MB'").is_ok() || !db->execute(games_table_statement()).is_ok() ||
-      !db->execute(annotations_table_statement()).is_ok()) {
-    std::fprintf(stderr, "setup failed: %s\n", error.c_str());
-    return 1;
-  }
 
   // All batches are built first, so that only storing is timed.
   using Clock = std::chrono::steady_clock;
@@ -107,28 +143,17 @@ int main(int argc, char** argv) {
     note_rows += notes.size();
   }
   const double build_s = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::printf("games: %zu rows, annotations: %zu rows, batch %zu; built in %.3f s (not counted)\n", game_rows,
+              note_rows, batch, build_s);
 
-  auto t1 = Clock::now();
-  {
-    BatchStore store(*db);
-    for (auto& [games, notes] : batches) {
-      if (Status e = store.store(games, std::move(notes)); !e.is_ok()) {
-        std::fprintf(stderr, "%s\n", e.message().c_str());
-        return 1;
-      }
-    }
-  }
-  const double store_s = std::chrono::duration<double>(Clock::now() - t1).count();
-  auto t4 = Clock::now();
-  if (Status e = db->execute("CHECKPOINT"); !e.is_ok()) std::fprintf(stderr, "checkpoint: %s\n", e.message().c_str());
-  db->close();
-  const double close_s = std::chrono::duration<double>(Clock::now() - t4).count();
-  std::printf("games: %zu rows, annotations: %zu rows, batch %zu\n", game_rows, note_rows, batch);
-  std::printf("synthetic rows built in %.3f s (not counted)\n", build_s);
-  std::printf("stored in %.3f s: %.0f game rows/s with %.0f annotation rows/s\n", store_s,
-              game_rows / store_s, note_rows / store_s);
-  std::printf("checkpoint + close: %.3f s; with it %.0f game rows/s; file %.1f MB\n", close_s,
-              game_rows / (store_s + close_s), std::filesystem::file_size(path) / 1048576.0);
-  std::filesystem::remove_all(pattern);
+  // The peer: one annotations connection, every batch committed on its own.
+  BatchStoreOptions serial;
+  serial.annotation_connections = 1;
+  serial.games_commit_rows = 0;
+  const double peer = store_all("1 connection, per-batch commits", 0, serial, batches, game_rows, note_rows);
+  const double ours = store_all("4 connections, grouped commits", 0, BatchStoreOptions{}, batches, game_rows, note_rows);
+  const double small = store_all("4 connections, grouped, 16384-row groups", 16384,
+                                 BatchStoreOptions::for_row_groups(16384), batches, game_rows, note_rows);
+  std::printf("grouped vs per-batch: %.2fx; with 16384-row groups: %.2fx\n", peer / ours, peer / small);
   return 0;
 }

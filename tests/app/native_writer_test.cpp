@@ -61,7 +61,7 @@ TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
   TempDir dir;
   ImportConfig config;
   config.tags = std::vector<std::string>{"a", "b", "a"};
-  WriterHandle writer = spawn_writer(open_in(dir.str(), config));
+  WriterHandle writer = spawn_writer(open_in(dir.str(), config)).value();
   int32_t next = 1;
   for (int b = 0; b < 5; ++b) {  // more batches than the queue holds
     const int games = 3000 + b;
@@ -85,7 +85,7 @@ TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
 }
 
 TEST(Writer, WithoutOutputDiscardsBatchesAndReturnsNothing) {
-  WriterHandle writer = spawn_writer(std::nullopt);
+  WriterHandle writer = spawn_writer(std::nullopt).value();
   for (int b = 0; b < 4; ++b) hand_off_batch(writer, batch_of(1, 10));
   EXPECT_FALSE(join_or_exit(std::move(writer)).has_value());
 }
@@ -93,7 +93,7 @@ TEST(Writer, WithoutOutputDiscardsBatchesAndReturnsNothing) {
 TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
   TempDir dir;
   {
-    WriterHandle writer = spawn_writer(open_in(dir.str()));
+    WriterHandle writer = spawn_writer(open_in(dir.str())).value();
     std::optional<WriterSetup> setup = join_or_exit(std::move(writer));
     ASSERT_TRUE(setup.has_value());
   }
@@ -101,7 +101,7 @@ TEST(Writer, AnEmptyImportLeavesEmptyTablesAndLabelsAlone) {
     // Without --tag a game keeps no labels (NULL); a batch of games without annotations opens
     // no annotations appender.
     TempDir second;
-    WriterHandle writer = spawn_writer(open_in(second.str()));
+    WriterHandle writer = spawn_writer(open_in(second.str())).value();
     GameBatch batch;
     batch.game_rows.emplace_back().game_id = 1;
     hand_off_batch(writer, std::move(batch));
@@ -132,7 +132,7 @@ TEST_F(WriterFailure, ADuckDbErrorStopsTheRunAtTheNextSend) {
   TempDir dir;
   EXPECT_EXIT(
       {
-        WriterHandle writer = spawn_writer(open_keyed(dir.str()));
+        WriterHandle writer = spawn_writer(open_keyed(dir.str())).value();
         hand_off_batch(writer, batch_of(1, 100));
         hand_off_batch(writer, batch_of(1, 100));  // the same ids again
         for (int i = 0; i < 1000; ++i) hand_off_batch(writer, batch_of(1000 + i * 10, 10));
@@ -146,7 +146,7 @@ TEST_F(WriterFailure, AFailureAfterTheEndMarkerIsReportedByTheJoin) {
   TempDir dir;
   EXPECT_EXIT(
       {
-        WriterHandle writer = spawn_writer(open_keyed(dir.str()));
+        WriterHandle writer = spawn_writer(open_keyed(dir.str())).value();
         hand_off_batch(writer, batch_of(1, 100));
         hand_off_batch(writer, batch_of(1, 100));
         join_or_exit(std::move(writer));
@@ -169,7 +169,7 @@ TEST_F(WriterFailure, AFailedCheckpointIsAnInternalFailure) {
           if (duckdb_query(other->get(), sql, &result) == DuckDBError) _exit(3);
           duckdb_destroy_result(&result);
         }
-        WriterHandle writer = spawn_writer(std::move(setup));
+        WriterHandle writer = spawn_writer(std::move(setup)).value();
         hand_off_batch(writer, batch_of(1, 10));
         join_or_exit(std::move(writer));
         _exit(0);

@@ -25,6 +25,7 @@ TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
   AnnotationRows spare = store.take_spare_rows();
   EXPECT_TRUE(spare.empty());
   EXPECT_GE(spare.capacity(), 300u);
+  ASSERT_TRUE(store.finish().is_ok());  // the games' open transaction would not see them
   EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
 }
 
@@ -34,13 +35,16 @@ TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
 namespace tavrik {
 namespace {
 
-TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
+TEST(BatchStoreSplit, AppendsALargeBatchInPartsInRowOrder) {
   test::TempDir dir;
   std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
   ASSERT_TRUE(db);
-  const size_t n = BatchStore::kSplitRows + 7;
+  const size_t n = 3507;
+  BatchStoreOptions options;
+  options.annotation_connections = 3;
+  options.least_part_rows = 1000;
   {
-    BatchStore store(*db);
+    BatchStore store(*db, options);
     for (int batch = 0; batch < 2; ++batch) {
       std::vector<GameRow> games(1);
       games[0].game_id = batch + 1;
@@ -58,9 +62,11 @@ TEST(BatchStoreSplit, AppendsALargeBatchInTwoHalvesInRowOrder) {
       }
       ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }
+    ASSERT_TRUE(store.finish().is_ok());
   }
   EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"),
             std::to_string(2 * n));
+  EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM games"), "2");
   // Stored order is the rows' order: each (game_id, move_id) follows the one before.
   EXPECT_EQ(test::query_one(
                 db->connection(),

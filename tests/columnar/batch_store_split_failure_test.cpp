@@ -10,18 +10,21 @@
 namespace tavrik {
 namespace {
 
-TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
+TEST(BatchStoreSplit, AFailureInAnyPartIsReported) {
 #ifndef NDEBUG
   GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
 #endif
-  const size_t n = BatchStore::kSplitRows + 3;
-  for (const size_t bad : {size_t{0}, n - 1}) {  // first half, second half
+  const size_t n = 3003;
+  BatchStoreOptions options;
+  options.annotation_connections = 3;
+  options.least_part_rows = 1000;
+  for (const size_t bad : {size_t{0}, n / 2, n - 1}) {  // in the first, middle and last part
     test::TempDir dir;
     std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
     ASSERT_TRUE(db);
     Status failure;
     {
-      BatchStore store(*db);
+      BatchStore store(*db, options);
       std::vector<GameRow> games(1);
       games[0].game_id = 1;
       AnnotationRows notes;
@@ -34,10 +37,9 @@ TEST(BatchStoreSplit, AFailureInEitherHalfIsReported) {
     ASSERT_FALSE(failure.is_ok()) << "bad row " << bad;
     // The batch's game waits for its annotations, so it is not stored either.
     EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM games"), "0");
-    // A first-half failure commits nothing of the batch.
-    if (bad == 0) {
-      EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");
-    }
+    // The parts before the failing one are committed, none after it.
+    EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"),
+              std::to_string(bad / 1001 * 1001));
   }
 }
 

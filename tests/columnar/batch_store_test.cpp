@@ -3,6 +3,8 @@
 #include "columnar/batch_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "columnar/table_schema.h"
 #include "support/duck_query.h"
@@ -53,6 +55,7 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
     notes.clear();
     notes.set_nags(notes.add(next, 0), {});
     ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
+    ASSERT_TRUE(store.finish().is_ok());
   }
   const auto games = query_rows(db.connection(), "SELECT game_id FROM games");
   const auto notes = query_rows(db.connection(), "SELECT game_id, comment FROM annotations");
@@ -66,7 +69,7 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
 }
 
 // The games of a batch commit only after its annotations: when these fail, none of the
-// batch's games is stored, and nothing further is.
+// batch's games is stored (nor those of its group not yet committed), and nothing further is.
 TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
 #ifndef NDEBUG
   GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
@@ -75,7 +78,9 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
   ASSERT_TRUE(opened);
   DuckDatabase& db = *opened;
-  BatchStore store(db);
+  BatchStoreOptions options;
+  options.games_commit_rows = 5;  // the first batch commits at once
+  BatchStore store(db, options);
   std::vector<GameRow> games;
   AnnotationRows notes;
   make(1, 10, games, notes);
@@ -88,7 +93,72 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), "10");
   make(3011, 10, games, notes);
   EXPECT_EQ(store.store(games, std::move(notes)).message(), failure.message());  // nothing further starts
+  EXPECT_EQ(store.finish().message(), failure.message());
   EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "10");
+
+  // A group not yet committed goes with the failure; its annotations stay.
+  TempDir other;
+  std::optional<DuckDatabase> second = test::native_tables_db(other.file("d.db"));
+  ASSERT_TRUE(second);
+  options.games_commit_rows = 15;
+  BatchStore grouped(*second, options);
+  make(1, 10, games, notes);
+  ASSERT_TRUE(grouped.store(games, std::move(notes)).is_ok());
+  make(11, 10, games, notes, true);
+  ASSERT_FALSE(grouped.store(games, std::move(notes)).is_ok());
+  EXPECT_EQ(query_one(second->connection(), "SELECT count(*) FROM games"), "0");
+  EXPECT_EQ(query_one(second->connection(), "SELECT count(*) FROM annotations"), "10");
+}
+
+// Games commit in groups of batches, each once its annotations have: cut off after any
+// batch (the process ends without closing the database), the file holds whole groups of
+// games, each with every annotation row, and at most the annotations of the group after.
+TEST(BatchStore, ACrashLeavesWholeGroupsOfGamesWithAllTheirAnnotations) {
+  for (int crash_after = 1; crash_after <= 7; ++crash_after) {
+    TempDir dir;
+    const std::string path = dir.file("d.db");
+    {
+      std::optional<DuckDatabase> created = test::native_tables_db(path);
+      ASSERT_TRUE(created);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+      if (!db) _exit(3);
+      BatchStoreOptions options;
+      options.games_commit_rows = 250;  // groups of three batches
+      options.annotation_connections = 2;
+      options.least_part_rows = 100;
+      BatchStore store(*db, options);
+      std::vector<GameRow> games;
+      AnnotationRows notes;
+      for (int b = 0; b < crash_after; ++b) {
+        games.clear();
+        notes.clear();
+        for (int i = 0; i < 100; ++i) {
+          const int32_t id = b * 100 + i + 1;
+          games.emplace_back().game_id = id;
+          for (int m = 0; m < 3; ++m) notes.set_comment(notes.add(id, m), "a comment " + std::to_string(m));
+        }
+        if (!store.store(games, std::move(notes)).is_ok()) _exit(4);
+      }
+      _exit(0);  // no commit, close or checkpoint beyond what store did
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    DuckDatabase db = open_db(path);  // replays the log
+    const int groups = crash_after / 3;
+    EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), std::to_string(groups * 300)) << crash_after;
+    EXPECT_EQ(query_one(db.connection(),
+                        "SELECT count(*) FROM games g WHERE (SELECT count(*) FROM annotations a "
+                        "WHERE a.game_id = g.game_id) <> 3"),
+              "0");
+    EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), std::to_string(crash_after * 300));
+  }
 }
 
 TEST(BatchStore, AMissingAnnotationsTableStoresNoGames) {

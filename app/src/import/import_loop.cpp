@@ -159,7 +159,9 @@ std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint6
 Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source) {
   Result<std::optional<WriterSetup>> setup = open_native_database(config);
   if (!setup) return setup.status();
-  WriterHandle writer = spawn_writer(std::move(*setup));
+  Result<WriterHandle> spawned = spawn_writer(std::move(*setup));
+  if (!spawned) return spawned.status();
+  WriterHandle writer = std::move(*spawned);
   if (!settings.reader_takes_interrupts) take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
   ErrorLog log;

@@ -11,6 +11,12 @@ namespace tavrik {
 
 namespace {
 
+// Row groups of this many rows let a batch's games (and each part of its annotations) fill
+// whole row groups, so they are compressed when they commit, on the thread that appended
+// them, instead of all at the closing checkpoint on one thread (DuckDB's 122880 rows would
+// hold six batches of games). The files need DuckDB 1.2 or later to read.
+constexpr size_t kNativeRowGroupRows = 16384;
+
 Status internal_failure(std::string_view what, std::string_view why) {
   std::string message(what);
   message += ": ";
@@ -33,7 +39,7 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
     return internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
   }
   std::string error;
-  std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  std::optional<DuckDatabase> db = DuckDatabase::open_with_row_groups(path, kNativeRowGroupRows, error);
   if (!db) return internal_failure("Cannot open DuckDB database", error);
   // Now that the folder and the file exist, a link through a folder that was missing
   // before leads to them too.

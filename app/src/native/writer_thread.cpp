@@ -17,7 +17,7 @@ namespace {
 // A failure is an internal error with the message the writer prints.
 Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, BatchPool* spares) {
   std::optional<BatchStore> store;
-  if (setup) store.emplace(setup->connection);
+  if (setup) store.emplace(setup->connection, BatchStoreOptions::for_row_groups(setup->connection.row_group_size()));
   for (;;) {
     BatchReceiver::Message message = receiver.receive();
     if (message.kind != BatchReceiver::Kind::kBatch) break;  // end marker, or no sender left
@@ -35,7 +35,9 @@ Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, Ba
     if (spares) spares->give(std::move(batch));
   }
   if (setup) {
+    const Status finished = store->finish();
     store.reset();
+    if (!finished.is_ok()) return finished;
     // duckdb_close checkpoints silently; a failure there would leave rows only in the WAL.
     if (Status why = setup->connection.execute("CHECKPOINT"); !why.is_ok()) {
       return Status::internal_error("Failed to checkpoint database.db: " + why.message());
@@ -69,7 +71,7 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
   return result;
 }
 
-WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
+Result<WriterHandle> spawn_writer(std::optional<WriterSetup> setup) {
   auto [sender, receiver] = make_batch_queue();
   WriterHandle handle;
   handle.sender = std::move(sender);
@@ -82,7 +84,7 @@ WriterHandle spawn_writer(std::optional<WriterSetup> setup) {
                             out = handle.result, spares = handle.spares]() mutable {
         *out = run_writer(std::move(receiver), std::move(setup), spares.get());
       });
-  if (!worker) fail(101, "failed to spawn thread: " + worker.status().message());
+  if (!worker) return Status::internal_error("failed to spawn thread: " + worker.status().message());
   handle.writer_thread = std::move(*worker);
   return handle;
 }

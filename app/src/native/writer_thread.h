@@ -36,8 +36,9 @@ struct WriterHandle {
 };
 
 // Starts the writer thread with the setup (nullopt without --output: batches are
-// discarded). A thread that cannot start ends the process (101, "failed to spawn thread").
-WriterHandle spawn_writer(std::optional<WriterSetup> setup);
+// discarded). A thread that cannot start is an internal error ("failed to spawn thread: ...");
+// the setup is dropped then, which closes the database.
+Result<WriterHandle> spawn_writer(std::optional<WriterSetup> setup);
 
 // Hands one batch to the writer, waiting while two are queued. When the writer has stopped
 // the process ends at once with status 101.
@@ -53,10 +54,10 @@ GameBatch take_spare_batch(WriterHandle& handle);
 Result<std::optional<WriterSetup>> join_writer(WriterHandle handle);
 
 // The body of the writer thread. Each batch: ECO step, tag merge, `annotations` and
-// `games`, each through a fresh appender with one flush (the annotations on a second
-// connection while the games are appended; the games commit after them, see BatchStore).
-// After the end marker the database is checkpointed, so a failing final write is seen
-// instead of being lost in the close. On a failure the message goes to standard error, the
+// `games` through fresh appenders (the annotations in parts on further connections while
+// the games are appended; the games commit in groups of batches after their annotations,
+// see BatchStore). After the end marker the last games commit and the database is
+// checkpointed, so a failing final write is seen instead of being lost in the close. On a failure the message goes to standard error, the
 // database is closed, the receiving end released (so the reader's next send fails) and
 // `failed` is set. Batches it is done with go to `spares` when given.
 WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,

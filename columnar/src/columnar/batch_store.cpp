@@ -1,7 +1,8 @@
 #include "columnar/batch_store.h"
 
+#include <algorithm>
 #include <exception>
-#include <span>
+#include <functional>
 #include <string>
 
 #include "base/checked_worker.h"
@@ -27,104 +28,139 @@ Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
 }
 
-// Runs `beside` on a helper thread while `here` runs on this one (`beside` first, here,
-// when no thread can be started) and returns once both are done. What `beside` throws
-// becomes its failure, with `context` before the message.
-template <typename Beside, typename Here>
-void run_beside(Status& beside_failure, const char* context, Beside&& beside, Here&& here) {
-  auto guarded = [&] {
+// Runs every task at once, the first on this thread, the others on helper threads (one
+// after the other here when no thread can be started), and returns once all are done.
+// What a task throws becomes its failure, with `context` before the message.
+std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks, const char* context) {
+  std::vector<Status> results(tasks.size());
+  auto guarded = [&](size_t i) {
     try {
-      beside_failure = beside();
+      results[i] = tasks[i]();
     } catch (const std::exception& e) {
-      beside_failure = Status::internal_error(std::string(context) + ": " + e.what());
+      results[i] = Status::internal_error(std::string(context) + ": " + e.what());
     }
   };
-  Result<CheckedWorker> helper = CheckedWorker::start(guarded);
-  if (!helper) guarded();
-  here();
-  if (helper) {
-    if (Status joined = helper->join(std::string(context) + ": helper thread panicked"); !joined.is_ok()) {
-      beside_failure = joined;
+  std::vector<std::optional<CheckedWorker>> helpers(tasks.size());
+  for (size_t i = 1; i < tasks.size(); ++i) {
+    Result<CheckedWorker> helper = CheckedWorker::start([&guarded, i] { guarded(i); });
+    if (helper) {
+      helpers[i] = std::move(*helper);
+    } else {
+      guarded(i);
     }
   }
+  if (!tasks.empty()) guarded(0);
+  for (size_t i = 1; i < tasks.size(); ++i) {
+    if (!helpers[i]) continue;
+    if (Status joined = helpers[i]->join(std::string(context) + ": helper thread panicked"); !joined.is_ok()) {
+      results[i] = joined;
+    }
+  }
+  return results;
 }
 
 }  // namespace
 
-BatchStore::BatchStore(const DuckDatabase& db) : db_(db) {}
+BatchStore::BatchStore(const DuckDatabase& db, BatchStoreOptions options) : db_(db), options_(options) {
+  options_.annotation_connections = std::max<size_t>(1, options_.annotation_connections);
+  options_.least_part_rows = std::max<size_t>(1, options_.least_part_rows);
+}
+
+BatchStore::~BatchStore() { roll_back_games(); }
+
+void BatchStore::roll_back_games() {
+  if (games_open_) (void)run(db_.connection(), "ROLLBACK");
+  games_open_ = false;
+  games_pending_ = 0;
+}
+
+Status BatchStore::commit_games() {
+  if (!games_open_) return Status::ok();
+  games_open_ = false;
+  games_pending_ = 0;
+  if (Status why = run(db_.connection(), "COMMIT"); !why.is_ok()) {
+    return with_context("Failed to commit games batch", why);
+  }
+  return Status::ok();
+}
 
 Status BatchStore::store_annotations(const AnnotationRows& rows) {
-  if (rows.size() >= kSplitRows && !third_) third_ = db_.connect_again();
-  if (rows.size() < kSplitRows || !third_) return notes_.append(second_->get(), rows);
-
-  const size_t half = rows.size() / 2;
-  const duckdb_connection first = second_->get();
-  const duckdb_connection other = third_->get();
-  if (Status why = run(first, "BEGIN TRANSACTION"); !why.is_ok()) {
-    return with_context("Failed to append annotations batch", why);
+  const size_t parts =
+      std::clamp<size_t>(rows.size() / options_.least_part_rows, 1, options_.annotation_connections);
+  while (note_connections_.size() < parts) {
+    std::optional<DuckConnection> more = db_.connect_again();
+    if (!more) {
+      if (note_connections_.empty()) {
+        return Status::internal_error("Failed to create annotations appender: cannot open a second connection");
+      }
+      break;  // fewer parts, then
+    }
+    note_connections_.push_back(std::move(*more));
+    note_writers_.emplace_back();
   }
-  if (Status why = run(other, "BEGIN TRANSACTION"); !why.is_ok()) {
-    (void)run(first, "ROLLBACK");
-    return with_context("Failed to append annotations batch", why);
-  }
-  Status second_failure;
-  Status first_failure;
-  run_beside(
-      second_failure, "Failed to append annotations batch",
-      [&] { return second_half_notes_.append(other, rows, half, rows.size()); },
-      [&] { first_failure = notes_.append(first, rows, 0, half); });
+  const size_t n = std::min(parts, note_connections_.size());
+  if (n == 1) return note_writers_[0].append(note_connections_[0].get(), rows);
 
-  // The first half commits before the second; after any failure nothing more commits.
-  Status failure = first_failure;
-  if (failure.is_ok()) {
-    if (Status why = run(first, "COMMIT"); !why.is_ok()) {
+  for (size_t i = 0; i < n; ++i) {
+    if (Status why = run(note_connections_[i].get(), "BEGIN TRANSACTION"); !why.is_ok()) {
+      for (size_t k = 0; k < i; ++k) (void)run(note_connections_[k].get(), "ROLLBACK");
+      return with_context("Failed to append annotations batch", why);
+    }
+  }
+  std::vector<std::function<Status()>> tasks;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t first = rows.size() * i / n;
+    const size_t end = rows.size() * (i + 1) / n;
+    tasks.emplace_back([this, &rows, i, first, end] {
+      return note_writers_[i].append(note_connections_[i].get(), rows, first, end);
+    });
+  }
+  const std::vector<Status> appended = run_side_by_side(tasks, "Failed to append annotations batch");
+
+  // The parts commit in order; after any failure nothing more commits.
+  Status failure;
+  for (size_t i = 0; i < n; ++i) {
+    const duckdb_connection connection = note_connections_[i].get();
+    if (failure.is_ok()) failure = appended[i];
+    if (!failure.is_ok()) {
+      (void)run(connection, "ROLLBACK");
+    } else if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
       failure = with_context("Failed to commit annotations batch", why);
     }
-  } else {
-    (void)run(first, "ROLLBACK");
-  }
-  if (failure.is_ok()) failure = second_failure;
-  if (failure.is_ok()) {
-    if (Status why = run(other, "COMMIT"); !why.is_ok()) {
-      failure = with_context("Failed to commit annotations batch", why);
-    }
-  } else {
-    (void)run(other, "ROLLBACK");
   }
   return failure;
 }
 
 Status BatchStore::append_games(const std::vector<GameRow>& games) {
   const duckdb_connection connection = db_.connection();
-  if (Status why = run(connection, "BEGIN TRANSACTION"); !why.is_ok()) {
-    return with_context("Failed to append games batch", why);
+  if (!games_open_) {
+    if (Status why = run(connection, "BEGIN TRANSACTION"); !why.is_ok()) {
+      return with_context("Failed to append games batch", why);
+    }
+    games_open_ = true;
   }
   Status failure;
   try {
     failure = games_.append(connection, games);
   } catch (const std::exception& e) {
-    // Caught here: the annotations' thread may still be running.
+    // Caught here: the annotations' threads may still be running.
     failure = Status::internal_error(std::string("Failed to append games batch: ") + e.what());
   }
-  if (!failure.is_ok()) (void)run(connection, "ROLLBACK");
+  if (failure.is_ok()) games_pending_ += games.size();
   return failure;
 }
 
 Status BatchStore::store(const std::vector<GameRow>& games, AnnotationRows annotations) {
   if (!failure_.is_ok()) return failure_;
-  if (!second_) {
-    second_ = db_.connect_again();
-    if (!second_) {
-      failure_ = Status::internal_error("Failed to create annotations appender: cannot open a second connection");
-      return failure_;
-    }
-  }
   Status notes_failure;
   Status games_failure;
   if (!games.empty() && !annotations.empty()) {
-    run_beside(
-        notes_failure, "Failed to append annotations batch", [&] { return store_annotations(annotations); },
-        [&] { games_failure = append_games(games); });
+    std::vector<std::function<Status()>> tasks;
+    tasks.emplace_back([&] { return append_games(games); });
+    tasks.emplace_back([&] { return store_annotations(annotations); });
+    const std::vector<Status> done = run_side_by_side(tasks, "Failed to append annotations batch");
+    games_failure = done[0];
+    notes_failure = done[1];
   } else if (!annotations.empty()) {
     notes_failure = store_annotations(annotations);
   } else if (!games.empty()) {
@@ -132,16 +168,20 @@ Status BatchStore::store(const std::vector<GameRow>& games, AnnotationRows annot
   }
 
   // The games commit only after their annotations have.
-  if (!games.empty() && games_failure.is_ok()) {
-    if (!notes_failure.is_ok()) {
-      (void)run(db_.connection(), "ROLLBACK");
-    } else if (Status why = run(db_.connection(), "COMMIT"); !why.is_ok()) {
-      games_failure = with_context("Failed to commit games batch", why);
-    }
+  failure_ = !games_failure.is_ok() ? games_failure : notes_failure;
+  if (!failure_.is_ok()) {
+    roll_back_games();
+  } else if (games_pending_ > options_.games_commit_rows) {
+    failure_ = commit_games();
   }
   annotations.clear();
   spare_rows_ = std::move(annotations);
-  failure_ = !games_failure.is_ok() ? games_failure : notes_failure;
+  return failure_;
+}
+
+Status BatchStore::finish() {
+  if (!failure_.is_ok()) return failure_;
+  failure_ = commit_games();
   return failure_;
 }
 

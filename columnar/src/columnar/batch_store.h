@@ -1,15 +1,18 @@
-// Storing batch after batch in `games` and `annotations`. A batch's annotations go in on a
-// second connection while its games are appended on the database's own connection in a
-// transaction that commits only once the annotations are committed. So the two tables'
-// appends overlap instead of adding up, each table keeps the batches' order, and a crash at
-// any point leaves no stored game without its annotations (at worst annotations of games
-// that never arrived). A large batch's annotations are appended as two halves on two
-// connections at once, each in its own transaction; the halves commit in order, so the
-// table still holds them in the order of the rows.
+// Storing batch after batch in `games` and `annotations`, in transactions large enough to
+// be compressed when they commit (DuckDB logs a transaction of at most one row group to the
+// write-ahead log and compresses it only at the next checkpoint, on one thread).
+//
+// A batch's annotations are cut into contiguous parts appended side by side, each on its
+// own connection and in its own transaction; the parts commit in order, so the table holds
+// the rows in their order. The batch's games are appended meanwhile on the database's own
+// connection, into a transaction that stays open over several batches until it holds more
+// than `games_commit_rows` games; it commits only after the annotations of all its batches
+// have. So a crash at any point leaves no stored game without its annotations (at worst
+// annotations of games that were not stored), and stored games are whole groups of batches.
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "base/status.h"
@@ -19,40 +22,60 @@
 
 namespace tavrik {
 
+struct BatchStoreOptions {
+  // Connections appending one batch's annotations side by side (at least 1).
+  size_t annotation_connections = 4;
+  // A part holds at least this many rows: fewer than a row group would go to the log.
+  size_t least_part_rows = 2 * 122880;
+  // The games commit once their open transaction holds more than this many.
+  size_t games_commit_rows = 122880;
+
+  // For tables with row groups of `rows` rows.
+  static BatchStoreOptions for_row_groups(size_t rows) {
+    BatchStoreOptions options;
+    options.least_part_rows = 2 * rows;
+    options.games_commit_rows = rows;
+    return options;
+  }
+};
+
 class BatchStore {
  public:
   // `db` must stay open while this object lives.
-  explicit BatchStore(const DuckDatabase& db);
+  explicit BatchStore(const DuckDatabase& db, BatchStoreOptions options = {});
   BatchStore(const BatchStore&) = delete;
   BatchStore& operator=(const BatchStore&) = delete;
+  // Games not committed by finish() are rolled back.
+  ~BatchStore();
 
-  // Stores one batch: `annotations` (which it takes over), then `games` (when not empty),
-  // both committed when it returns. On failure (an internal error with the message)
-  // nothing of the batch's games is stored. After a failure every later call returns it
-  // and stores nothing.
+  // Stores one batch: `annotations` (which it takes over) committed, `games` appended (and
+  // committed when their group is full). On failure (an internal error with the message)
+  // the games not yet committed are rolled back; every later call returns the failure and
+  // stores nothing.
   Status store(const std::vector<GameRow>& games, AnnotationRows annotations);
 
-  // Batches with at least this many annotation rows are appended as two halves. Each half
-  // should fill a few of DuckDB's row groups (122880 rows): a transaction that adds fewer is
-  // merged row by row at its commit, which takes the gain away again.
-  static constexpr size_t kSplitRows = 400000;
+  // Commits the games still open; call once after the last batch.
+  Status finish();
 
   // The annotation list of the last stored batch, emptied (its room is kept, for the
   // caller's next batch); empty when there is none.
   AnnotationRows take_spare_rows() { return std::move(spare_rows_); }
 
  private:
-  // The annotations of one batch, committed: whole, or as two halves in order.
+  // The annotations of one batch, committed part by part in order.
   Status store_annotations(const AnnotationRows& rows);
-  // The games of one batch, appended in a transaction left open on success.
+  // The games of one batch, appended in the open games transaction.
   Status append_games(const std::vector<GameRow>& games);
+  Status commit_games();
+  void roll_back_games();
 
   const DuckDatabase& db_;
-  std::optional<DuckConnection> second_;
-  std::optional<DuckConnection> third_;  // for the second half of a split batch
+  BatchStoreOptions options_;
+  std::vector<DuckConnection> note_connections_;
+  std::vector<AnnotationsTableWriter> note_writers_;  // one per connection
   GamesTableWriter games_;
-  AnnotationsTableWriter notes_;
-  AnnotationsTableWriter second_half_notes_;
+  bool games_open_ = false;      // a games transaction is open
+  size_t games_pending_ = 0;     // games appended in it
   AnnotationRows spare_rows_;
   Status failure_;
 };

@@ -19,21 +19,67 @@ DuckConnection::~DuckConnection() {
   if (connection_ != nullptr) duckdb_disconnect(&connection_);
 }
 
+namespace {
+
+// Runs one statement on a connection; false when DuckDB refuses it (`error` then holds why).
+bool run_on(duckdb_connection connection, const std::string& sql, std::string& error) {
+  duckdb_result result;
+  const bool ok = duckdb_query(connection, sql.c_str(), &result) != DuckDBError;
+  if (!ok) {
+    const char* message = duckdb_result_error(&result);
+    error = message != nullptr ? message : "unknown DuckDB error";
+  }
+  duckdb_destroy_result(&result);
+  return ok;
+}
+
+constexpr const char* kUseAttached = "USE native";
+
+}  // namespace
+
 std::optional<DuckConnection> DuckDatabase::connect_again() const {
   duckdb_connection c = nullptr;
   if (database_ == nullptr || duckdb_connect(database_, &c) == DuckDBError) return std::nullopt;
-  return DuckConnection(c);
+  DuckConnection connection(c);
+  std::string error;
+  if (attached_ && !run_on(c, kUseAttached, error)) return std::nullopt;
+  return connection;
+}
+
+std::optional<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string& path, size_t rows,
+                                                               std::string& error) {
+  std::optional<DuckDatabase> db = open(":memory:", DuckAccess::kReadWrite, error);
+  if (!db) return std::nullopt;
+  // The path as an SQL text literal: each quote doubled.
+  std::string literal = "'";
+  for (char c : path) {
+    if (c == '\'') literal += '\'';
+    literal += c;
+  }
+  literal += '\'';
+  const std::string attach = "ATTACH " + literal + " AS native (ROW_GROUP_SIZE " + std::to_string(rows) +
+                             ", STORAGE_VERSION 'v1.2.0')";
+  if (!run_on(db->connection_, attach, error) || !run_on(db->connection_, kUseAttached, error)) {
+    return std::nullopt;
+  }
+  db->row_group_size_ = rows;
+  db->attached_ = true;
+  return db;
 }
 
 DuckDatabase::DuckDatabase(DuckDatabase&& other) noexcept
     : database_(std::exchange(other.database_, nullptr)),
-      connection_(std::exchange(other.connection_, nullptr)) {}
+      connection_(std::exchange(other.connection_, nullptr)),
+      row_group_size_(other.row_group_size_),
+      attached_(other.attached_) {}
 
 DuckDatabase& DuckDatabase::operator=(DuckDatabase&& other) noexcept {
   if (this != &other) {
     close();
     database_ = std::exchange(other.database_, nullptr);
     connection_ = std::exchange(other.connection_, nullptr);
+    row_group_size_ = other.row_group_size_;
+    attached_ = other.attached_;
   }
   return *this;
 }

@@ -3,6 +3,7 @@
 // data), so the owner hands this object on instead of reopening.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ class DuckDatabase {
   // paths (one beginning "md:"). On failure: nothing, and `error` holds DuckDB's text.
   static std::optional<DuckDatabase> open(const std::string& path, DuckAccess access,
                                           std::string& error);
+  // The same, read-write, for a file whose new tables get row groups of `rows` rows instead
+  // of DuckDB's 122880 (written in the storage format of DuckDB 1.2, which every later
+  // version reads). The file is attached to an in-memory instance and made the default
+  // database of every connection.
+  static std::optional<DuckDatabase> open_with_row_groups(const std::string& path, size_t rows,
+                                                          std::string& error);
+
+  // Rows per row group of the tables this program creates.
+  size_t row_group_size() const { return row_group_size_; }
 
   duckdb_connection connection() const { return connection_; }
   bool is_open() const { return database_ != nullptr; }
@@ -63,6 +73,8 @@ class DuckDatabase {
  private:
   duckdb_database database_ = nullptr;
   duckdb_connection connection_ = nullptr;
+  size_t row_group_size_ = 122880;
+  bool attached_ = false;  // the file is the attached database "native"
 };
 
 }  // namespace tavrik
