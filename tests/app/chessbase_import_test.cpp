@@ -482,5 +482,53 @@ TEST(ChessbaseImport, ATextThatCannotBeWrittenIsReportedAndStillLabelled) {
             "text:text.html[en=Text]");
 }
 
+TEST(ChessbaseImport, OptionalPartsMissingOrEmpty) {
+  TempDir dir;
+  const FixtureDatabase source = sample_database();
+  for (const bool twocb : {false, true}) {
+    SCOPED_TRACE(twocb);
+    test_support::PartFiles parts =
+        twocb ? test_support::twocb_parts(source) : test_support::classic_parts(source);
+    // Only the index and the game file stay; the others are left out, then written empty.
+    test_support::PartFiles required(parts.begin(), parts.begin() + 2);
+    for (const bool empty : {false, true}) {
+      test_support::PartFiles files = required;
+      if (empty) {
+        for (size_t k = 2; k < parts.size(); ++k) files.push_back({parts[k].first, {}});
+        if (!twocb) files.push_back({"cbj", {}});
+      }
+      const std::string folder =
+          dir.file(std::string(twocb ? "twocb" : "classic") + (empty ? "-empty" : ""));
+      const std::string index = test_support::write_loose_parts(folder, "Base", files);
+      const test::RunResult r = import({index, "-o", folder + "/out"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const Database db(folder + "/out");
+      EXPECT_EQ(db.one("SELECT count(*) FROM games WHERE tags IS NULL"), "3");
+      EXPECT_EQ(db.one("SELECT count(*) FROM games WHERE white IS NOT NULL AND tags IS NULL"), "0");
+      EXPECT_EQ(db.one("SELECT count(*) FROM annotations"), "0");
+    }
+  }
+}
+
+TEST(ChessbaseImport, ADamaged2cbaRecordWarnsInPlainText) {
+  FixtureDatabase source;
+  source.game(fixture_game("A", "B", "e2e4 e7e5", 2, {{1, "kept", "", 0}}));
+  test_support::PartFiles parts = test_support::twocb_parts(source);
+  // The same record without its terminator: the items before the end are kept.
+  std::vector<uint8_t> notes(4, 0);
+  const std::vector<uint8_t> record = test_support::twocb::annotation_record(
+      {{0, {test_support::twocb::text_item(false, 0, "kept")}}}, false);
+  notes.insert(notes.end(), record.begin(), record.end());
+  parts[2].second = notes;
+  TempDir dir;
+  const std::string index = test_support::write_loose_parts(dir.str(), "Base", parts);
+  const test::RunResult r = import({index, "-o", dir.file("out"), "--progress"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err,
+              HasSubstr("warning: 2cba record: truncated before the terminator; rest of the record "
+                        "skipped\n{\"type\":\"complete\""));
+  EXPECT_EQ(Database(dir.file("out")).one("SELECT comment FROM annotations"), "kept");
+}
+
 }  // namespace
 }  // namespace tavrik
