@@ -530,5 +530,47 @@ TEST(ChessbaseImport, ADamaged2cbaRecordWarnsInPlainText) {
   EXPECT_EQ(Database(dir.file("out")).one("SELECT comment FROM annotations"), "kept");
 }
 
+TEST(ChessbaseImport, TheSameOnOneAndOnSeveralWorkers) {
+  // Enough records for several blocks: games with notes, dropped games, texts, empty slots.
+  FixtureDatabase source;
+  for (int i = 0; i < 300; ++i) {
+    FixtureGame g = fixture_game("W", "B", i % 3 == 0 ? "e2e4 e7e5 ( c7c5 ) g1f3" : "d2d4 d7d5", 2,
+                                 {{1, "note", "", 1}});
+    g.undecodable = i % 37 == 5;
+    source.game(g);
+    if (i % 50 == 7) source.text(html_text("T", "<html><body>x</body></html>"));
+    if (i % 61 == 3) source.empty_slot();
+  }
+  Forms forms(source);
+  for (const auto& [name, input] : forms.all()) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> outcomes;
+    for (const int workers : {1, 5}) {
+      setenv("TAVRIK_IMPORT_WORKERS", std::to_string(workers).c_str(), 1);
+      const std::string out = forms.dir.file(name + "-" + std::to_string(workers));
+      const test::RunResult r = import({input, "-o", out, "--error-log", out + ".log", "--progress",
+                                        "--batch-size", "16", "--skip", "3"});
+      unsetenv("TAVRIK_IMPORT_WORKERS");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const Database db(out);
+      std::string all = r.err + test::read_file(out + ".log");
+      for (const std::string& row :
+           db.column("SELECT (game_id, white, tags, move_tree, headers)::VARCHAR FROM games "
+                     "ORDER BY game_id")) {
+        all += row + "\n";
+      }
+      for (
+          const std::string& row : db.column(
+              "SELECT (game_id, move_id, comment, nags)::VARCHAR FROM annotations ORDER BY game_id, move_id")) {
+        all += row + "\n";
+      }
+      outcomes.push_back(all);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+    EXPECT_THAT(outcomes[0], HasSubstr("game 3: decode error at cbg_offset "));
+    EXPECT_THAT(outcomes[0], HasSubstr("\"type\":\"progress\""));
+  }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -2,6 +2,11 @@
 // the records selected by --skip and --limit in index order, each game through the game
 // converter and each guiding text into the text folder with its pseudo-game row. The loop
 // does the rest (ids, counters, batches, progress by record position, the error log).
+//
+// Games are converted on the import's decode workers, blocks of records at a time; the
+// records come back in index order, and what depends on the records before (the game
+// numbers of messages and issues, the texts with their file names) is done then, on the
+// thread that hands them to the loop. The result is the same on any number of workers.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,10 @@ struct RecordRange {
   uint64_t end = 0;
 };
 RecordRange select_records(uint64_t count, uint64_t skip, std::optional<uint64_t> limit);
+
+// The sink for the 2CB reader's warning lines: on a decode worker they join the record
+// being converted (so they print in record order with it), elsewhere they print at once.
+void report_reader_warning(const std::string& line);
 
 class ChessbaseRecords final : public RecordSource {
  public:
