@@ -1,5 +1,6 @@
 #include "chessbase/text_decoding.h"
 
+#include <algorithm>
 #include <array>
 
 #include "text/utf8.h"
@@ -160,6 +161,13 @@ std::optional<std::string_view> symbol_for_byte(uint8_t value) {
 }
 
 std::string figurine_pass(std::string_view utf8, CbTextOptions options) {
+  // Most texts are ASCII without a symbol byte: nothing to replace in them.
+  if (std::none_of(utf8.begin(), utf8.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0x80 || kSymbols[b] != nullptr;
+      })) {
+    return std::string(utf8);
+  }
   const SymbolPass pass(utf8, options);
   std::string out;
   out.reserve(utf8.size() + 16);

@@ -94,7 +94,11 @@ void blank_into(std::string_view text, std::string& out) {
 }
 
 bool has_line_break(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  // Not find_first_of: it looks each character up in the set with a call of its own.
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 void collapse_into(std::string_view text, std::string& out) {
