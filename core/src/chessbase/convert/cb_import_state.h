@@ -1,7 +1,8 @@
-// What the ChessBase import loop and the game converter share while a database is read:
-// the rows of the current batch, the issues and standard-error lines waiting to be written,
-// the running counts and the next game id. Owned by the loop; one per import, touched by
-// the thread that commits games in record order.
+// The state games are committed into one after another when a caller keeps its own
+// sequence (commit_chessbase_game, convert_chessbase_game): the rows of the current batch,
+// the issues and standard-error lines waiting to be written, the running counts and the
+// next game id. The import loop, which keeps these itself, takes fill_source_record
+// instead. Touched by one thread, in record order.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct CbImportState {
   // The batch being filled; the loop moves both lists to the writer when it is full.
   std::vector<GameRow> game_rows;
   AnnotationRows annotation_rows;  // each carries its game's game_id
-  uint64_t games = 0;      // games imported (and guiding texts, counted by the loop)
+  uint64_t games = 0;      // games imported (a caller adds its guiding texts)
   uint64_t moves = 0;      // moves played by imported games
   uint64_t errors = 0;     // games dropped for errors
   uint64_t truncated = 0;  // imported games found shorter than the index says
