@@ -59,6 +59,11 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
   if (Status why = db->execute("SET checkpoint_threshold='256MB'"); !why.is_ok()) {
     return internal_failure("Failed to set DuckDB checkpoint_threshold", why.message());
   }
+  // The writer's connections append on their own threads; DuckDB's pool of worker threads
+  // would only add a wake-up to every statement (and spin beside the readers).
+  if (Status why = db->execute("SET threads=1"); !why.is_ok()) {
+    return internal_failure("Failed to set DuckDB threads", why.message());
+  }
   if (Status why = db->execute(games_table_statement()); !why.is_ok()) {
     return internal_failure("Failed to create games table", why.message());
   }

@@ -13,7 +13,7 @@ namespace tavrik {
 // Without `output_dir`: nothing is created, nullopt, `config` untouched. Otherwise creates
 // the folder (with parents), opens "{output_dir}/database.db" (with row groups of 16384
 // rows for the tables it creates), sets memory_limit (every "'"
-// removed from --duckdb-memory-limit) and checkpoint_threshold, creates `games` and
+// removed from --duckdb-memory-limit) and checkpoint_threshold and threads (1), creates `games` and
 // `annotations`, and moves eco_mode, tags and eco_book out of `config` into the setup.
 // Every failure is an internal error with its message; there is no append mode, so a
 // folder that already holds a database fails with "Failed to create games table". Once

@@ -64,6 +64,14 @@ std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks
 BatchStore::BatchStore(const DuckDatabase& db, BatchStoreOptions options) : db_(db), options_(options) {
   options_.annotation_connections = std::max<size_t>(1, options_.annotation_connections);
   options_.least_part_rows = std::max<size_t>(1, options_.least_part_rows);
+  // Connected now, while the first batch is still being read; one that fails is tried
+  // again when a batch needs it.
+  for (size_t i = 0; i < options_.annotation_connections; ++i) {
+    std::optional<DuckConnection> more = db_.connect_again();
+    if (!more) break;
+    note_connections_.push_back(std::move(*more));
+    note_writers_.emplace_back();
+  }
 }
 
 BatchStore::~BatchStore() { roll_back_games(); }
