@@ -15,6 +15,7 @@ namespace tavrik {
 // the file is closed or deleted.
 using FileMapping = io::MemoryMap;
 using io::advise_sequential;
+using io::release_pages_before;
 
 // Size from the file's status (symbolic links followed); 0 when it cannot be read.
 uint64_t file_len(const std::string& path);

@@ -45,6 +45,31 @@ constexpr uint64_t kBlockEntries = 128;
 
 // The games of a SCID database, in index order.
 class ScidRecordSource final : public RecordSource {
+  // Hands the records on, giving back the pages of the game file that the games before
+  // now lie in: games are stored in index order, so the workers, which are ahead of the
+  // loop, read behind them no more (and a base stored otherwise only reads some again).
+  class GameFilePages final : public RecordSink {
+   public:
+    GameFilePages(RecordSink& loop, const ScidRecordSource& source) : loop_(loop), source_(source) {}
+    bool take(SourceRecord& record) override {
+      if (record.position % kReleaseEvery == 0) {
+        const uint64_t offset = source_.entries_[record.position].game_offset;
+        if (offset > released_ + kReleaseBytes) {
+          release_pages_before(source_.game_file_, static_cast<size_t>(offset));
+          released_ = offset;
+        }
+      }
+      return loop_.take(record);
+    }
+
+   private:
+    static constexpr uint64_t kReleaseEvery = 1024;
+    static constexpr uint64_t kReleaseBytes = uint64_t{8} << 20;
+    RecordSink& loop_;
+    const ScidRecordSource& source_;
+    uint64_t released_ = 0;
+  };
+
  public:
   ScidRecordSource(std::string index_path, bool is_scid4) : index_path_(std::move(index_path)), is_scid4_(is_scid4) {}
 
@@ -88,9 +113,10 @@ class ScidRecordSource final : public RecordSource {
   }
 
   // The workers decode ranges of index entries; the loop takes the games back in order.
-  Status read(RecordSink& sink) override {
+  Status read(RecordSink& loop) override {
     const size_t workers = import_workers();
     ScidBlocks blocks(workers, 4 * workers + 4);
+    GameFilePages sink(loop, *this);
     return blocks.run(
         [this](ScidBlocks::Cutter& cutter) {
           for (uint64_t at = selection_.start; at < selection_.end; at += kBlockEntries) {

@@ -187,6 +187,16 @@ void advise_sequential(const MemoryMap& map) {
   ::madvise(reinterpret_cast<void*>(aligned), span, MADV_SEQUENTIAL);
 }
 
+void release_pages_before(const MemoryMap& map, size_t end) {
+  if (map.data() == nullptr || end == 0) return;
+  if (end > map.size()) end = map.size();
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  if (page == 0) return;
+  const auto start = reinterpret_cast<uintptr_t>(map.data());  // page-aligned: mmap returned it
+  const uintptr_t stop = (start + end) - (start + end) % page;
+  if (stop > start) ::madvise(reinterpret_cast<void*>(start), stop - start, MADV_DONTNEED);
+}
+
 SysResult<std::vector<std::string>> list_folder(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return {{}, errno};

@@ -124,6 +124,10 @@ SysResult<MemoryMap> map_read_only(int fd);
 // Tells the system the map will be read from start to end; a failure is ignored.
 void advise_sequential(const MemoryMap& map);
 
+// Gives back the pages that lie wholly before byte `end` (they count against the process's
+// memory no longer; touched again they are read from the file again); a failure is ignored.
+void release_pages_before(const MemoryMap& map, size_t end);
+
 // The names in a folder, without "." and "..", in the order the system gives them.
 SysResult<std::vector<std::string>> list_folder(const std::string& path);
 
