@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "chessbase/convert/game_issues.h"
@@ -38,29 +40,43 @@ bool is_truncated(uint32_t plies, uint8_t recorded_moves, const chess::Board& st
   return int64_t{plies} < least;
 }
 
-// The comment after a move: its texts, then its commands.
-std::optional<std::string> move_comment(const MoveAnnotation& entry) {
-  std::string commands = entry.commands.empty() ? std::string() : render_commands(entry.commands);
+// The comment after a move: its texts, then its commands. A view of the model's text, or of
+// `scratch` when the two had to be joined.
+std::optional<std::string_view> move_comment(const MoveAnnotation& entry, std::string& scratch) {
   const bool has_text = entry.comment && !entry.comment->empty();
-  if (has_text && !commands.empty()) return *entry.comment + ' ' + commands;
-  if (has_text) return *entry.comment;
-  if (!commands.empty()) return commands;
-  return std::nullopt;
+  std::string commands = entry.commands.empty() ? std::string() : render_commands(entry.commands);
+  if (commands.empty()) {
+    if (has_text) return std::string_view(*entry.comment);
+    return std::nullopt;
+  }
+  if (has_text) {
+    scratch.assign(*entry.comment);
+    scratch += ' ';
+    scratch += commands;
+  } else {
+    scratch = std::move(commands);
+  }
+  return std::string_view(scratch);
 }
 
-// The move's own NAGs, then those waiting from the start of the game that it lacks.
-std::optional<std::vector<uint8_t>> move_nags(const MoveAnnotation* entry,
-                                              std::optional<std::vector<uint8_t>>& pending) {
-  std::optional<std::vector<uint8_t>> nags;
+using NagList = std::optional<std::span<const uint8_t>>;
+
+// The move's own NAGs, then those waiting from the start of the game that it lacks; the
+// waiting ones are used up. A view of the model's list, or of `scratch` when merged.
+NagList move_nags(const MoveAnnotation* entry, NagList& pending, std::vector<uint8_t>& scratch) {
+  NagList nags;
   if (entry && entry->nags) {
-    nags = *entry->nags;
+    const std::vector<uint8_t>& own = *entry->nags;
     if (pending) {
+      scratch.assign(own.begin(), own.end());
       for (uint8_t n : *pending)
-        if (std::find(entry->nags->begin(), entry->nags->end(), n) == entry->nags->end())
-          nags->push_back(n);
+        if (std::find(own.begin(), own.end(), n) == own.end()) scratch.push_back(n);
+      nags = std::span<const uint8_t>(scratch);
+    } else {
+      nags = std::span<const uint8_t>(own);
     }
   } else {
-    nags = std::move(pending);
+    nags = pending;
   }
   pending.reset();
   return nags;
@@ -69,7 +85,7 @@ std::optional<std::vector<uint8_t>> move_nags(const MoveAnnotation* entry,
 // Replays the moves with their annotations. False when the builder refuses a move.
 bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotations* annotations,
             uint64_t& moves) {
-  std::optional<std::vector<uint8_t>> pending_nags;
+  NagList pending_nags;
   if (annotations) {
     const auto start = annotations->by_move.find(0);
     if (start != annotations->by_move.end()) {
@@ -77,9 +93,11 @@ bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotati
       if (a.starting_comment) builder.add_starting_comment(*a.starting_comment);
       if (a.comment) builder.add_starting_comment(*a.comment);
       if (!a.commands.empty()) builder.add_starting_comment(render_commands(a.commands));
-      pending_nags = a.nags;
+      if (a.nags) pending_nags = std::span<const uint8_t>(*a.nags);
     }
   }
+  std::string comment_scratch;
+  std::vector<uint8_t> nag_scratch;
   for (const DecodedMove& m : decoded.moves) {
     switch (m.tag) {
       case DecodedMoveTag::begin_variation: builder.begin_variation(); continue;
@@ -98,9 +116,10 @@ bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotati
     } else {
       builder.play_null_move();
     }
-    std::optional<std::string> comment = entry ? move_comment(*entry) : std::nullopt;
-    std::optional<std::vector<uint8_t>> nags = move_nags(entry, pending_nags);
-    if (comment || nags) builder.set_annotation(std::move(comment), std::nullopt, std::move(nags));
+    const std::optional<std::string_view> comment =
+        entry ? move_comment(*entry, comment_scratch) : std::nullopt;
+    const NagList nags = move_nags(entry, pending_nags, nag_scratch);
+    if (comment || nags) builder.set_annotation(comment, std::nullopt, nags);
   }
   return true;
 }
