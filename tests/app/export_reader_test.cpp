@@ -105,12 +105,14 @@ TEST(ExportReader, WindowsSkipGapsAndGuidingTexts) {
 TEST(ExportReader, GamesComeInIdOrderWithinAWindow) {
   TempDir dir;
   make_database(dir.file("database.db"), {"INSERT INTO games (game_id) VALUES (5), (3), (9), (1), (4)"});
-  const ReadBack back = read_all(dir.file("database.db"), 4);
+  // Windows of 8 go out in parts of 2: [1, 3), [3, 5), [5, 7), [7, 9) (empty), then [9, 11).
+  const ReadBack back = read_all(dir.file("database.db"), 8);
   ASSERT_TRUE(back.error.is_ok());
-  ASSERT_EQ(back.batches.size(), 3u);
-  EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1, 3, 4}));
-  EXPECT_EQ(ids(back.batches[1]), (std::vector<int32_t>{5}));
-  EXPECT_EQ(ids(back.batches[2]), (std::vector<int32_t>{9}));
+  ASSERT_EQ(back.batches.size(), 4u);
+  EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1}));
+  EXPECT_EQ(ids(back.batches[1]), (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(ids(back.batches[2]), (std::vector<int32_t>{5}));
+  EXPECT_EQ(ids(back.batches[3]), (std::vector<int32_t>{9}));
 }
 
 TEST(ExportReader, ColumnValuesAndConversions) {
@@ -294,12 +296,30 @@ TEST(ExportReader, TheFirstFailingWindowDecides) {
   make_database(fixed.file("database.db"),
                 {"INSERT INTO games (game_id) SELECT range FROM range(1, 101)",
                  "UPDATE games SET event = 'throw' WHERE game_id = 80"});
-  std::vector<int32_t> before_78;
-  for (int32_t id = 1; id < 78; ++id) before_78.push_back(id);  // the window of 80 opens at 78
+  // The window of 80 opens at 78 and goes out in parts of 2: the part of 80 opens at 80.
+  std::vector<int32_t> before_80;
+  for (int32_t id = 1; id < 80; ++id) before_80.push_back(id);
   for (unsigned readers : {1u, 3u, 4u}) {
     const ReadBack back = read_all(fixed.file("database.db"), 7, readers);
     EXPECT_TRUE(is_formatting_failure(back.error)) << back.error.message();
-    EXPECT_EQ(sent(back), before_78) << readers;
+    EXPECT_EQ(sent(back), before_80) << readers;
+  }
+
+  TempDir notes;
+  make_database(notes.file("database.db"),
+                {games_table_statement(),
+                 "CREATE TABLE annotations (game_id INTEGER, move_id BIGINT, comment VARCHAR, "
+                 "starting_comment VARCHAR, nags UTINYINT[])",
+                 "INSERT INTO games (game_id) SELECT range FROM range(1, 101)",
+                 "INSERT INTO annotations (game_id, move_id, comment) VALUES (20, 0, 'fine'), (60, 5000000000, 'x')"},
+                false);
+  // The window of 60 opens at 57, its part at 59.
+  std::vector<int32_t> before_59;
+  for (int32_t id = 1; id < 59; ++id) before_59.push_back(id);
+  for (unsigned readers : {1u, 3u, 4u}) {
+    const ReadBack back = read_all(notes.file("database.db"), 7, readers);
+    EXPECT_EQ(back.error.message(), "Conversion Error: value 5000000000 of column move_id is out of range");
+    EXPECT_EQ(sent(back), before_59) << readers;
   }
 }
 

@@ -20,9 +20,12 @@ struct ReaderSlot {
   Status status;
 };
 
-// The window's games, formatted; a formatter that throws or loses games is an internal
-// failure.
-Status format_window(std::vector<ExportGame>& games, SliceFormatter formatter, ExportBatch& batch) {
+constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+
+int64_t saturating_add(int64_t a, int64_t b) { return a > kI64Max - b ? kI64Max : a + b; }
+
+// The games, formatted; a formatter that throws or loses games is an internal failure.
+Status format_games(std::span<const ExportGame> games, SliceFormatter formatter, ExportBatch& batch) {
   try {
     batch.games = formatter(games);
   } catch (...) {
@@ -34,21 +37,35 @@ Status format_window(std::vector<ExportGame>& games, SliceFormatter formatter, E
   return Status::ok();
 }
 
-// Reads and formats windows first, first + step, ... and sends each batch, empty ones
-// too, so that the receiving side can take them back in window order.
+// Reads windows first, first + step, ...: the games of the whole window at once (a query
+// per window costs about as much whatever its width), their annotations, formatting and
+// sending in EXPORT_WINDOW_PARTS parts (the annotation rows are most of the memory). Every
+// part is sent, empty ones too, so that the receiving side can take them back in order.
 Status read_windows(GameWindowReader& reader, const std::vector<int64_t>& starts, size_t first, size_t step,
                     int64_t window, SliceFormatter formatter, ExportChannel::Sender& sender) {
-  constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+  const int64_t part = std::max<int64_t>(1, window / EXPORT_WINDOW_PARTS + (window % EXPORT_WINDOW_PARTS != 0));
   std::vector<ExportGame> games;
   for (size_t k = first; k < starts.size(); k += step) {
     const int64_t lo = starts[k];
-    const int64_t hi = lo > kI64Max - window ? kI64Max : lo + window;
+    const int64_t hi = saturating_add(lo, window);
     games.clear();
-    if (Status err = reader.read(lo, hi, games); !err.is_ok()) return err;
-    ExportBatch batch;
-    if (Status err = format_window(games, formatter, batch); !err.is_ok()) return err;
-    games.clear();  // freed before a wait for room
-    if (Status err = send_to_pgn_writer(sender, std::move(batch)); !err.is_ok()) return err;
+    if (Status err = reader.read_games(lo, hi, games); !err.is_ok()) return err;
+    size_t at = 0;
+    for (int64_t p = 0; p < EXPORT_WINDOW_PARTS; ++p) {
+      const int64_t from = std::min(saturating_add(lo, p * part), hi);
+      const int64_t to = p + 1 == EXPORT_WINDOW_PARTS ? hi : std::min(saturating_add(from, part), hi);
+      size_t end = at;
+      while (end < games.size() && games[end].game_id < to) ++end;
+      const std::span<ExportGame> slice = std::span<ExportGame>(games).subspan(at, end - at);
+      ExportBatch batch;
+      if (from < to) {
+        if (Status err = reader.read_annotations(from, to, slice); !err.is_ok()) return err;
+      }
+      if (Status err = format_games(slice, formatter, batch); !err.is_ok()) return err;
+      for (ExportGame& game : slice) game = ExportGame{};  // freed before a wait for room
+      if (Status err = send_to_pgn_writer(sender, std::move(batch)); !err.is_ok()) return err;
+      at = end;
+    }
   }
   return Status::ok();
 }
@@ -91,7 +108,8 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
   workers.reserve(count);
   Status failure;
   for (size_t r = 0; r < count && failure.is_ok(); ++r) {
-    auto [to_main, from_reader] = ExportChannel::make();
+    // Room for a whole window's parts: the next reader's window is read meanwhile.
+    auto [to_main, from_reader] = make_channel<ExportBatch>(EXPORT_WINDOW_PARTS);
     from_readers.push_back(std::move(from_reader));
     // The thread's sending end goes with its body, so the main thread sees the end of
     // the channel however the body stops.
@@ -107,17 +125,18 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
     workers.push_back(std::move(*worker));
   }
 
-  // Windows come back in order: window k from reader k % count. A reader whose channel
-  // ends early has stopped at that window.
+  // Windows come back in order: the parts of window k from reader k % count. A reader
+  // whose channel ends early has stopped at that window.
   std::optional<size_t> stopped;
-  for (size_t k = 0; k < starts.size() && failure.is_ok(); ++k) {
-    std::optional<ExportBatch> batch = from_readers[k % count].receive();
-    if (!batch) {
-      stopped = k % count;
-      break;
+  for (size_t k = 0; k < starts.size() && failure.is_ok() && !stopped; ++k) {
+    for (int64_t p = 0; p < EXPORT_WINDOW_PARTS && failure.is_ok(); ++p) {
+      std::optional<ExportBatch> batch = from_readers[k % count].receive();
+      if (!batch) {
+        stopped = k % count;
+        break;
+      }
+      if (!batch->game_ids.empty()) failure = send_to_pgn_writer(sender, std::move(*batch));
     }
-    if (batch->game_ids.empty()) continue;
-    failure = send_to_pgn_writer(sender, std::move(*batch));
   }
   // Readers still waiting to send see the end; then every one is joined.
   for (ExportChannel::Receiver& receiver : from_readers) receiver.close();

@@ -14,10 +14,12 @@
 
 namespace tavrik {
 
-// Small windows keep the rows in flight few and let writing start at once; the readers
-// are also the formatting threads, so there are as many as there are CPUs, up to a cap
-// that bounds the windows in flight.
-inline constexpr int64_t EXPORT_ID_WINDOW = 250;
+// Small windows keep the rows in flight few and let writing start at once; the games of a
+// window are read at once, their annotation rows (most of the memory) in parts. The
+// readers are also the formatting threads, so there are as many as there are CPUs, up to
+// a cap that bounds the rows in flight.
+inline constexpr int64_t EXPORT_ID_WINDOW = 500;
+inline constexpr int64_t EXPORT_WINDOW_PARTS = 4;
 inline constexpr unsigned EXPORT_MAX_READERS = 6;
 
 inline constexpr const char* PGN_FORMATTING_PANICKED = "PGN formatting thread panicked";
@@ -26,8 +28,9 @@ inline constexpr const char* PGN_FORMATTING_PANICKED = "PGN formatting thread pa
 // give one FormattedGame per game.
 using SliceFormatter = std::vector<FormattedGame> (*)(std::span<const ExportGame>);
 
-// Sends every non-empty window's games, formatted, in id order; waits while the channel is
-// full. `readers` threads (at least 1, at most one per window) take the windows in turn.
+// Sends every game, formatted, in id order, a batch per non-empty part of a window; waits
+// while the channel is full. `readers` threads (at least 1, at most one per window) take
+// the windows in turn.
 // Ok when all ids are read; else the failure of the first window that failed, all windows
 // before it sent: DuckDB's error or a conversion error (input errors), PGN_FORMATTING_PANICKED
 // (an internal error) when the formatter failed, "PGN writer stopped" when the sink no

@@ -37,7 +37,7 @@ constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
 
-Status read_annotations(DuckStatement& statement, int64_t lo, int64_t hi, WindowAnnotations& window) {
+Status fetch_annotations(DuckStatement& statement, int64_t lo, int64_t hi, WindowAnnotations& window) {
   DuckResult result;
   if (Status err = statement.execute(result, lo, hi); !err.is_ok()) return err;
   std::string error;
@@ -79,8 +79,8 @@ std::optional<T> narrow(const std::optional<int64_t>& v) {
   return static_cast<T>(*v);
 }
 
-Status read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_t lo, int64_t hi,
-                  WindowAnnotations& window, std::vector<ExportGame>& games) {
+Status fetch_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_t lo, int64_t hi,
+                  std::vector<ExportGame>& games) {
   DuckResult result;
   if (Status err = statement.execute(result, lo, hi); !err.is_ok()) return err;
   std::string error;
@@ -120,14 +120,6 @@ Status read_games(DuckStatement& statement, const std::vector<idx_t>& at, int64_
       c[14].u16_list(r, g.moves);
       g.starting_fen = c[15].text(r);
       g.headers = c[16].text_map(r);
-      // Rows sharing an id (no key forbids it) each get the annotations; they come in
-      // id order, so only the last of a run has to copy.
-      if (!games.empty() && games.back().game_id == g.game_id) {
-        g.annotations = games.back().annotations;
-      } else if (auto it = window.find(g.game_id); it != window.end()) {
-        g.annotations = ExportAnnotations(std::move(it->second));
-        window.erase(it);
-      }
       games.push_back(std::move(g));
     }
   }
@@ -151,10 +143,30 @@ Result<GameWindowReader> GameWindowReader::prepare(duckdb_connection connection)
 GameWindowReader::GameWindowReader(DuckStatement annotations, DuckStatement games)
     : annotations_(std::move(annotations)), games_(std::move(games)), positions_(read_positions()) {}
 
+Status GameWindowReader::read_games(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
+  return fetch_games(games_, positions_, lo, hi, games);
+}
+
+Status GameWindowReader::read_annotations(int64_t lo, int64_t hi, std::span<ExportGame> games) {
+  WindowAnnotations window;
+  if (Status err = fetch_annotations(annotations_, lo, hi, window); !err.is_ok()) return err;
+  for (size_t i = 0; i < games.size(); ++i) {
+    // Rows sharing an id (no key forbids it) each get the annotations; they come in id
+    // order, so each copies the one before.
+    if (i > 0 && games[i - 1].game_id == games[i].game_id) {
+      games[i].annotations = games[i - 1].annotations;
+    } else if (auto it = window.find(games[i].game_id); it != window.end()) {
+      games[i].annotations = ExportAnnotations(std::move(it->second));
+      window.erase(it);
+    }
+  }
+  return Status::ok();
+}
+
 Status GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& games) {
-  WindowAnnotations window_annotations;
-  if (Status err = read_annotations(annotations_, lo, hi, window_annotations); !err.is_ok()) return err;
-  return read_games(games_, positions_, lo, hi, window_annotations, games);
+  const size_t first = games.size();
+  if (Status err = read_games(lo, hi, games); !err.is_ok()) return err;
+  return read_annotations(lo, hi, std::span<ExportGame>(games).subspan(first));
 }
 
 Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, int64_t width) {

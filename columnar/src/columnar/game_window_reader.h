@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/status.h"
@@ -22,8 +23,12 @@ class GameWindowReader {
   // one query at a time). A failure holds DuckDB's error.
   static Result<GameWindowReader> prepare(duckdb_connection connection);
 
-  // Appends the real games with lo <= game_id < hi, each with its annotations. A failure
-  // holds DuckDB's error or a conversion error.
+  // Each failure holds DuckDB's error or a conversion error.
+  // Appends the real games with lo <= game_id < hi, in id order, without annotations.
+  Status read_games(int64_t lo, int64_t hi, std::vector<ExportGame>& games);
+  // Gives `games` (in id order, all within [lo, hi)) their annotation rows.
+  Status read_annotations(int64_t lo, int64_t hi, std::span<ExportGame> games);
+  // Both: appends the real games of [lo, hi) with their annotations.
   Status read(int64_t lo, int64_t hi, std::vector<ExportGame>& games);
 
  private:
