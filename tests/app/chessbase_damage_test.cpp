@@ -1,6 +1,7 @@
 // Damaged ChessBase databases never crash the import: seeded cuts, flipped and inserted
 // bytes in the parts of a loose database or in an archive, run through the binary. The
-// import may refuse the input (status 1) or its revision (2), never anything else.
+// import may refuse the input (status 1) or its revision (2), never anything else, and a
+// sanitizer build never reports a fault.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +118,9 @@ TEST_P(ChessbaseDamage, NeverCrashes) {
       EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2)
           << what << ": status " << r.status << " signal " << r.signal << "\n"
           << r.err;
+      // A sanitizer's report ends the run with status 1 too.
+      EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << "\n" << r.err;
+      EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << what << "\n" << r.err;
     }
   }
 }
