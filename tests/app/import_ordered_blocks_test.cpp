@@ -149,7 +149,7 @@ TEST(OrderedBlocks, ACutterWaitingForInputIsLeftWhenTheSinkStops) {
     (void)wait.receive();  // input that stays silent until the test ends it
     return Status::ok();
   };
-  EXPECT_TRUE(blocks.run(waits, numbering(), sink, true).is_ok());
+  EXPECT_TRUE(blocks.run(waits, numbering(), sink, [] { return true; }).is_ok());
   EXPECT_EQ(sink.seen.size(), 3u);
   EXPECT_FALSE(blocks.joined());
   (void)release.send(1);  // the destructor now joins the cutter

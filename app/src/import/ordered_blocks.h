@@ -94,11 +94,13 @@ class OrderedBlocks {
   // (ok at its end, or the cutter's failure to read), or an internal error naming a thread
   // that failed.
   //
-  // `cutter_may_wait`: the cutter reads an input that can stay silent (a pipe). When the
+  // `cutter_may_wait`, asked once the sink has stopped: whether the cutter can be waiting
+  // in a read of an input that stays silent (a pipe) instead of ending by itself. When the
   // sink stops early the threads are then told to stop but not waited for, and joined()
   // says false: the owner must then let this object go unreleased (the threads use it until
   // they end, the cutter perhaps only with the process).
-  Status run(const CutFn& cut, const MakeDecoderFn& make_decoder, RecordSink& sink, bool cutter_may_wait = false) {
+  Status run(const CutFn& cut, const MakeDecoderFn& make_decoder, RecordSink& sink,
+             const std::function<bool()>& cutter_may_wait = {}) {
     if (Status started = start(cut, make_decoder); !started.is_ok()) {
       close();
       (void)join_all();
@@ -106,7 +108,7 @@ class OrderedBlocks {
     }
     Status result = sequence(sink);
     close();
-    if (sink_stopped_ && cutter_may_wait && !cutter_done_.load()) {
+    if (sink_stopped_ && cutter_may_wait && !cutter_done_.load() && cutter_may_wait()) {
       joined_ = false;
       return result;
     }

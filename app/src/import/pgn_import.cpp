@@ -149,6 +149,17 @@ void decode_pgn_block(PgnGameRecords& records, PgnBlocks::Block& block) {
   block.count = text.count;
 }
 
+// Hands the records on, counting them.
+struct CountingSink final : RecordSink {
+  explicit CountingSink(RecordSink& loop) : loop(loop) {}
+  bool take(SourceRecord& record) override {
+    ++taken;
+    return loop.take(record);
+  }
+  RecordSink& loop;
+  uint64_t taken = 0;
+};
+
 // The games of a PGN input: a reader thread splits the input into games with the one game
 // splitter and gathers them into blocks, the workers build each game, and the loop takes
 // them back in input order.
@@ -175,18 +186,22 @@ class PgnRecordSource final : public RecordSource {
     return 0;
   }
 
-  Status read(RecordSink& sink) override {
+  Status read(RecordSink& loop) override {
     const size_t workers = import_workers();
     const size_t pool = 4 * workers + 4;
     state_->block_bytes = block_text_budget(pool);
     blocks_ = std::make_unique<PgnBlocks>(workers, pool);
+    CountingSink sink(loop);
     Status status = blocks_->run(
         [state = state_](PgnBlocks::Cutter& cutter) { return cut_pgn_blocks(*state, cutter); },
         [] {
           auto records = std::make_shared<PgnGameRecords>();
           return [records](PgnBlocks::Block& block) { decode_pgn_block(*records, block); };
         },
-        sink, state_->may_wait);
+        sink, [this, &sink] {
+          // At the limit the reader stops by itself; otherwise it may wait for input.
+          return state_->may_wait && !(state_->options.limit && sink.taken >= *state_->options.limit);
+        });
     // The reader thread took the interrupts; a signal from now on is this thread's.
     take_import_interrupts();
     return status;
