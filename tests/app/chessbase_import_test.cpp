@@ -329,6 +329,15 @@ TEST(ChessbaseImport, WithoutAnOutputNothingIsWrittenAndEverythingCounted) {
     const test::RunResult r = import({input, "--progress"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("{\"type\":\"complete\",\"games\":5,\"moves\":4,"));
+    // An archive is still unpacked, its last progress line at its whole size.
+    if (input.ends_with("v")) {
+      const std::string head = "{\"type\":\"decompress\",\"bytes_read\":";
+      const size_t last = r.err.rfind(head);
+      ASSERT_NE(last, std::string::npos) << r.err;
+      const std::string rest = r.err.substr(last + head.size());
+      const std::string done = rest.substr(0, rest.find(','));
+      EXPECT_EQ(rest.substr(0, rest.find('\n')), done + ",\"bytes_total\":" + done + "}");
+    }
   }
   EXPECT_EQ(fs::directory_iterator(forms.dir.path()) == fs::directory_iterator(), false);
   for (const auto& e : fs::recursive_directory_iterator(forms.dir.path())) {
