@@ -19,20 +19,18 @@ using test::Rows;
 using test::TempDir;
 using test::Child;
 
-// Games commit in groups of batches holding more than a row group (16384 games): three
-// batches of this size, so the six batches below see group commits while the import runs.
-constexpr int kBatch = 6000;
+constexpr int kBatch = 400;
 
-// Games whose every ply carries a comment, so that storing a batch's annotations (twelve
-// rows a game) takes longer than its games. `count` games from game 1.
+// Games whose every ply carries a long comment, so that storing a batch's annotations takes
+// longer than its games. `count` games from game 1.
 std::string games(int count) {
   static const char* const kPlies[] = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7",
                                        "Re1", "b5", "Bb3", "d6", "c3", "O-O", "h3", "Nb8", "d4", "Nbd7"};
-  const std::string comment(24, 'c');
+  const std::string comment(400, 'c');
   std::string out;
   for (int g = 0; g < count; ++g) {
     out += "[Event \"Game " + std::to_string(g + 1) + "\"]\n[Result \"*\"]\n\n";
-    for (int p = 0; p < 12; ++p) {
+    for (int p = 0; p < 20; ++p) {
       if (p % 2 == 0) out += std::to_string(p / 2 + 1) + ". ";
       out += std::string(kPlies[p]) + " {" + std::to_string(g) + " " + comment + "} ";
     }
@@ -62,7 +60,9 @@ void expect_whole_games(const std::filesystem::path& db, const std::map<std::str
     ASSERT_NE(it, full.end()) << "game " << game;
     EXPECT_EQ(count, it->second) << "game " << game;
   }
-  EXPECT_EQ(stored.size() % kBatch, 0u) << stored.size();  // whole batches only
+  // Whole batches only (games commit in groups of whole batches; the group commits
+  // themselves are cut off in BatchStore's crash test, this input is too small for one).
+  EXPECT_EQ(stored.size() % kBatch, 0u) << stored.size();
 }
 
 class ImportInterruption : public testing::Test {
@@ -73,9 +73,9 @@ class ImportInterruption : public testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
     full_ = annotations_per_game(dir_.path() / "full" / "database.db");
     ASSERT_EQ(full_.size(), size_t{kBatches * kBatch + 1});
-    ASSERT_EQ(full_.begin()->second, "12");
+    ASSERT_EQ(full_.begin()->second, "20");
   }
-  static constexpr int kBatches = 8;
+  static constexpr int kBatches = 6;
   TempDir dir_;
   std::string input_ = games(kBatches * kBatch + 1);
   std::map<std::string, std::string> full_;

@@ -43,6 +43,7 @@ TEST(BatchStoreSplit, AppendsALargeBatchInPartsInRowOrder) {
   BatchStoreOptions options;
   options.annotation_connections = 3;
   options.least_part_rows = 1000;
+  options.row_group_rows = 1000;
   {
     BatchStore store(*db, options);
     for (int batch = 0; batch < 2; ++batch) {

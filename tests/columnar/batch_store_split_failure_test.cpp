@@ -18,6 +18,7 @@ TEST(BatchStoreSplit, AFailureInAnyPartIsReported) {
   BatchStoreOptions options;
   options.annotation_connections = 3;
   options.least_part_rows = 1000;
+  options.row_group_rows = 1001;
   for (const size_t bad : {size_t{0}, n / 2, n - 1}) {  // in the first, middle and last part
     test::TempDir dir;
     std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));

@@ -131,6 +131,7 @@ TEST(BatchStore, ACrashLeavesWholeGroupsOfGamesWithAllTheirAnnotations) {
       options.games_commit_rows = 250;  // groups of three batches
       options.annotation_connections = 2;
       options.least_part_rows = 100;
+      options.row_group_rows = 100;
       BatchStore store(*db, options);
       std::vector<GameRow> games;
       AnnotationRows notes;

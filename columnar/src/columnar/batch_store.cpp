@@ -64,6 +64,7 @@ std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks
 BatchStore::BatchStore(const DuckDatabase& db, BatchStoreOptions options) : db_(db), options_(options) {
   options_.annotation_connections = std::max<size_t>(1, options_.annotation_connections);
   options_.least_part_rows = std::max<size_t>(1, options_.least_part_rows);
+  options_.row_group_rows = std::max<size_t>(1, options_.row_group_rows);
   // Connected now, while the first batch is still being read; one that fails is tried
   // again when a batch needs it.
   for (size_t i = 0; i < options_.annotation_connections; ++i) {
@@ -106,8 +107,11 @@ Status BatchStore::store_annotations(const AnnotationRows& rows) {
     note_connections_.push_back(std::move(*more));
     note_writers_.emplace_back();
   }
-  const size_t n = std::min(parts, note_connections_.size());
-  if (n == 1) return note_writers_[0].append(note_connections_[0].get(), rows);
+  // Parts of whole row groups, the last one taking the rest.
+  const size_t groups = (rows.size() + options_.row_group_rows - 1) / options_.row_group_rows;
+  const size_t n = std::min({parts, note_connections_.size(), groups});
+  if (n <= 1) return note_writers_[0].append(note_connections_[0].get(), rows);
+  const size_t part_rows = (groups + n - 1) / n * options_.row_group_rows;
 
   for (size_t i = 0; i < n; ++i) {
     if (Status why = run(note_connections_[i].get(), "BEGIN TRANSACTION"); !why.is_ok()) {
@@ -117,8 +121,8 @@ Status BatchStore::store_annotations(const AnnotationRows& rows) {
   }
   std::vector<std::function<Status()>> tasks;
   for (size_t i = 0; i < n; ++i) {
-    const size_t first = rows.size() * i / n;
-    const size_t end = rows.size() * (i + 1) / n;
+    const size_t first = std::min(rows.size(), part_rows * i);
+    const size_t end = i + 1 == n ? rows.size() : std::min(rows.size(), part_rows * (i + 1));
     tasks.emplace_back([this, &rows, i, first, end] {
       return note_writers_[i].append(note_connections_[i].get(), rows, first, end);
     });

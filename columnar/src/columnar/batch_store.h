@@ -27,6 +27,9 @@ struct BatchStoreOptions {
   size_t annotation_connections = 4;
   // A part holds at least this many rows: fewer than a row group would go to the log.
   size_t least_part_rows = 2 * 122880;
+  // Every part but the last holds whole row groups of this many rows: a part's commit
+  // leaves its last row group part-filled, which takes room of its own in the file.
+  size_t row_group_rows = 122880;
   // The games commit once their open transaction holds more than this many.
   size_t games_commit_rows = 122880;
 
@@ -34,7 +37,11 @@ struct BatchStoreOptions {
   static BatchStoreOptions for_row_groups(size_t rows) {
     BatchStoreOptions options;
     options.least_part_rows = 2 * rows;
-    options.games_commit_rows = rows;
+    options.row_group_rows = rows;
+    // Each commit leaves a part-filled row group behind: fewer, larger ones keep the file
+    // small (with 16384-row groups a commit per row group made games-only files twice as
+    // large).
+    options.games_commit_rows = 4 * rows;
     return options;
   }
 };
