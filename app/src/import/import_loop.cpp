@@ -105,9 +105,14 @@ class ImportSequencer final : public RecordSink {
     if (batch_.game_rows.size() >= config_.batch_size ||
         (batch_bytes_ + batch_bytes(batch_.annotation_rows) >= kBatchByteBudget &&
          !batch_.game_rows.empty())) {
+      const size_t rows = batch_.annotation_rows.size();
+      const size_t bytes = batch_.annotation_rows.bytes();
       hand_off_batch(writer_, std::move(batch_));
       batch_ = take_spare_batch(writer_);
       batch_bytes_ = 0;
+      // The next batch will hold about as much: room for it now spares growing it step by
+      // step, each step a copy.
+      if (batch_.annotation_rows.capacity() < rows) batch_.annotation_rows.reserve(rows, bytes);
     }
     return true;
   }
