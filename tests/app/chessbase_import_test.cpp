@@ -581,5 +581,19 @@ TEST(ChessbaseImport, TheSameOnOneAndOnSeveralWorkers) {
   }
 }
 
+TEST(ChessbaseImport, TheErrorLogNeverNamesAPartOfTheInput) {
+  Forms forms(numbered_games(2));
+  const std::string moves = forms.dir.file("classic/Base.cbg");
+  const std::string names = forms.dir.file("twocb/Base.2lid");
+  const std::vector<uint8_t> kept = test::read_bytes(moves);
+  for (const auto& [input, part] : std::vector<std::pair<std::string, std::string>>{
+           {forms.paths.classic, moves}, {forms.paths.twocb, names}}) {
+    const test::RunResult r = import({input, "--error-log", part});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "error: --error-log must not name the input file " + part + "\n");
+  }
+  EXPECT_EQ(test::read_bytes(moves), kept);
+}
+
 }  // namespace
 }  // namespace tavrik

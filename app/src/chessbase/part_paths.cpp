@@ -27,6 +27,22 @@ PartPathFn part_path_in_temp_dir(std::string folder) {
   };
 }
 
+std::vector<std::string> loose_part_paths(const std::string& input) {
+  static constexpr const char* kClassic[] = {"cbh", "cbg", "cbp", "cbt", "cba",
+                                             "cbc", "cbj", "cbs", "cbe"};
+  static constexpr const char* kTwoCb[] = {"2cbh", "2cbg", "2cba", "2lid"};
+  std::vector<std::string> paths;
+  const CbInputKind kind = chessbase_input_kind(input);
+  if (is_archive(kind)) return paths;
+  const PartPathFn part = part_path_beside_index(input);
+  if (kind == CbInputKind::twocb_loose) {
+    for (const char* ext : kTwoCb) paths.push_back(part(ext));
+  } else {
+    for (const char* ext : kClassic) paths.push_back(part(ext));
+  }
+  return paths;
+}
+
 void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
 }

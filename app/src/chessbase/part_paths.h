@@ -28,6 +28,10 @@ PartPathFn part_path_beside_index(std::string index_path);
 // <folder>/<extension>.
 PartPathFn part_path_in_temp_dir(std::string folder);
 
+// Every part a loose database may have, beside its index (the index itself included);
+// none for an archive.
+std::vector<std::string> loose_part_paths(const std::string& input);
+
 // Deletes <folder>/<name> for each name; failures are ignored.
 void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names);
 

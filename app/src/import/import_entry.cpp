@@ -9,6 +9,7 @@
 
 #include "action_drivers.h"
 #include "chessbase/chessbase_import.h"
+#include "chessbase/part_paths.h"
 #include "eco/build_eco_index.h"
 #include "eco/openings_json.h"
 #include "fs/file_access.h"
@@ -53,6 +54,9 @@ Status refuse_error_log_over_other_files(const ImportConfig& config, const std::
     const bool v4 = reader == ImportReader::kScid4;
     inputs.push_back(scid_companion_path(*input, v4 ? "sn4" : "sn5"));
     inputs.push_back(scid_companion_path(*input, v4 ? "sg4" : "sg5"));
+  }
+  if (reader == ImportReader::kChessbase) {
+    for (std::string& part : chessbase::loose_part_paths(*input)) inputs.push_back(std::move(part));
   }
   for (const std::string& in : inputs) {
     if (same_file(log, in)) return Status::usage_error("error: --error-log must not name the input file " + in);
