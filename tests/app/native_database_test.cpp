@@ -74,6 +74,25 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
   EXPECT_EQ(query_one(c, "SELECT count(*) FROM annotations"), "0");
 }
 
+// The folder's name goes into an SQL text literal when the file is attached: a quote in it
+// stays part of the name. The tables get 16384-row row groups; statements run on one thread.
+TEST(NativeDatabase, AQuoteInTheFolderNameStaysInThePathAndTablesGetSmallRowGroups) {
+  TempDir dir;
+  ImportConfig config = config_for(dir.str() + "/it's' AS x (READ_ONLY) --");
+  std::optional<WriterSetup> setup = open_or_exit(config);
+  ASSERT_TRUE(setup.has_value());
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "it's' AS x (READ_ONLY) --" / "database.db"));
+  const auto c = setup->connection.connection();
+  EXPECT_EQ(query_one(c, "SELECT current_setting('threads')"), "1");
+  ASSERT_TRUE(setup->connection.execute("INSERT INTO annotations SELECT i, i, NULL, NULL, NULL FROM range(40000) t(i)").is_ok());
+  ASSERT_TRUE(setup->connection.execute("CHECKPOINT").is_ok());
+  EXPECT_EQ(query_one(c, "SELECT count(DISTINCT row_group_id) FROM pragma_storage_info('annotations')"), "3");
+  // Another connection sees the same database.
+  std::optional<DuckConnection> other = setup->connection.connect_again();
+  ASSERT_TRUE(other);
+  EXPECT_EQ(query_one(other->get(), "SELECT count(*) FROM annotations"), "40000");
+}
+
 TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
   TempDir dir;
   ImportConfig config = config_for(dir.str());
