@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "book/book_input.h"
-#include "book/eval_dump.h"
+#include "book_input/book_input.h"
+#include "book_input/eval_dump.h"
 #include "chess/board.h"
 #include "polyglot/polyglot.h"
 
@@ -133,18 +133,18 @@ int scan(const char* dump_path, const char* keys_path, size_t threads) {
   for (unsigned long long k; keys >> k;) wanted.insert(k);
   const auto t0 = std::chrono::steady_clock::now();
   auto opened = open_book_input(dump_path, threads);
-  if (auto* err = std::get_if<IoError>(&opened)) {
-    std::fprintf(stderr, "cannot open %s: %s\n", dump_path, err->message.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "cannot open %s: %s\n", dump_path, opened.status().message().c_str());
     return 1;
   }
   std::atomic<uint64_t> counter{0};
-  auto r = load_eval_map(*std::get<std::unique_ptr<BookInput>>(opened), wanted, threads, counter);
+  auto r = load_eval_map(**opened, wanted, threads, counter);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (auto* err = std::get_if<IoError>(&r)) {
-    std::fprintf(stderr, "cannot read %s: %s\n", dump_path, err->message.c_str());
+  if (!r) {
+    std::fprintf(stderr, "cannot read %s: %s\n", dump_path, r.status().message().c_str());
     return 1;
   }
-  const EvalLoad& load = std::get<EvalLoad>(r);
+  const EvalLoad& load = *r;
   std::printf("lines %llu  matched %llu  fail %llu  records %zu  %.3f s  %.0f lines/s\n",
               static_cast<unsigned long long>(load.dump_lines),
               static_cast<unsigned long long>(load.matched_lines),

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "book/book_chunk_reader.h"
-#include "book/book_input_size.h"
+#include "book_input/book_input_size.h"
 #include "book/book_pass.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
@@ -40,8 +40,8 @@ BookCounts parallel(const std::string& path, size_t threads, uint32_t bits, size
   s.min_count = min_count;
   s.sketch_bits = bits;
   auto r = build_book_parallel(path, threads, s);
-  EXPECT_TRUE(std::holds_alternative<BookCounts>(r)) << std::get<IoError>(r).message;
-  return std::move(std::get<BookCounts>(r));
+  EXPECT_TRUE(r.is_ok()) << r.status().message();
+  return std::move(r).value();
 }
 
 class BookBuildCorpus : public ::testing::Test {
@@ -150,14 +150,14 @@ TEST(BookBuild, InputErrorsAreReturned) {
   BookSettings s;
   s.sketch_bits = 16;
   auto missing = build_book_parallel(dir.file("none.pgn"), 2, s);
-  ASSERT_TRUE(std::holds_alternative<IoError>(missing));
-  EXPECT_EQ(std::get<IoError>(missing).message, "No such file or directory");
+  ASSERT_EQ(missing.status().code(), StatusCode::input_error);
+  EXPECT_EQ(missing.status().message(), "No such file or directory");
 
   const std::string games = book_test::make_corpus(50, 3);
   test::write_file(dir.file("t.pgn.zst"), book_test::pzstd_file({games}) + "\x50\x2A\x4D\x18\x04");
   auto cut = build_book_parallel(dir.file("t.pgn.zst"), 4, s);
-  ASSERT_TRUE(std::holds_alternative<IoError>(cut));
-  EXPECT_EQ(std::get<IoError>(cut).message, "truncated pzstd frame header");
+  ASSERT_EQ(cut.status().code(), StatusCode::input_error);
+  EXPECT_EQ(cut.status().message(), "truncated pzstd frame header");
 }
 
 struct Chunks {
@@ -282,30 +282,26 @@ class ThrowingInput final : public BookInput {
   void consume(size_t) override {}
 };
 
-TEST(BookPassDeathTest, AFailedReaderOrWorkerIsAnInternalFailure) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        run_book_pass<int>(std::make_unique<ThrowingInput>(), 2, ChunkReaderConfig{}, BookFilterSettings{},
-                           [](const BookGame&, int&) {});
-      },
-      ::testing::ExitedWithCode(101), "reader thread panicked");
+// A failed thread comes back as an internal error once every thread has ended.
+TEST(BookPass, AFailedReaderOrWorkerIsAnInternalFailure) {
+  const auto reader = run_book_pass<int>(std::make_unique<ThrowingInput>(), 2, ChunkReaderConfig{},
+                                         BookFilterSettings{}, [](const BookGame&, int&) {});
+  EXPECT_EQ(reader.status().code(), StatusCode::internal_error);
+  EXPECT_EQ(reader.status().message(), "reader thread panicked");
 
   TempDir dir("book-pass");
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "[Event \"Rated\"]\n\n1. e4 *\n\n";
   test::write_file(dir.file("x.pgn"), text);
   const std::string path = dir.file("x.pgn");
-  EXPECT_EXIT(
-      {
-        ChunkReaderConfig config;
-        config.chunk_size = 100;
-        run_book_pass<int>(book_test::open_or_null(path, 1), 3, config, BookFilterSettings{},
-                           [](const BookGame&, int& seen) {
-                             if (++seen == 10) throw std::runtime_error("worker failure");
-                           });
-      },
-      ::testing::ExitedWithCode(101), "worker thread panicked");
+  ChunkReaderConfig config;
+  config.chunk_size = 100;
+  const auto worker = run_book_pass<int>(book_test::open_or_null(path, 1), 3, config, BookFilterSettings{},
+                                         [](const BookGame&, int& seen) {
+                                           if (++seen == 10) throw std::runtime_error("worker failure");
+                                         });
+  EXPECT_EQ(worker.status().code(), StatusCode::internal_error);
+  EXPECT_EQ(worker.status().message(), "worker thread panicked");
 }
 
 }  // namespace
@@ -316,14 +312,14 @@ namespace {
 
 TEST(BookBuild, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
   if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir("book-build");
   test::write_file(dir.file("g.pgn"), book_test::make_corpus(5, 1));
   BookSettings s;
   s.sketch_bits = 16;
   for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {
-    EXPECT_EXIT(build_book_parallel(dir.file("g.pgn"), workers, s), ::testing::ExitedWithCode(101),
-                "^failed to spawn thread\n$");
+    const Result<BookCounts> r = build_book_parallel(dir.file("g.pgn"), workers, s);
+    EXPECT_EQ(r.status().code(), StatusCode::internal_error);
+    EXPECT_EQ(r.status().message(), "failed to spawn thread");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitizer_build.h"
+
 #include <filesystem>
 #include <string>
 
@@ -127,6 +129,15 @@ TEST_F(MakeBook, AnUnwritableBookIsAnInternalFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("no/such/dir/b.bin"));
   EXPECT_EXIT(run_make_book(o), ::testing::ExitedWithCode(101), "write book: No such file or directory");
+}
+
+// Failures below the command come back to it as statuses; it alone ends the run.
+TEST_F(MakeBook, AThreadThatCannotStartEndsTheRunAtTheCommand) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("t.bin"));
+  o.threads = uint64_t{1} << 50;
+  EXPECT_EXIT(run_make_book(o), ::testing::ExitedWithCode(101), "^failed to spawn thread\n$");
 }
 
 TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {

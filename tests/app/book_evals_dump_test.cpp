@@ -6,7 +6,7 @@
 #include <limits>
 #include <thread>
 
-#include "book/eval_dump.h"
+#include "book_input/eval_dump.h"
 #include "book_evals_support.h"
 #include "book_test_util.h"
 #include "support/sanitizer_build.h"
@@ -257,8 +257,8 @@ TEST(EvalDumpLoad, DeeperWinsAnywhereEarlierWinsTies) {
       StringInput in(text, 300);
       std::atomic<uint64_t> counter{0};
       auto r = load_eval_map(in, wanted, workers, counter, chunk);
-      ASSERT_TRUE(std::holds_alternative<EvalLoad>(r));
-      const EvalLoad& load = std::get<EvalLoad>(r);
+      ASSERT_TRUE(r.is_ok());
+      const EvalLoad& load = *r;
       EXPECT_EQ(load.dump_lines, 124u);
       EXPECT_EQ(load.matched_lines, 4u);
       EXPECT_EQ(load.parse_fail, 0u);
@@ -273,8 +273,8 @@ TEST(EvalDumpLoad, ReadErrorIsReturned) {
   StringInput in(line(kS0, "[]") + "\n", 4, true);
   std::atomic<uint64_t> counter{0};
   auto r = load_eval_map(in, want({kS0}), 2, counter, 16);
-  ASSERT_TRUE(std::holds_alternative<IoError>(r));
-  EXPECT_EQ(std::get<IoError>(r).message, "Input/output error");
+  ASSERT_EQ(r.status().code(), StatusCode::input_error);
+  EXPECT_EQ(r.status().message(), "Input/output error");
 }
 
 TEST(EvalDumpLoad, HandMadeDumpSameInEveryChunking) {
@@ -286,8 +286,8 @@ TEST(EvalDumpLoad, HandMadeDumpSameInEveryChunking) {
     StringInput in(text, 77);
     std::atomic<uint64_t> counter{0};
     auto r = load_eval_map(in, wanted, 4, counter, chunk);
-    ASSERT_TRUE(std::holds_alternative<EvalLoad>(r));
-    EvalLoad load = std::get<EvalLoad>(std::move(r));
+    ASSERT_TRUE(r.is_ok());
+    EvalLoad load = std::move(r).value();
     EXPECT_EQ(load.dump_lines, 18u);
     // 1.e4 and the start position twice; bad lines fail whether wanted or not when the
     // check fails before the position is known, else only when wanted.
@@ -307,12 +307,12 @@ namespace {
 
 TEST(EvalDumpLoad, AWorkerCountBeyondMemoryFailsLikeAnUnstartableThread) {
   if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const size_t workers : {std::numeric_limits<size_t>::max(), size_t{1} << 50}) {
     StringInput in("", 4);
     std::atomic<uint64_t> counter{0};
-    EXPECT_EXIT(load_eval_map(in, want({}), workers, counter, 16), ::testing::ExitedWithCode(101),
-                "^failed to spawn thread\n$");
+    const Result<EvalLoad> r = load_eval_map(in, want({}), workers, counter, 16);
+    EXPECT_EQ(r.status().code(), StatusCode::internal_error);
+    EXPECT_EQ(r.status().message(), "failed to spawn thread");
   }
 }
 

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "book/book_evals.h"
-#include "book/eval_dump.h"
+#include "book_input/eval_dump.h"
 #include "book_evals_support.h"
 #include "book_test_util.h"
 
@@ -124,10 +124,10 @@ FilterRun run_filter(const std::string& dump_path, size_t workers, int64_t min_g
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(kBook), child_index_of(kBook), *dump, min_gap,
                                 max_after_cp, workers, log, counter);
-  EXPECT_TRUE(std::holds_alternative<EvalFilterResult>(r));
+  EXPECT_TRUE(r.is_ok());
   EXPECT_FALSE(log.file) << "the filter closes the log";
   FilterRun run;
-  if (auto* res = std::get_if<EvalFilterResult>(&r)) run.result = *res;
+  if (r) run.result = *r;
   run.log = test::read_file(log_path);
   run.counter = counter.load();
   return run;
@@ -193,8 +193,8 @@ TEST(BookEvalsFilter, WithoutLogFileTheResultIsTheSame) {
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(kBook), child_index_of(kBook), *dump, 200, -50, 2, log,
                                 counter);
-  ASSERT_TRUE(std::holds_alternative<EvalFilterResult>(r));
-  const auto& res = std::get<EvalFilterResult>(r);
+  ASSERT_TRUE(r.is_ok());
+  const auto& res = *r;
   EXPECT_EQ(res.cut, 5u);
   EXPECT_EQ(res.entries.size(), 13u);
   EXPECT_EQ(res.stats.debug_records, 0u);  // nothing offered without a file
@@ -207,8 +207,8 @@ TEST(BookEvalsFilter, NoEntriesStillReadsTheWholeDump) {
   ErrorLog log;
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals({}, ChildIndex{}, *dump, 200, -50, 2, log, counter);
-  ASSERT_TRUE(std::holds_alternative<EvalFilterResult>(r));
-  const auto& res = std::get<EvalFilterResult>(r);
+  ASSERT_TRUE(r.is_ok());
+  const auto& res = *r;
   EXPECT_TRUE(res.entries.empty());
   EXPECT_EQ(res.cut, 0u);
   EXPECT_EQ(res.unpriced, 0u);
@@ -232,7 +232,7 @@ TEST(BookEvalsFilter, BrokenDumpIsReturnedAndWritesNoRecords) {
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(kBook), child_index_of(kBook), *dump, 200, -50, 2, log,
                                 counter);
-  ASSERT_TRUE(std::holds_alternative<IoError>(r));
+  ASSERT_EQ(r.status().code(), StatusCode::input_error);
   log.file.reset();
   EXPECT_EQ(test::read_file(log_path), "");
 }
@@ -259,7 +259,7 @@ TEST(BookEvalsFilter, ExtremeScoresSaturate) {
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(book), child_index_of(book), *dump, 200, -50, 1, log,
                                 counter);
-  ASSERT_TRUE(std::holds_alternative<EvalFilterResult>(r));
+  ASSERT_TRUE(r.is_ok());
   const std::string text = test::read_file(log_path);
   const std::string max = "9223372036854775807", min = "-9223372036854775808";
   auto line_of = [&](const std::string& fen, const std::string& move) {
@@ -280,7 +280,7 @@ TEST(BookEvalsFilter, ExtremeScoresSaturate) {
             std::string::npos);
   EXPECT_NE(line_of(kS0, "g2g4").find("{\"after_cp\":" + max + ",\"cdepth\":null,\"gap\":0"),
             std::string::npos);
-  EXPECT_EQ(std::get<EvalFilterResult>(r).cut, 2u);  // e7e5, e2e4
+  EXPECT_EQ(r->cut, 2u);  // e7e5, e2e4
 }
 
 TEST(BookEvalsFilter, ShareNumberFormat) {
@@ -406,7 +406,7 @@ TEST(BookEvalsStep, FiltersInPlaceAndReportsDumpErrors) {
   o.evals = dump;
   o.debug_log = dir.file("log/d.jsonl");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(apply_evals_filter(o, 2, child_index_of(book), entries), 0);
+  EXPECT_TRUE(apply_evals_filter(o, 2, child_index_of(book), entries).is_ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "{\"filtered\":true,\"cut\":1,\"kept\":2,\"unpriced\":1}\n");
   EXPECT_EQ(entries, entries_of({{s0, "e2e4", 65535}, {s0, "d2d4", 20000}}));
   const std::string log = test::read_file(dir.file("log/d.jsonl"));
@@ -414,10 +414,9 @@ TEST(BookEvalsStep, FiltersInPlaceAndReportsDumpErrors) {
   EXPECT_NE(log.find("\"debug_records\":4,"), std::string::npos) << log;
 
   o.evals = dir.file("gone.jsonl");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(apply_evals_filter(o, 2, child_index_of(book), entries), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error scanning --evals dump " + dir.file("gone.jsonl") + ": No such file or directory\n");
+  const Status gone = apply_evals_filter(o, 2, child_index_of(book), entries);
+  EXPECT_EQ(gone.exit_status(), 1);
+  EXPECT_EQ(gone.message(), "Error scanning --evals dump " + dir.file("gone.jsonl") + ": No such file or directory");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "polyglot/book_entry.h"
 #include "book/book_pair_map.h"
-#include "book/eval_dump.h"
+#include "book_input/eval_dump.h"
 #include "chess/board.h"
 #include "polyglot/polyglot.h"
 

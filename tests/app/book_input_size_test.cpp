@@ -1,4 +1,4 @@
-#include "book/book_input_size.h"
+#include "book_input/book_input_size.h"
 
 #include <gtest/gtest.h>
 #include <zstd.h>

@@ -1,4 +1,4 @@
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 
 #include <gtest/gtest.h>
 

@@ -37,8 +37,11 @@ struct Captured {
 template <typename F>
 Captured captured(F&& f) {
   testing::internal::CaptureStderr();
-  const int status = f();
-  return Captured{status, testing::internal::GetCapturedStderr()};
+  const Status status = f();
+  // What the command layer prints of it: the message of a status that has one.
+  std::string err = testing::internal::GetCapturedStderr();
+  if (!status.message().empty()) err += status.message() + "\n";
+  return Captured{status.exit_status(), err};
 }
 
 BookEntry entry(uint64_t key, uint16_t move, uint16_t weight) { return BookEntry{key, move, weight}; }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -75,11 +75,11 @@ inline ReadAll read_all(BookInput& in, size_t step = 1000) {
 inline std::unique_ptr<BookInput> open_or_null(const std::string& path, size_t workers,
                                                IoError* error = nullptr) {
   auto r = open_book_input(path, workers);
-  if (auto* e = std::get_if<IoError>(&r)) {
-    if (error) *error = *e;
+  if (!r) {
+    if (error) *error = IoError{IoErrorKind::kOther, r.status().message()};
     return nullptr;
   }
-  return std::move(std::get<std::unique_ptr<BookInput>>(r));
+  return std::move(*r);
 }
 
 }  // namespace tavrik::book_test

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "base/status.h"
 #include "book/book_pair_map.h"
-#include "book/io_error.h"
 
 namespace tavrik {
 
@@ -32,9 +31,9 @@ struct BookCounts {
   uint64_t accepted_games = 0;
 };
 
-// Reads `path` twice. The input error when it cannot be opened or read in either pass; a
-// failed thread ends the run as an internal failure.
-std::variant<BookCounts, IoError> build_book_parallel(const std::string& path, size_t worker_count,
-                                                      const BookSettings& settings);
+// Reads `path` twice. An input error (its message the reason alone) when it cannot be
+// opened or read in either pass; an internal error when a thread cannot be started or
+// fails, or the sketch cannot be had.
+Result<BookCounts> build_book_parallel(const std::string& path, size_t worker_count, const BookSettings& settings);
 
 }  // namespace tavrik

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book_input.h"
-#include "book/io_error.h"
+#include "book_input/book_input.h"
+#include "book_input/io_error.h"
 #include "io/byte_buffer.h"
 
 namespace tavrik {

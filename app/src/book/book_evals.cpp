@@ -14,8 +14,8 @@
 
 #include <simdjson.h>
 
-#include "book/eval_dump.h"
-#include "book/eval_score.h"
+#include "book_input/eval_dump.h"
+#include "book_input/eval_score.h"
 #include "fs/same_file.h"
 #include "output/line_output.h"
 #include "polyglot/polyglot.h"
@@ -215,7 +215,7 @@ std::string gap_record_line(const GapRow& row) {
       .text();
 }
 
-std::variant<EvalFilterResult, IoError> filter_book_by_evals(
+Result<EvalFilterResult> filter_book_by_evals(
     const std::vector<BookEntry>& entries_in, const ChildIndex& child_index, BookInput& dump,
     int64_t min_gap, int64_t max_after_cp, size_t worker_count, ErrorLog& debug_log,
     std::atomic<uint64_t>& dump_lines) {
@@ -229,9 +229,11 @@ std::variant<EvalFilterResult, IoError> filter_book_by_evals(
   for (const BookEntry& e : entries)
     if (const uint64_t* child = child_index.find(e.key, e.move)) wanted.insert(*child);
 
-  auto loaded = load_eval_map(dump, wanted, worker_count, dump_lines);
-  if (auto* err = std::get_if<IoError>(&loaded)) return *err;
-  EvalLoad& load = std::get<EvalLoad>(loaded);
+  auto loaded = load_eval_map(dump, wanted, worker_count, dump_lines, kEvalChunkSize, [](uint64_t lines) {
+    print_stderr_line(JsonLine().add("records", lines).text());
+  });
+  if (!loaded) return loaded.status();
+  EvalLoad& load = *loaded;
   const EvalMap& evals = load.map;
 
   EvalFilterResult result;
@@ -340,24 +342,23 @@ int refuse_debug_log_over_other_files(const MakeBookOptions& o) {
   return 2;
 }
 
-int apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const ChildIndex& child_index,
-                       std::vector<BookEntry>& entries) {
+Status apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const ChildIndex& child_index,
+                          std::vector<BookEntry>& entries) {
   ErrorLog log = open_debug_log(o.debug_log, o.debug_log_limit);
   write_evals_source(log, *o.evals);
+  // An input error is the dump's; anything else is handed on as it is.
+  auto scanning = [&](const Status& failed) {
+    if (failed.code() != StatusCode::input_error) return failed;
+    return Status::input_error("Error scanning --evals dump " + *o.evals + ": " + failed.message());
+  };
   auto opened = open_book_input(*o.evals, worker_count);
-  if (auto* err = std::get_if<IoError>(&opened)) {
-    print_stderr_line("Error scanning --evals dump " + *o.evals + ": " + err->message);
-    return 1;
-  }
-  BookInput& dump = *std::get<std::unique_ptr<BookInput>>(opened);
+  if (!opened) return scanning(opened.status());
+  BookInput& dump = **opened;
   std::atomic<uint64_t> dump_lines{0};
   auto filtered = filter_book_by_evals(entries, child_index, dump, o.min_gap, o.max_after_cp,
                                        worker_count, log, dump_lines);
-  if (auto* err = std::get_if<IoError>(&filtered)) {
-    print_stderr_line("Error scanning --evals dump " + *o.evals + ": " + err->message);
-    return 1;
-  }
-  EvalFilterResult& r = std::get<EvalFilterResult>(filtered);
+  if (!filtered) return scanning(filtered.status());
+  EvalFilterResult& r = *filtered;
   print_stderr_line(JsonLine()
                         .add("filtered", true)
                         .add("cut", r.cut)
@@ -365,7 +366,7 @@ int apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const Chil
                         .add("unpriced", r.unpriced)
                         .text());
   entries = std::move(r.entries);
-  return 0;
+  return Status::ok();
 }
 
 }  // namespace tavrik

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "base/status.h"
 #include "polyglot/book_entry.h"
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "book/book_pair_map.h"
-#include "book/io_error.h"
+#include "book_input/io_error.h"
 #include "book/make_book_command.h"
 #include "native/error_log.h"
 
@@ -61,8 +61,10 @@ struct EvalFilterResult {
 // `entries` sorted by key then move. A move is cut when it is at least `min_gap` worse
 // than the best book move of its position and leaves the mover at or below
 // `max_after_cp`; unpriced moves stay. With a file in `debug_log`, writes the gap records
-// (capped) and the summary, then closes the file. The dump's error when it cannot be read.
-std::variant<EvalFilterResult, IoError> filter_book_by_evals(
+// (capped) and the summary, then closes the file. Prints a progress line every 50,000,000
+// dump lines. An input error (the dump's) when it cannot be read; an internal error when a
+// thread cannot be started or fails.
+Result<EvalFilterResult> filter_book_by_evals(
     const std::vector<BookEntry>& entries, const ChildIndex& child_index, BookInput& dump,
     int64_t min_gap, int64_t max_after_cp, size_t worker_count, ErrorLog& debug_log,
     std::atomic<uint64_t>& dump_lines);
@@ -82,9 +84,9 @@ void write_evals_source(ErrorLog& log, const std::string& evals_path);
 int refuse_debug_log_over_other_files(const MakeBookOptions& options);
 
 // The --evals step of the normal build: opens the debug log and the dump, filters
-// `entries` in place and prints the "filtered" line. 0, or 1 after printing
-// "Error scanning --evals dump {path}: {reason}".
-int apply_evals_filter(const MakeBookOptions& options, size_t worker_count,
+// `entries` in place and prints the "filtered" line. Ok; the input error "Error scanning
+// --evals dump {path}: {reason}" (not printed yet); an internal error.
+Status apply_evals_filter(const MakeBookOptions& options, size_t worker_count,
                        const ChildIndex& child_index, std::vector<BookEntry>& entries);
 
 // The debug-log line of one row, without its line feed.

@@ -1,6 +1,6 @@
 #include "book/book_game_reader.h"
 
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 
 namespace tavrik {
 namespace {

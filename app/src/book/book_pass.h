@@ -8,28 +8,29 @@
 #include <memory>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/channel.h"
+#include "base/status.h"
 #include "book/book_chunk_reader.h"
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "book/book_visitors.h"
 #include "book/book_game_reader.h"
-#include "book/reader_and_workers.h"
+#include "book_input/reader_and_workers.h"
 
 namespace tavrik {
 
 // visit(const BookGame&, State&) runs on the workers, each with its own State. The
-// workers' states in start order, or the read error once every thread has ended.
+// workers' states in start order, or once every thread has ended the read error (an input
+// error) or a failed thread (an internal error).
 template <typename State, typename Visit>
-std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInput> input, size_t workers,
+Result<std::vector<State>> run_book_pass(std::unique_ptr<BookInput> input, size_t workers,
                                                         const ChunkReaderConfig& config, const BookFilterSettings& filter,
                                                         Visit&& visit) {
   workers = workers == 0 ? 1 : workers;
   // The per-worker slots come first; nothing runs yet when they cannot be had.
   std::vector<State> states;
-  reserve_thread_slots(states, workers);
+  if (Status s = reserve_thread_slots(states, workers); !s) return s;
   auto [tx, rx] = make_channel<GameChunk>(2 * workers);
 
   // Closing the sending end lets the workers finish; dropping the input stops a pzstd
@@ -40,7 +41,7 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
     tx.close();
     input.reset();
   };
-  run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<GameChunk>& chunks) {
+  Status ran = run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<GameChunk>& chunks) {
     BookGameReader games(filter.min_elo, filter.min_base_seconds);
     while (auto chunk = chunks.receive()) {
       games.read_chunk(
@@ -52,7 +53,8 @@ std::variant<std::vector<State>, IoError> run_book_pass(std::unique_ptr<BookInpu
           chunk->input_start);
     }
   });
-  if (error) return *error;
+  if (!ran) return ran;
+  if (error) return input_status(*error);
   return states;
 }
 

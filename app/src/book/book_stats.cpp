@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <variant>
 
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "book/book_select.h"
 #include "book/book_tree.h"
 #include "output/line_output.h"
@@ -48,27 +47,29 @@ class WatchedInput final : public BookInput {
   bool ended_ = false;
 };
 
-// Opens `input` and counts at most `limit` games of it into a fresh tree; on failure
-// prints "Error reading ..." and gives nothing.
-std::optional<BookTree> count_input(const std::string& input, size_t worker_count,
-                                    std::optional<uint64_t> limit, const BookStudySettings& s) {
+// Opens `input` and counts at most `limit` games of it into a fresh tree. When it cannot be
+// read, prints "Error reading ..." and gives an input error without message; an internal
+// failure comes back unprinted.
+Result<BookTree> count_input(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
+                             const BookStudySettings& s) {
   auto opened = open_book_input(input, worker_count);
-  if (auto* err = std::get_if<IoError>(&opened)) {
-    print_stderr_line("Error reading " + input + ": " + err->message);
-    return std::nullopt;
+  if (!opened) {
+    if (opened.status().code() != StatusCode::input_error) return opened.status();
+    print_stderr_line("Error reading " + input + ": " + opened.status().message());
+    return Status::input_error("");
   }
-  WatchedInput watched(*std::get<std::unique_ptr<BookInput>>(opened));
+  WatchedInput watched(**opened);
   BookTree tree = new_book_tree(s.min_elo, s.min_base_seconds, s.max_ply);
   read_pgn_stream(watched, tree, limit);
   if (watched.error()) {
     print_stderr_line("Error reading " + input + ": " + watched.error()->message);
-    return std::nullopt;
+    return Status::input_error("");
   }
   // Short of the limit and of the end: the only other way the reader stops is a line
   // over its size bound.
   if (!watched.ended() && !(limit && tree.games_read >= *limit)) {
     print_stderr_line("Error reading " + input + ": line larger than 1 GiB");
-    return std::nullopt;
+    return Status::input_error("");
   }
   return tree;
 }
@@ -164,10 +165,10 @@ std::string checkpoint_line(uint64_t games, uint64_t accepted, uint64_t entries,
          " maxTV=" + fixed4(max_tv);
 }
 
-int run_book_stats(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
-                   const BookStudySettings& s, bool evals_given) {
-  std::optional<BookTree> tree = count_input(input, worker_count, limit, s);
-  if (!tree) return 1;
+Status run_book_stats(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
+                      const BookStudySettings& s, bool evals_given) {
+  Result<BookTree> tree = count_input(input, worker_count, limit, s);
+  if (!tree) return tree.status();
   const auto entries = select_book_entries(tree->move_counts, s.min_count, s.min_share);
   print_stderr_line(JsonLine()
                         .add("accepted_games", tree->accepted_games)
@@ -181,15 +182,15 @@ int run_book_stats(const std::string& input, size_t worker_count, std::optional<
   for (const auto& [ply, count] : ply_histogram(tree->positions)) {
     print_stderr_line("ply " + std::to_string(ply) + ": " + std::to_string(count));
   }
-  return 0;
+  return Status::ok();
 }
 
-int run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
-                          const BookStudySettings& s, bool evals_given) {
+Status run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
+                             const BookStudySettings& s, bool evals_given) {
   // Every checkpoint would read no game, and none would ever reach the end.
   if (every == 0) {
     print_stderr_line("make-book: --converge must be at least 1");
-    return 2;
+    return Status::usage_error("");
   }
   if (evals_given) {
     print_stderr_line(
@@ -199,8 +200,8 @@ int run_convergence_study(const std::string& input, uint64_t every, size_t worke
   MoveShares previous_shares;
   for (uint64_t k = 1;; ++k) {
     const uint64_t limit = saturating_mul(k, every);
-    std::optional<BookTree> tree = count_input(input, worker_count, limit, s);
-    if (!tree) return 1;
+    Result<BookTree> tree = count_input(input, worker_count, limit, s);
+    if (!tree) return tree.status();
     std::vector<BookEntry> current = select_book_entries(tree->move_counts, s.min_count, s.min_share);
     MoveShares current_shares = move_distributions(current);
     print_stderr_line(checkpoint_line(limit, tree->accepted_games, current.size(),
@@ -208,7 +209,7 @@ int run_convergence_study(const std::string& input, uint64_t every, size_t worke
                                       max_total_variation(previous_shares, current_shares)));
     if (tree->games_read < limit) {
       print_stderr_line("reached end of input at " + std::to_string(tree->games_read) + " games");
-      return 0;
+      return Status::ok();
     }
     previous = std::move(current);
     previous_shares = std::move(current_shares);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/status.h"
 #include "polyglot/book_entry.h"
 
 namespace tavrik {
@@ -25,16 +26,19 @@ struct BookStudySettings {
 };
 
 // Prints the summary line, then (when `evals_given`) the warning that --evals is ignored,
-// then one "ply {}: {}" line per ply. 0, or 1 after "Error reading {input}: {reason}"
-// when the input cannot be opened or fails while it is read.
-int run_book_stats(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
-                   const BookStudySettings& settings, bool evals_given);
+// then one "ply {}: {}" line per ply. Ok; an input error without message after "Error
+// reading {input}: {reason}" when the input cannot be opened or fails while it is read; an
+// internal error, not printed, when a thread cannot be started.
+Status run_book_stats(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
+                      const BookStudySettings& settings, bool evals_given);
 
 // Prints (when `evals_given`) the warning that --evals is ignored, then one checkpoint
-// line every `every` games until the input runs out, then the end-of-input line. 0; 1
-// after "Error reading ..." (earlier checkpoint lines stay); 2 when `every` is 0.
-int run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
-                          const BookStudySettings& settings, bool evals_given);
+// line every `every` games until the input runs out, then the end-of-input line. Ok; an
+// input error without message after "Error reading ..." (earlier checkpoint lines stay); a
+// usage error without message after its line when `every` is 0; an internal error, not
+// printed, when a thread cannot be started.
+Status run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
+                             const BookStudySettings& settings, bool evals_given);
 
 // (ply, positions first counted at that ply), by ply.
 std::vector<std::pair<uint16_t, uint32_t>> ply_histogram(

@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "book/book_pair_map.h"
 #include "book/book_game_reader.h"
 

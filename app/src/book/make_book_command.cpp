@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <string>
-#include <variant>
 
 #include "book/book_build.h"
 #include "book/book_evals.h"
-#include "book/book_input_size.h"
+#include "book_input/book_input_size.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
@@ -25,6 +24,19 @@ size_t book_worker_count(uint64_t threads) {
   const long n = ::sysconf(_SC_NPROCESSORS_CONF);
   return n > 1 ? static_cast<size_t>(n) : 1;
 }
+
+namespace {
+
+// The end of a mode: 0 when it succeeded; otherwise its exit status, after its message when
+// it has one (a mode prints its own input errors). An internal failure ends the process.
+int finish(const Status& status) {
+  if (status.is_ok()) return 0;
+  if (status.code() == StatusCode::internal_error) exit_on_failure(status);
+  if (!status.message().empty()) print_stderr_line(status.message());
+  return status.exit_status();
+}
+
+}  // namespace
 
 int run_make_book(const MakeBookOptions& o) {
   const size_t workers = book_worker_count(o.threads);
@@ -46,8 +58,8 @@ int run_make_book(const MakeBookOptions& o) {
   }
 
   const BookStudySettings study{o.min_elo, o.min_base_seconds, o.max_ply, o.min_count, o.min_share};
-  if (o.converge) return run_convergence_study(o.input, *o.converge, workers, study, o.evals.has_value());
-  if (o.stats) return run_book_stats(o.input, workers, o.limit, study, o.evals.has_value());
+  if (o.converge) return finish(run_convergence_study(o.input, *o.converge, workers, study, o.evals.has_value()));
+  if (o.stats) return finish(run_book_stats(o.input, workers, o.limit, study, o.evals.has_value()));
 
   BookSettings settings;
   settings.limit = o.limit;
@@ -59,12 +71,14 @@ int run_make_book(const MakeBookOptions& o) {
   settings.min_count = o.min_count;
   settings.sketch_bits = sketch_bits_for(o.limit, o.max_ply, book_input_ply_bound(o.input));
 
-  auto built = build_book_parallel(o.input, workers, settings);
-  if (auto* err = std::get_if<IoError>(&built)) {
-    print_stderr_line("Error reading " + o.input + ": " + err->message);
-    return 1;
+  Result<BookCounts> built = build_book_parallel(o.input, workers, settings);
+  if (!built) {
+    if (built.status().code() == StatusCode::input_error) {
+      return finish(Status::input_error("Error reading " + o.input + ": " + built.status().message()));
+    }
+    return finish(built.status());
   }
-  const BookCounts& counts = std::get<BookCounts>(built);
+  const BookCounts& counts = *built;
   auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
   print_stderr_line(JsonLine()
                         .add("accepted_games", counts.accepted_games)
@@ -72,10 +86,12 @@ int run_make_book(const MakeBookOptions& o) {
                         .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
                         .text());
   if (o.evals) {
-    if (const int status = apply_evals_filter(o, workers, counts.child_index, entries)) return status;
+    if (Status filtered = apply_evals_filter(o, workers, counts.child_index, entries); !filtered) {
+      return finish(filtered);
+    }
   }
-  if (Status written = write_polyglot_book(o.output, entries); !written.is_ok()) {
-    fail(101, "write book: " + written.message());
+  if (Status written = write_polyglot_book(o.output, entries); !written) {
+    return finish(Status::internal_error("write book: " + written.message()));
   }
   return 0;
 }

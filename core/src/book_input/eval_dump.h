@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -15,9 +16,10 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "book/book_input.h"
+#include "base/status.h"
+#include "book_input/book_input.h"
 #include "io/byte_buffer.h"
-#include "book/io_error.h"
+#include "book_input/io_error.h"
 #include "chess/board.h"
 
 namespace tavrik {
@@ -66,14 +68,17 @@ struct EvalLoad {
   uint64_t parse_fail = 0;
 };
 
+// Told the number of dump lines read each time it passes a multiple of 50,000,000; called
+// on the parse workers, one call at a time for each multiple.
+using EvalProgress = std::function<void(uint64_t lines)>;
+
 // Streams the whole dump once on one reader and `worker_count` parse workers and merges
-// their records in dump order. `dump_lines` is advanced once per chunk (progress lines are
-// printed every 50,000,000 lines). The dump's error when it cannot be read; a failed
-// thread ends the run as an internal failure.
-std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys& wanted,
-                                              size_t worker_count,
-                                              std::atomic<uint64_t>& dump_lines,
-                                              size_t chunk_size = kEvalChunkSize);
+// their records in dump order. `dump_lines` is advanced once per chunk. An input error
+// (the dump's) when it cannot be read; an internal error when a thread cannot be started
+// or fails.
+Result<EvalLoad> load_eval_map(BookInput& dump, const WantedKeys& wanted, size_t worker_count,
+                               std::atomic<uint64_t>& dump_lines, size_t chunk_size = kEvalChunkSize,
+                               const EvalProgress& progress = {});
 
 // The reader thread's body: sends chunks of whole lines of about `chunk_size` bytes (a
 // longer line grows the buffer until its line feed is in). Ends quietly when no worker is
@@ -106,7 +111,7 @@ class EvalLineParser {
 
 // A worker's body: parses chunks until the channel is closed and empty.
 std::vector<EvalChunkResult> parse_eval_lines(Receiver<EvalChunk>& in, const WantedKeys& wanted,
-                                              std::atomic<uint64_t>& dump_lines);
+                                              std::atomic<uint64_t>& dump_lines, const EvalProgress& progress = {});
 
 // Inserts, or replaces a record of smaller depth; equal depths keep the record present.
 void insert_eval_keep_deeper(EvalMap& map, uint64_t key, EvalRecord&& record);

@@ -1,9 +1,9 @@
-#include "book/book_input_size.h"
+#include "book_input/book_input_size.h"
 
 #include <sys/stat.h>
 #include <zstd.h>
 
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 #include "io/file.h"
 
 namespace tavrik {

@@ -1,4 +1,4 @@
-#include "book/book_input.h"
+#include "book_input/book_input.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include "io/file.h"
 #include "io/pzstd_source.h"
 #include "io/zstd_source.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -112,9 +111,9 @@ size_t pzstd_decoder_count(size_t worker_count) {
   return std::min<size_t>(worker_count / 2, 4);
 }
 
-OpenBookInputResult open_book_input(const std::string& path, size_t worker_count) {
+Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size_t worker_count) {
   io::SysResult<io::Fd> file = io::open_read(path);
-  if (!file.ok()) return os_error(file.error);
+  if (!file.ok()) return input_status(os_error(file.error));
   io::Fd fd = std::move(file.value);
   auto input = [](std::unique_ptr<ByteSource> source) -> std::unique_ptr<BookInput> {
     return std::make_unique<SourceInput>(std::move(source));
@@ -124,18 +123,18 @@ OpenBookInputResult open_book_input(const std::string& path, size_t worker_count
 
   uint8_t head[12];
   const io::SysResult<size_t> got = io::read_all(fd.get(), head);
-  if (!got.ok()) return os_error(got.error);
-  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return os_error(errno);
+  if (!got.ok()) return input_status(os_error(got.error));
+  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return input_status(os_error(errno));
 
   if (got.value == 12 && load_le32(head) == io::kPzstdMagic && load_le32(head + 4) == 4) {
     Result<std::unique_ptr<ByteSource>> source =
         io::start_pzstd_source(std::move(fd), pzstd_decoder_count(worker_count));
-    // A thread that cannot be started ends the run as an internal failure.
-    if (!source) fail(source.status().exit_status(), source.status().message());
+    // A thread that cannot be started is an internal failure, not the input's.
+    if (!source) return Status::internal_error(source.status().message());
     return input(std::move(*source));
   }
   Result<std::unique_ptr<ByteSource>> source = io::open_zstd_stream(std::move(fd));
-  if (!source) return IoError{IoErrorKind::kOther, source.status().message()};
+  if (!source) return Status::input_error(source.status().message());
   return input(std::move(*source));
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 enum class IoErrorKind : unsigned char {
@@ -20,5 +22,8 @@ struct IoError {
 
 // The system's text for errno value `err`.
 IoError os_error(int err);
+
+// The input error as a failed status (input_error), its message unchanged.
+inline Status input_status(const IoError& e) { return Status::input_error(e.message); }
 
 }  // namespace tavrik

@@ -1,4 +1,4 @@
-#include "book/eval_dump.h"
+#include "book_input/eval_dump.h"
 
 #include <simdjson.h>
 
@@ -9,11 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "book/eval_score.h"
-#include "book/reader_and_workers.h"
-#include "output/line_output.h"
+#include "book_input/eval_score.h"
+#include "book_input/reader_and_workers.h"
 #include "polyglot/polyglot.h"
-#include "text/json_line.h"
 
 namespace tavrik {
 
@@ -344,7 +342,7 @@ std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Send
 }
 
 std::vector<EvalChunkResult> parse_eval_lines(Receiver<EvalChunk>& in, const WantedKeys& wanted,
-                                              std::atomic<uint64_t>& dump_lines) {
+                                              std::atomic<uint64_t>& dump_lines, const EvalProgress& progress) {
   std::vector<EvalChunkResult> results;
   EvalLineParser parser;
   while (auto chunk = in.receive()) {
@@ -355,33 +353,33 @@ std::vector<EvalChunkResult> parse_eval_lines(Receiver<EvalChunk>& in, const Wan
     chunk.reset();
     const uint64_t before = dump_lines.fetch_add(r.lines, std::memory_order_relaxed);
     const uint64_t after = before + r.lines;
-    if (after / kProgressEvery != before / kProgressEvery) {
-      print_stderr_line(JsonLine().add("records", after / kProgressEvery * kProgressEvery).text());
+    if (after / kProgressEvery != before / kProgressEvery && progress) {
+      progress(after / kProgressEvery * kProgressEvery);
     }
     results.push_back(std::move(r));
   }
   return results;
 }
 
-std::variant<EvalLoad, IoError> load_eval_map(BookInput& dump, const WantedKeys& wanted,
-                                              size_t worker_count,
-                                              std::atomic<uint64_t>& dump_lines,
-                                              size_t chunk_size) {
+Result<EvalLoad> load_eval_map(BookInput& dump, const WantedKeys& wanted, size_t worker_count,
+                               std::atomic<uint64_t>& dump_lines, size_t chunk_size,
+                               const EvalProgress& progress) {
   const size_t workers = std::max<size_t>(worker_count, 1);
 
   // Each thread reports through its own slot, read only after it has been joined.
   std::optional<IoError> reader_error;
   std::vector<std::vector<EvalChunkResult>> worker_results;
-  reserve_thread_slots(worker_results, workers);
+  if (Status s = reserve_thread_slots(worker_results, workers); !s) return s;
   auto [tx, rx] = make_channel<EvalChunk>(2 * workers);
   auto read = [&dump, &reader_error, chunk_size, tx = std::move(tx)]() mutable {
     reader_error = read_eval_chunks(dump, chunk_size, tx);
     tx.close();
   };
-  run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<EvalChunk>& chunks) {
-    worker_results[i] = parse_eval_lines(chunks, wanted, dump_lines);
+  Status ran = run_reader_and_workers(workers, std::move(read), std::move(rx), [&](size_t i, Receiver<EvalChunk>& chunks) {
+    worker_results[i] = parse_eval_lines(chunks, wanted, dump_lines, progress);
   });
-  if (reader_error) return *reader_error;
+  if (!ran) return ran;
+  if (reader_error) return input_status(*reader_error);
 
   std::vector<EvalChunkResult> all;
   for (std::vector<EvalChunkResult>& results : worker_results)

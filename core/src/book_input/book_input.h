@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/record_limit.h"
-#include "book/io_error.h"
+#include "base/status.h"
+#include "book_input/io_error.h"
 
 namespace tavrik {
 
@@ -37,12 +37,12 @@ class BookInput {
   static constexpr size_t kMaxRecordBytes = tavrik::kMaxRecordBytes;
 };
 
-using OpenBookInputResult = std::variant<std::unique_ptr<BookInput>, IoError>;
-
 // Opens `path`: a name not ending in ".zst" is plain text; a ".zst" file that starts with a
 // pzstd size frame is decoded by a frame reader and min(workers / 2, 4) decoder threads
 // (1 when workers <= 1); any other ".zst" file is one zstd stream decoded by the caller.
-OpenBookInputResult open_book_input(const std::string& path, size_t worker_count);
+// An input error (the system's or the decoder's text) when it cannot be opened; an
+// internal error when a decoder thread cannot be started.
+Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size_t worker_count);
 
 // Whether `path` names a zstd input: it ends in ".zst" (exactly, case-sensitive).
 bool is_zst_path(const std::string& path);
