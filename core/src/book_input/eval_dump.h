@@ -68,8 +68,8 @@ struct EvalLoad {
   uint64_t parse_fail = 0;
 };
 
-// Told the number of dump lines read each time it passes a multiple of 50,000,000; called
-// on the parse workers, one call at a time for each multiple.
+// Told the number of dump lines read each time it passes a multiple of 50,000,000, once
+// per multiple; called on the parse workers, so calls for two multiples may overlap.
 using EvalProgress = std::function<void(uint64_t lines)>;
 
 // Streams the whole dump once on one reader and `worker_count` parse workers and merges
