@@ -63,7 +63,7 @@ void fill_source_record(CbConvertedGame&& game, uint64_t game_number, SourceReco
 // cbg_offset 120: ... [description]" or "game 3: move encoding error at cbg_offset ...".
 std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game);
 
-// Both steps for record i: what the import loop calls for every game record.
+// Both steps for record i, for a caller that sequences games into a CbImportState.
 void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
                             const CbGameHeader& header);
 
