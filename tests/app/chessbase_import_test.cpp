@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -593,6 +594,22 @@ TEST(ChessbaseImport, TheErrorLogNeverNamesAPartOfTheInput) {
     EXPECT_EQ(r.err, "error: --error-log must not name the input file " + part + "\n");
   }
   EXPECT_EQ(test::read_bytes(moves), kept);
+}
+
+TEST(ChessbaseImport, AnInterruptedArchiveImportLeavesNoTemporaryFolder) {
+  OwnTmpdir tmp;
+  // One batch per game keeps the import busy long after its first progress line.
+  Forms forms(numbered_games(3000));
+  const std::string out = forms.dir.file("out");
+  test::Child child =
+      test::start_tavrik({forms.paths.cbv, "-o", out, "--progress", "--batch-size", "1"});
+  ASSERT_TRUE(child.wait_for_line("{\"type\":\"progress\",\"games\":2,")) << child.err();
+  child.send(SIGTERM);
+  const test::RunResult r = child.wait();
+  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_TRUE(r.err.ends_with("Import interrupted by SIGTERM\n")) << r.err;
+  EXPECT_FALSE(fs::exists(out + "/database.meta"));
+  EXPECT_THAT(tmp.left(), testing::IsEmpty());
 }
 
 }  // namespace
