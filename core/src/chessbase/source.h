@@ -175,7 +175,8 @@ class ChessbaseNames {
 
 // The records of an opened database, numbered from 0. The source borrows the mapped files
 // (which outlive it) and never changes: the same record read twice gives the same result.
-// Used from one thread.
+// Its operations only read the mapped files: the import converts records on several threads
+// at once.
 class ChessbaseSource {
  public:
   virtual ~ChessbaseSource() = default;
