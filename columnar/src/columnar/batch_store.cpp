@@ -1,8 +1,10 @@
 #include "columnar/batch_store.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "base/checked_worker.h"
@@ -28,9 +30,10 @@ Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
 }
 
-// Runs every task at once, the first on this thread, the others on helper threads (one
-// after the other here when no thread can be started), and returns once all are done.
-// What a task throws becomes its failure, with `context` before the message.
+// Runs every task at once, the first on this thread, the others on helper threads, and
+// returns once all are done. A task whose thread cannot be started runs here after the
+// first, in order (so a task may wait for those before it). What a task throws becomes its
+// failure, with `context` before the message.
 std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks, const char* context) {
   std::vector<Status> results(tasks.size());
   auto guarded = [&](size_t i) {
@@ -43,13 +46,12 @@ std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks
   std::vector<std::optional<CheckedWorker>> helpers(tasks.size());
   for (size_t i = 1; i < tasks.size(); ++i) {
     Result<CheckedWorker> helper = CheckedWorker::start([&guarded, i] { guarded(i); });
-    if (helper) {
-      helpers[i] = std::move(*helper);
-    } else {
-      guarded(i);
-    }
+    if (helper) helpers[i] = std::move(*helper);
   }
   if (!tasks.empty()) guarded(0);
+  for (size_t i = 1; i < tasks.size(); ++i) {
+    if (!helpers[i]) guarded(i);
+  }
   for (size_t i = 1; i < tasks.size(); ++i) {
     if (!helpers[i]) continue;
     if (Status joined = helpers[i]->join(std::string(context) + ": helper thread panicked"); !joined.is_ok()) {
@@ -57,6 +59,18 @@ std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks
     }
   }
   return results;
+}
+
+// Row groups per part, `groups` in all: one more for each later part when there are
+// enough, so the parts finish appending one after the other and each commits (in order)
+// while the later ones are still appending.
+std::vector<size_t> part_groups(size_t groups, size_t n) {
+  const size_t stagger = n * (n - 1) / 2;
+  const bool staggered = groups >= stagger + n;
+  const size_t spread = staggered ? groups - stagger : groups;
+  std::vector<size_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = spread / n + (i < spread % n ? 1 : 0) + (staggered ? i : 0);
+  return out;
 }
 
 }  // namespace
@@ -111,7 +125,6 @@ Status BatchStore::store_annotations(const AnnotationRows& rows) {
   const size_t groups = (rows.size() + options_.row_group_rows - 1) / options_.row_group_rows;
   const size_t n = std::min({parts, note_connections_.size(), groups});
   if (n <= 1) return note_writers_[0].append(note_connections_[0].get(), rows);
-  const size_t part_rows = (groups + n - 1) / n * options_.row_group_rows;
 
   for (size_t i = 0; i < n; ++i) {
     if (Status why = run(note_connections_[i].get(), "BEGIN TRANSACTION"); !why.is_ok()) {
@@ -119,28 +132,58 @@ Status BatchStore::store_annotations(const AnnotationRows& rows) {
       return with_context("Failed to append annotations batch", why);
     }
   }
+  // Each part commits as soon as it is appended and the part before it has committed; after
+  // any failure nothing more commits.
+  std::mutex turn_mutex;
+  std::condition_variable turn_changed;
+  size_t turn = 0;
+  bool committing = true;
   std::vector<std::function<Status()>> tasks;
+  const std::vector<size_t> sizes = part_groups(groups, n);
+  size_t first = 0;
   for (size_t i = 0; i < n; ++i) {
-    const size_t first = std::min(rows.size(), part_rows * i);
-    const size_t end = i + 1 == n ? rows.size() : std::min(rows.size(), part_rows * (i + 1));
-    tasks.emplace_back([this, &rows, i, first, end] {
-      return note_writers_[i].append(note_connections_[i].get(), rows, first, end);
+    const size_t end = i + 1 == n ? rows.size() : std::min(rows.size(), first + sizes[i] * options_.row_group_rows);
+    tasks.emplace_back([&, i, first, end] {
+      Status result;
+      try {
+        result = note_writers_[i].append(note_connections_[i].get(), rows, first, end);
+      } catch (const std::exception& e) {
+        result = Status::internal_error(std::string("Failed to append annotations batch: ") + e.what());
+      } catch (...) {
+        result = Status::internal_error("Failed to append annotations batch");
+      }
+      std::unique_lock lock(turn_mutex);
+      turn_changed.wait(lock, [&] { return turn == i; });
+      // The turn passes on however this part ends, or the later ones would wait forever.
+      struct PassTurn {
+        size_t& turn;
+        bool& committing;
+        std::condition_variable& changed;
+        bool ok = false;
+        ~PassTurn() {
+          if (!ok) committing = false;
+          ++turn;
+          changed.notify_all();
+        }
+      } pass{turn, committing, turn_changed};
+      const duckdb_connection connection = note_connections_[i].get();
+      if (committing && result.is_ok()) {
+        if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
+          result = with_context("Failed to commit annotations batch", why);
+        }
+      } else {
+        (void)run(connection, "ROLLBACK");
+      }
+      pass.ok = result.is_ok();
+      return result;
     });
+    first = end;
   }
-  const std::vector<Status> appended = run_side_by_side(tasks, "Failed to append annotations batch");
-
-  // The parts commit in order; after any failure nothing more commits.
-  Status failure;
-  for (size_t i = 0; i < n; ++i) {
-    const duckdb_connection connection = note_connections_[i].get();
-    if (failure.is_ok()) failure = appended[i];
-    if (!failure.is_ok()) {
-      (void)run(connection, "ROLLBACK");
-    } else if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
-      failure = with_context("Failed to commit annotations batch", why);
-    }
+  // The first failure in the parts' order.
+  for (const Status& result : run_side_by_side(tasks, "Failed to append annotations batch")) {
+    if (!result.is_ok()) return result;
   }
-  return failure;
+  return Status::ok();
 }
 
 Status BatchStore::append_games(const std::vector<GameRow>& games) {
