@@ -25,13 +25,15 @@ fi
 tavrik=$build/app/tavrik
 [[ -x $tavrik ]] || tavrik=$build/tavrik
 
-# measure LABEL CMD...: one line with games/s, wall, user+sys CPU and peak RSS.
+# measure LABEL CMD...: one line with games/s, wall, user+sys CPU and peak RSS; the wall
+# time is left in last_wall.
 measure() {
   local label=$1; shift
   local t=$work/time.txt
   /usr/bin/time -f "%e %U %S %M" -o "$t" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "$label: failed: $(tail -1 "$work/stderr.txt")"; return; }
   read -r wall user sys rss < "$t"
+  last_wall=$wall
   awk -v l="$label" -v g="$games" -v w="$wall" -v u="$user" -v s="$sys" -v r="$rss" 'BEGIN {
     gps = (w > 0) ? g / w : 0;
     printf "%-34s %12.0f games/s  wall %7.2f s  cpu %7.2f s  rss %7.1f MiB\n", l, gps, w, u + s, r / 1024 }'
@@ -47,6 +49,7 @@ for kind in plain zstd pzstd; do
   for t in 1 2 4 "$cpus"; do
     measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
+  [[ $kind == plain ]] && ours=$last_wall
   # Without --limit the sketch is sized from the input's length (half its plain or stated
   # decoded size in plies; 2 GiB for pzstd files, which state no size); with --limit set
   # to the corpus size it is sized for the games (same book).
@@ -58,6 +61,8 @@ measure "tavrik plain all CPUs, no floors" "$tavrik" make-book --input "$pgn" --
 if [[ -x /usr/games/polyglot ]] || command -v polyglot >/dev/null; then
   poly=$(command -v polyglot || echo /usr/games/polyglot)
   measure "polyglot make-book" "$poly" make-book -pgn "$pgn" -bin "$work/polyglot.bin" -max-ply 20 -min-game 8
+  awk -v a="$ours" -v b="$last_wall" 'BEGIN {
+    if (a > 0) printf "make-book (plain, all CPUs) vs polyglot make-book: %.1fx its speed\n", b / a }'
 else
   echo "polyglot make-book: not installed (apt-get install polyglot)"
 fi
