@@ -228,6 +228,7 @@ TEST(GameChunkReader, ChunksBeginAtGameStartsOfTheWholeText) {
   };
   std::vector<std::string> want;
   games_of(text, true, want);
+  ASSERT_GT(std::count_if(want.begin(), want.end(), [](const std::string& m) { return !m.empty(); }), 1000);
   for (size_t chunk : {size_t{64}, size_t{4096}, size_t{65536}, size_t{1} << 24}) {
     for (std::optional<uint64_t> limit : {std::optional<uint64_t>(), std::optional<uint64_t>(UINT64_MAX)}) {
       SCOPED_TRACE("chunk " + std::to_string(chunk) + (limit ? " limit" : ""));

@@ -16,17 +16,24 @@ namespace tavrik::test {
 // Awkward PGN whose game starts depend on earlier lines: comments over several lines with
 // lines that look like tags, escapes, games without tags or results, every line break.
 inline std::string awkward_pgn(uint64_t seed, size_t games) {
+  // Most games pass the book's filter, so their movetext is kept and compared.
+#define TAVRIK_RATED "[WhiteElo \"2000\"]\n[BlackElo \"2000\"]\n[TimeControl \"600\"]\n"
   const char* const fragments[] = {
-      "[Event \"a\"]\n[Site \"b\"]\n\n1. e4 { [%clk 0:01:00] } e5 1-0\n\n",
-      "[Event \"c\"]\n\n1. d4 { a comment\n[%clk 0:00:59] }\n[Event \"in\" comment\n} d5 *\n\n",
-      "[Event \"d\"]\n1. c4 { open\n\n[Event \"closes it\"]\n1. Nf3 *\n\n",
+      "[Event \"Rated a\"]\n[Site \"b\"]\n" TAVRIK_RATED "\n1. e4 { [%clk 0:01:00] } e5 1-0\n\n",
+      "[Event \"Rated c\"]\n" TAVRIK_RATED "\n1. d4 { a comment\n[%clk 0:00:59] }\n[Event \"in\" comment\n} d5 *\n\n",
+      "[Event \"Rated d\"]\n" TAVRIK_RATED "1. c4 { open\n\n[Event \"Rated: closes it\"]\n" TAVRIK_RATED "1. Nf3 *\n\n",
       "1. e4 e5 2. Nf3 1/2-1/2\n\n",
       "[White \"x\"]\r\n[Black \"y\"]\r\n\r\n1. g3 g6\r\n\r\n2. Bg2 0-1\r\n\r\n",
-      "[A \"1\"]\r\r[B \"2\"]\r1. b3 *\r\r",
-      "%escape\n[Event \"e\"]\n%more\n1. a3 ; rest { of line\n[Event \"f\"]\n1. h3 *\n",
-      "[Event \"g\"]\n\n[Round \"merged\"]\n\n1. f4 {\n\n} *\n\n",
-      "   \n\t\n[Event \"h\"]\n1. e3 (1. d3 { [Event \"x\"] }) 1-0\n",
+      "[Event \"Rated\"]\r\r[WhiteElo \"2000\"]\r[BlackElo \"2000\"]\r[TimeControl \"60\"]\r1. b3 *\r\r",
+      "%escape\n[Event \"Rated e\"]\n" TAVRIK_RATED "%more\n1. a3 ; rest { of line\n[Event \"f\"]\n1. h3 *\n",
+      "[Event \"Rated g\"]\n\n[Round \"merged\"]\n" TAVRIK_RATED "\n1. f4 {\n\n} *\n\n",
+      "   \n\t\n[Event \"Rated h\"]\n" TAVRIK_RATED "1. e3 (1. d3 { [Event \"x\"] }) 1-0\n",
+      // A byte-order mark only counts on an input's first line: here its line is movetext
+      // and the tags after it begin another game.
+      "\xEF\xBB\xBF[Event \"Rated bom\"]\n" TAVRIK_RATED "\n1. Nc3 *\n\n",
   };
+#undef TAVRIK_RATED
+
   uint64_t x = seed;
   std::string text;
   for (size_t i = 0; i < games; ++i) {
