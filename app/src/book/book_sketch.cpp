@@ -81,7 +81,7 @@ Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t thr
   // A few keys are not worth a thread; then each row is one task. On threads, each part of
   // a row is one: the tasks share no counter, so each reads all the keys and counts those
   // of its own part.
-  const bool on_threads = total >= (size_t{1} << 19) && threads > 1;
+  const bool on_threads = total >= (size_t{1} << 15) && threads > 1;
   const uint32_t tasks = on_threads ? SKETCH_ROWS * kParts : SKETCH_ROWS;
   if (!to_dense) {
     // Room for every key to be distinct, so the rows never grow while they are filled.
