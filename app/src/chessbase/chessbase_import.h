@@ -9,11 +9,11 @@
 
 namespace tavrik {
 
-// Returns when the import is complete. Returned as failures, before anything of the run
-// exists: an unsupported .2cbh revision (status 2, the "fatal" line and the human line)
-// and an output side that cannot be set up. Every later failure ends the process itself:
-// a required part that cannot be mapped or a broken archive (1), --exit-on-error (1),
-// internal failures (101); the temporary folder of an archive is removed on every exit.
+// Returns the status the run ends with (see run_import): an unsupported .2cbh revision
+// (status 2, the "fatal" line and the human line), an output side that cannot be set up, a
+// required part that cannot be mapped or a broken archive (1), --exit-on-error (1), an
+// interrupt (130, 143), internal failures (101). The temporary folder of an archive is
+// removed before it returns, and also when the process ends from below (an output failure).
 Status import_chessbase_archive(const std::string& input, ImportConfig config);
 
 }  // namespace tavrik

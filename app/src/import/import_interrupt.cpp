@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <string>
 
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -48,17 +47,15 @@ void take_import_interrupts() {
 
 int import_interrupt() { return g_interrupt.load(std::memory_order_relaxed); }
 
-void end_interrupted_import(WriterHandle writer, int signal) {
+Status end_interrupted_import(WriterHandle writer, int signal) {
   writer.sender.drop_waiting();
   // The setup it returns is dropped here, closing the database.
-  if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) {
-    fail(joined.exit_status(), joined.message());
-  }
-  exit_interrupted(signal);
+  if (Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
+  return interrupted_status(signal);
 }
 
-void exit_interrupted(int signal) {
-  fail(128 + signal, std::string("Import interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+Status interrupted_status(int signal) {
+  return Status::interrupted(signal, std::string("Import interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
 }
 
 ReadResult InterruptibleSource::read(char* buf, size_t n) {

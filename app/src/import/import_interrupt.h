@@ -10,6 +10,7 @@
 // reader calls take_import_interrupts once those threads are running.
 #pragma once
 
+#include "base/status.h"
 #include "native/writer_thread.h"
 #include "io/byte_source.h"
 
@@ -26,12 +27,12 @@ void take_import_interrupts();
 int import_interrupt();
 
 // Drops the batches still queued, lets the writer finish the one it holds and close the
-// database, then exit_interrupted.
-[[noreturn]] void end_interrupted_import(WriterHandle writer, int signal);
+// database; returns the writer's failure, or else interrupted_status.
+Status end_interrupted_import(WriterHandle writer, int signal);
 
-// Ends the process with status 128 + `signal` and "Import interrupted by SIGINT" (or
-// SIGTERM).
-[[noreturn]] void exit_interrupted(int signal);
+// The status an interrupted import ends with: 128 + `signal` and "Import interrupted by
+// SIGINT" (or SIGTERM).
+Status interrupted_status(int signal);
 
 // A byte source that reports the end of its input once an interrupt has come.
 class InterruptibleSource final : public ByteSource {

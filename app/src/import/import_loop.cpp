@@ -183,7 +183,7 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   const Status input_failure = source.read(sequencer);
   if (const int signal = import_interrupt()) {
     log.file.reset();  // the lines so far, without a summary
-    end_interrupted_import(std::move(writer), signal);
+    return end_interrupted_import(std::move(writer), signal);
   }
   if (!sequencer.stop().is_ok() || input_failure.code() == StatusCode::internal_error) {
     // The batches not yet stored are dropped; the writer finishes the one it holds.
@@ -202,7 +202,7 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   sequencer.finish_batches();
   // The setup it returns is dropped here, closing the database.
   if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
-  if (const int signal = import_interrupt()) exit_interrupted(signal);
+  if (const int signal = import_interrupt()) return interrupted_status(signal);
   if (config.output_dir) {
     if (Status written = write_manifest(*config.output_dir, settings.manifest_assets || source.writes_assets(), title);
         !written.is_ok()) {

@@ -35,7 +35,8 @@ using OpenRecordSource = std::function<Result<std::unique_ptr<RecordSource>>()>;
 // (returned after the summary); an input error with an empty message after a dropped game
 // under --exit-on-error (its error-log summary written); the game-id overflow; an internal
 // error of the source (a thread of it failed: the run stops at once); or the writer's
-// failure. SIGINT and SIGTERM end the process at the next record.
+// failure; after SIGINT or SIGTERM, at the next record, the interrupted status (the
+// database closed, no manifest).
 Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source);
 
 // The JSON progress line (with its line break).

@@ -15,6 +15,7 @@ enum class StatusCode : unsigned char {
   input_error,     // an input that cannot be read (exit status 1)
   usage_error,     // a command-line error (exit status 2)
   internal_error,  // an internal or output failure (exit status 101)
+  interrupted,     // a run stopped by a signal (exit status 128 + the signal's number)
 };
 
 class [[nodiscard]] Status {
@@ -31,6 +32,11 @@ class [[nodiscard]] Status {
   static Status internal_error(std::string message) {
     return Status(StatusCode::internal_error, std::move(message));
   }
+  static Status interrupted(int signal, std::string message) {
+    Status status(StatusCode::interrupted, std::move(message));
+    status.signal_ = signal;
+    return status;
+  }
 
   bool is_ok() const { return code_ == StatusCode::ok; }
   explicit operator bool() const { return is_ok(); }
@@ -44,6 +50,7 @@ class [[nodiscard]] Status {
       case StatusCode::input_error: return 1;
       case StatusCode::usage_error: return 2;
       case StatusCode::internal_error: return 101;
+      case StatusCode::interrupted: return 128 + signal_;
     }
     return 101;
   }
@@ -52,6 +59,7 @@ class [[nodiscard]] Status {
   Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}
 
   StatusCode code_ = StatusCode::ok;
+  int signal_ = 0;  // of an interrupted run
   std::string message_;
 };
 
