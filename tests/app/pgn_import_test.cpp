@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "import/import_entry.h"
+#include "import_entry.h"
 #include "import/pgn_tag_values.h"
 #include "support/duck_query.h"
 #include "support/files.h"

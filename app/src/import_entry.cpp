@@ -1,4 +1,4 @@
-#include "import/import_entry.h"
+#include "import_entry.h"
 
 #include <cerrno>
 #include <cstring>
