@@ -12,9 +12,9 @@ namespace {
 GameBatch batch_with(int32_t games, int32_t notes) {
   GameBatch batch;
   for (int32_t i = 0; i < games; ++i) batch.game_rows.emplace_back().game_id = i + 1;
-  for (int32_t i = 0; i < notes; ++i) {
-    batch.annotation_rows.set_comment(batch.annotation_rows.add(1, i), "a comment that is not short");
-  }
+  AnnotationRows rows;
+  for (int32_t i = 0; i < notes; ++i) rows.set_comment(rows.add(1, i), "a comment that is not short");
+  batch.annotation_rows.add(std::move(rows));
   return batch;
 }
 
@@ -28,7 +28,6 @@ TEST(BatchPool, GivesBackEmptiedBatchesWithTheirRoomAndKeepsAtMostTwo) {
     EXPECT_TRUE(batch->game_rows.empty());
     EXPECT_TRUE(batch->annotation_rows.empty());
     EXPECT_GE(batch->game_rows.capacity(), 100u);
-    EXPECT_GE(batch->annotation_rows.capacity(), 500u);
   }
   EXPECT_FALSE(pool.take());
 }
@@ -43,7 +42,7 @@ TEST(BatchPool, TheWriterLoopReturnsTheBatchesItDiscards) {
   std::optional<GameBatch> batch = pool.take();
   ASSERT_TRUE(batch);
   EXPECT_TRUE(batch->game_rows.empty());
-  EXPECT_GE(batch->annotation_rows.capacity(), 40u);
+  EXPECT_TRUE(batch->annotation_rows.empty());
 }
 
 }  // namespace

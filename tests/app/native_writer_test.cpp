@@ -20,6 +20,7 @@ using test::TempDir;
 
 GameBatch batch_of(int32_t first_id, int games) {
   GameBatch batch = GameBatch::with_default_room();
+  AnnotationRows notes;
   for (int i = 0; i < games; ++i) {
     GameRow& g = batch.game_rows.emplace_back();
     g.game_id = first_id + i;
@@ -27,9 +28,10 @@ GameBatch batch_of(int32_t first_id, int games) {
     g.eco = "C20";
     g.move_tree = {0x0D24};
     if (i % 2 == 0) g.tags = std::vector<std::string>{"b"};
-    batch.annotation_rows.set_comment(batch.annotation_rows.add(g.game_id, 1), "after e4");
-    batch.annotation_rows.add(g.game_id, 0);  // empty: not stored
+    notes.set_comment(notes.add(g.game_id, 1), "after e4");
+    notes.add(g.game_id, 0);  // empty: not stored
   }
+  batch.annotation_rows.add(std::move(notes));
   return batch;
 }
 

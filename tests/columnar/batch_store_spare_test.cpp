@@ -12,28 +12,30 @@
 namespace tavrik {
 namespace {
 
-TEST(BatchStoreSpare, GivesBackTheStoredAnnotationListEmptied) {
+// The store lets go of a stored batch's rows: a block's store comes back to its pool with
+// its room, for the readers to refill.
+TEST(BatchStoreSpare, LetsGoOfStoredRowsSoTheirStoreComesBackToItsPool) {
   test::TempDir dir;
   std::optional<DuckDatabase> db = test::native_tables_db(dir.file("d.db"));
   ASSERT_TRUE(db);
   BatchStore store(*db);
-  EXPECT_EQ(store.take_spare_rows().capacity(), 0u);  // nothing stored yet
+  EXPECT_TRUE(store.take_spare_rows().empty());  // nothing stored yet
+  const std::shared_ptr<AnnotationStorePool> pool = AnnotationStorePool::make(size_t{1} << 20);
+  std::shared_ptr<AnnotationRows> rows = pool->take();
+  for (int i = 0; i < 300; ++i) rows->set_comment(rows->add(0, i), "x");
+  const AnnotationRows* const where = rows.get();
   std::vector<GameRow> games(1);
-  AnnotationRows notes;
-  for (int i = 0; i < 300; ++i) notes.set_comment(notes.add(0, 0), "x");
+  AnnotationParts notes;
+  notes.add(AnnotationSlice{std::move(rows), 0, 300});
   ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
-  AnnotationRows spare = store.take_spare_rows();
-  EXPECT_TRUE(spare.empty());
-  EXPECT_GE(spare.capacity(), 300u);
+  EXPECT_TRUE(store.take_spare_rows().empty());
+  const std::shared_ptr<AnnotationRows> again = pool->take();
+  EXPECT_EQ(again.get(), where);
+  EXPECT_TRUE(again->empty());
+  EXPECT_GE(again->capacity(), 300u);
   ASSERT_TRUE(store.finish().is_ok());  // the games' open transaction would not see them
   EXPECT_EQ(test::query_one(db->connection(), "SELECT count(*) FROM annotations"), "300");
 }
-
-}  // namespace
-}  // namespace tavrik
-
-namespace tavrik {
-namespace {
 
 TEST(BatchStoreSplit, AppendsALargeBatchInPartsInRowOrder) {
   test::TempDir dir;
@@ -49,18 +51,26 @@ TEST(BatchStoreSplit, AppendsALargeBatchInPartsInRowOrder) {
     for (int batch = 0; batch < 2; ++batch) {
       std::vector<GameRow> games(1);
       games[0].game_id = batch + 1;
-      AnnotationRows notes;
+      // The first batch as one list; the second as parts of two stores taken in turn
+      // (700 rows of one, 800 of the other, ...), as blocks of games come.
+      std::shared_ptr<AnnotationRows> stores[2] = {std::make_shared<AnnotationRows>(),
+                                                   std::make_shared<AnnotationRows>()};
+      AnnotationParts notes;
       const uint8_t nag = 1;
       for (size_t i = 0; i < n; ++i) {
-        const size_t row = notes.add(batch + 1, static_cast<int32_t>(i));
+        const int turn = batch == 0 ? 0 : static_cast<int>((i / 700 + i / 1500) % 2);
+        AnnotationRows& to = *stores[turn];
+        const size_t row = to.add(batch + 1, static_cast<int32_t>(i));
         if (i % 3 == 0) {
           char text[32];
           std::snprintf(text, sizeof text, "[%%clk 0:00:%02zu]", i % 60);
-          notes.set_comment(row, text);
+          to.set_comment(row, text);
         }
-        if (i % 3 == 1) notes.set_nags(row, std::span<const uint8_t>(&nag, 1));
-        if (i % 3 == 2) notes.set_starting_comment(row, "s");
+        if (i % 3 == 1) to.set_nags(row, std::span<const uint8_t>(&nag, 1));
+        if (i % 3 == 2) to.set_starting_comment(row, "s");
+        notes.add(AnnotationSlice{stores[turn], row, row + 1});
       }
+      EXPECT_EQ(notes.parts().size(), batch == 0 ? 1u : 8u);
       ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
     }
     ASSERT_TRUE(store.finish().is_ok());

@@ -85,7 +85,16 @@ class ImportSequencer final : public RecordSink {
     GameRow& row = batch_.game_rows.emplace_back(std::move(record.row));
     row.game_id = id;
     batch_bytes_ += batch_bytes(row);
-    batch_.annotation_rows.append(record.annotations, id);
+    if (record.shared_rows) {
+      // The worker is done with the store: only this thread touches its rows until the
+      // batch holding them is handed over.
+      record.shared_rows->set_game_id(record.shared_first, record.shared_end, id);
+      batch_.annotation_rows.add(
+          AnnotationSlice{std::move(record.shared_rows), record.shared_first, record.shared_end});
+    } else if (!record.annotations.empty()) {
+      record.annotations.set_game_id(0, id);
+      batch_.annotation_rows.add(std::move(record.annotations));
+    }
   }
 
   bool follow_up(const SourceRecord& record) {
@@ -105,14 +114,9 @@ class ImportSequencer final : public RecordSink {
     if (batch_.game_rows.size() >= config_.batch_size ||
         (batch_bytes_ + batch_bytes(batch_.annotation_rows) >= kBatchByteBudget &&
          !batch_.game_rows.empty())) {
-      const size_t rows = batch_.annotation_rows.size();
-      const size_t bytes = batch_.annotation_rows.bytes();
       hand_off_batch(writer_, std::move(batch_));
       batch_ = take_spare_batch(writer_);
       batch_bytes_ = 0;
-      // The next batch will hold about as much: room for it now spares growing it step by
-      // step, each step a copy.
-      if (batch_.annotation_rows.capacity() < rows) batch_.annotation_rows.reserve(rows, bytes);
     }
     return true;
   }

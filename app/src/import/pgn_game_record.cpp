@@ -85,7 +85,7 @@ void PgnGameRecords::convert(const PgnGameText& game, SourceRecord& record) {
   spare_moves_ = std::move(built.moves);
   record.annotations = std::move(built.annotations);
   if (handler.failure) {
-    record.annotations.clear();
+    record.annotations.truncate(built.first_annotation);
     return drop(record, handler.failure, handler.failed_san, handler.ply);
   }
 

@@ -18,7 +18,8 @@ namespace tavrik {
 
 class PgnGameRecords {
  public:
-  // Fills the cleared `record` from `game` (which only has to live through the call).
+  // Fills the cleared `record` from `game` (which only has to live through the call). The
+  // game's rows are appended to the rows record.annotations already holds.
   void convert(const PgnGameText& game, SourceRecord& record);
 
  private:

@@ -136,14 +136,15 @@ Status cut_pgn_blocks(PgnCutState& state, PgnBlocks::Cutter& cutter) {
                              read_error->message);
 }
 
-// A worker: builds every game of a block.
-void decode_pgn_block(PgnGameRecords& records, PgnBlocks::Block& block) {
+// A worker: builds every game of a block, their rows into one store.
+void decode_pgn_block(PgnGameRecords& records, AnnotationStorePool& stores, PgnBlocks::Block& block) {
   const PgnBlockText& text = block.text;
   if (block.records.size() < text.count) block.records.resize(text.count);
+  const std::shared_ptr<AnnotationRows> rows = stores.take();
   for (size_t i = 0; i < text.count; ++i) {
     SourceRecord& record = block.records[i];
     record.clear();
-    records.convert(text.games[i], record);
+    fill_record_into(rows, record, [&](SourceRecord& r) { records.convert(text.games[i], r); });
     record.bytes_read = text.bytes_read[i];
   }
   block.count = text.count;
@@ -194,9 +195,9 @@ class PgnRecordSource final : public RecordSource {
     CountingSink sink(loop);
     Status status = blocks_->run(
         [state = state_](PgnBlocks::Cutter& cutter) { return cut_pgn_blocks(*state, cutter); },
-        [] {
+        [stores = AnnotationStorePool::make(kSpareRowsBytes)] {
           auto records = std::make_shared<PgnGameRecords>();
-          return [records](PgnBlocks::Block& block) { decode_pgn_block(*records, block); };
+          return [records, stores](PgnBlocks::Block& block) { decode_pgn_block(*records, *stores, block); };
         },
         sink, [this, &sink] {
           // At the limit the reader stops by itself; otherwise it may wait for input.

@@ -13,6 +13,7 @@
 #include "import/import_loop.h"
 #include "import/import_workers.h"
 #include "import/ordered_blocks.h"
+#include "native/batch_budget.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
@@ -128,9 +129,9 @@ class ScidRecordSource final : public RecordSource {
           }
           return Status::ok();
         },
-        [this] {
+        [this, stores = AnnotationStorePool::make(kSpareRowsBytes)] {
           auto scratch = std::make_shared<ScidDecodeScratch>();
-          return [this, scratch](ScidBlocks::Block& block) { decode(block, *scratch); };
+          return [this, scratch, stores](ScidBlocks::Block& block) { decode(block, *scratch, *stores); };
         },
         sink);
   }
@@ -144,15 +145,19 @@ class ScidRecordSource final : public RecordSource {
     return rule;
   }
 
-  void decode(ScidBlocks::Block& block, ScidDecodeScratch& scratch) const {
+  // A worker: decodes a range of games, their rows into one store.
+  void decode(ScidBlocks::Block& block, ScidDecodeScratch& scratch, AnnotationStorePool& stores) const {
     const std::span<const uint8_t> game_bytes = game_file_.bytes();
     const size_t count = static_cast<size_t>(block.text.end - block.text.first);
     if (block.records.size() < count) block.records.resize(count);
+    const std::shared_ptr<AnnotationRows> rows = stores.take();
     for (size_t k = 0; k < count; ++k) {
       const uint64_t i = block.text.first + k;
       SourceRecord& record = block.records[k];
       record.clear();
-      process_scid_game(entries_[i], names_, game_bytes, is_scid4_, scratch, record);
+      fill_record_into(rows, record, [&](SourceRecord& r) {
+        process_scid_game(entries_[i], names_, game_bytes, is_scid4_, scratch, r);
+      });
       record.position = i;
     }
     block.count = count;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/annotation_parts.h"
 #include "game/records.h"
 
 namespace tavrik {
@@ -21,6 +22,9 @@ inline constexpr size_t kImportByteBudget = size_t{192} << 20;
 inline constexpr size_t kBlockByteShare = kImportByteBudget / 4;
 inline constexpr size_t kBatchesAlive = 6;
 inline constexpr size_t kBatchByteBudget = (kImportByteBudget - kBlockByteShare) / kBatchesAlive;
+// The room of emptied annotation stores kept for the workers to refill: the two emptied
+// batches' share.
+inline constexpr size_t kSpareRowsBytes = 2 * kBatchByteBudget;
 
 // The text one block may hold before it goes to the workers, when `pool` blocks exist.
 inline constexpr size_t block_text_budget(size_t pool) {
@@ -56,6 +60,6 @@ inline size_t batch_bytes(const GameRow& row) {
   return n;
 }
 
-inline size_t batch_bytes(const AnnotationRows& rows) { return rows.bytes(); }
+inline size_t batch_bytes(const AnnotationParts& rows) { return rows.bytes(); }
 
 }  // namespace tavrik

@@ -4,19 +4,20 @@
 
 #include <vector>
 
+#include "game/annotation_parts.h"
 #include "game/records.h"
 
 namespace tavrik {
 
 struct GameBatch {
   std::vector<GameRow> game_rows;
-  AnnotationRows annotation_rows;  // each carries its game's game_id
+  // Each carries its game's game_id; held as the parts the readers built them in.
+  AnnotationParts annotation_rows;
 
   // A batch with the room readers start every batch with (grows beyond it when needed).
   static GameBatch with_default_room() {
     GameBatch batch;
     batch.game_rows.reserve(10000);
-    batch.annotation_rows.reserve(16384, size_t{1} << 20);
     return batch;
   }
 };

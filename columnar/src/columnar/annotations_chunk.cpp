@@ -6,7 +6,7 @@ namespace tavrik {
 
 using namespace columnar_detail;
 
-Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationRows& rows, size_t& next,
+Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationParts& rows, size_t& next,
                               size_t end_limit) {
   if (rows.oversized()) return Status::internal_error("a text is longer than DuckDB can store");
   duckdb_data_chunk_reset(chunk);
@@ -17,11 +17,15 @@ Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationRows& row
   idx_t count = 0;
   idx_t nag_total = 0;
   size_t end = first;
-  for (; end < end_limit && count < capacity; ++end) {
-    if (!rows.holds_something(end)) continue;
-    ++count;
-    nag_total += rows.nag_count(end);
-  }
+  rows.for_each_range(first, end_limit, [&](const AnnotationRows& store, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i, ++end) {
+      if (count == capacity) return false;
+      if (!store.holds_something(i)) continue;
+      ++count;
+      nag_total += store.nag_count(i);
+    }
+    return true;
+  });
   next = end;
 
   duckdb_vector game_v = duckdb_data_chunk_get_vector(chunk, 0);
@@ -44,23 +48,26 @@ Status fill_annotations_chunk(duckdb_data_chunk chunk, const AnnotationRows& row
   bool ok = true;
   idx_t row = 0;
   idx_t offset = 0;
-  for (size_t i = first; i < end; ++i) {
-    if (!rows.holds_something(i)) continue;
-    const AnnotationRow a = rows[i];
-    game_ids[row] = a.game_id;
-    move_ids[row] = a.move_id;
-    ok &= put_optional_text(comments, comment_valid, row, a.comment);
-    ok &= put_optional_text(starting, starting_valid, row, a.starting_comment);
-    if (a.nags) {
-      nag_entries[row] = {offset, a.nags->size()};
-      if (!a.nags->empty()) std::memcpy(nag_items + offset, a.nags->data(), a.nags->size());
-      offset += a.nags->size();
-    } else {
-      nag_entries[row] = {offset, 0};
-      set_null(nags_valid, row);
+  rows.for_each_range(first, end, [&](const AnnotationRows& store, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (!store.holds_something(i)) continue;
+      const AnnotationRow a = store[i];
+      game_ids[row] = a.game_id;
+      move_ids[row] = a.move_id;
+      ok &= put_optional_text(comments, comment_valid, row, a.comment);
+      ok &= put_optional_text(starting, starting_valid, row, a.starting_comment);
+      if (a.nags) {
+        nag_entries[row] = {offset, a.nags->size()};
+        if (!a.nags->empty()) std::memcpy(nag_items + offset, a.nags->data(), a.nags->size());
+        offset += a.nags->size();
+      } else {
+        nag_entries[row] = {offset, 0};
+        set_null(nags_valid, row);
+      }
+      ++row;
     }
-    ++row;
-  }
+    return true;
+  });
   duckdb_list_vector_set_size(nags_v, nag_total);
   duckdb_data_chunk_set_size(chunk, count);
   if (!ok) return Status::internal_error("a text is longer than DuckDB can store");

@@ -107,7 +107,7 @@ Status BatchStore::commit_games() {
   return Status::ok();
 }
 
-Status BatchStore::store_annotations(const AnnotationRows& rows) {
+Status BatchStore::store_annotations(const AnnotationParts& rows) {
   const size_t parts =
       std::clamp<size_t>(rows.size() / options_.least_part_rows, 1, options_.annotation_connections);
   while (note_connections_.size() < parts) {
@@ -205,7 +205,7 @@ Status BatchStore::append_games(const std::vector<GameRow>& games) {
   return failure;
 }
 
-Status BatchStore::store(const std::vector<GameRow>& games, AnnotationRows annotations) {
+Status BatchStore::store(const std::vector<GameRow>& games, AnnotationParts annotations) {
   if (!failure_.is_ok()) return failure_;
   Status notes_failure;
   Status games_failure;

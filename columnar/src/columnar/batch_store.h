@@ -18,6 +18,7 @@
 #include "base/status.h"
 #include "columnar/duck_database.h"
 #include "columnar/table_writer.h"
+#include "game/annotation_parts.h"
 #include "game/records.h"
 
 namespace tavrik {
@@ -59,18 +60,18 @@ class BatchStore {
   // committed when their group is full). On failure (an internal error with the message)
   // the games not yet committed are rolled back; every later call returns the failure and
   // stores nothing.
-  Status store(const std::vector<GameRow>& games, AnnotationRows annotations);
+  Status store(const std::vector<GameRow>& games, AnnotationParts annotations);
 
   // Commits the games still open; call once after the last batch.
   Status finish();
 
   // The annotation list of the last stored batch, emptied (its room is kept, for the
   // caller's next batch); empty when there is none.
-  AnnotationRows take_spare_rows() { return std::move(spare_rows_); }
+  AnnotationParts take_spare_rows() { return std::move(spare_rows_); }
 
  private:
   // The annotations of one batch, committed part by part in order.
-  Status store_annotations(const AnnotationRows& rows);
+  Status store_annotations(const AnnotationParts& rows);
   // The games of one batch, appended in the open games transaction.
   Status append_games(const std::vector<GameRow>& games);
   Status commit_games();
@@ -83,7 +84,7 @@ class BatchStore {
   GamesTableWriter games_;
   bool games_open_ = false;      // a games transaction is open
   size_t games_pending_ = 0;     // games appended in it
-  AnnotationRows spare_rows_;
+  AnnotationParts spare_rows_;
   Status failure_;
 };
 

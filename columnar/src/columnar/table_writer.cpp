@@ -103,11 +103,20 @@ Status GamesTableWriter::append(duckdb_connection connection, std::span<const Ga
   return finish(appender);
 }
 
-Status AnnotationsTableWriter::append(duckdb_connection connection, const AnnotationRows& rows,
+Status AnnotationsTableWriter::append(duckdb_connection connection, const AnnotationParts& rows,
                                       size_t first, size_t end) {
   size_t kept = first;
-  while (kept < end && !rows.holds_something(kept)) ++kept;
-  if (kept == end) return Status::ok();
+  bool found = false;
+  rows.for_each_range(first, end, [&](const AnnotationRows& store, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i, ++kept) {
+      if (store.holds_something(i)) {
+        found = true;
+        return false;
+      }
+    }
+    return true;
+  });
+  if (!found) return Status::ok();
   ScopedAppender appender;
   if (Status failure = begin(appender, connection, annotations_schema(), chunk_,
                              "Failed to create annotations appender",

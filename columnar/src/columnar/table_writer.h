@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "columnar/appender_columns.h"
 #include "duckdb.h"
+#include "game/annotation_parts.h"
 #include "game/records.h"
 
 namespace tavrik {
@@ -30,7 +31,14 @@ class AnnotationsTableWriter {
  public:
   // Stores the rows [first, end) that hold something; when none does, no appender is
   // created. Same result as GamesTableWriter::append.
-  Status append(duckdb_connection connection, const AnnotationRows& rows, size_t first, size_t end);
+  // Indexes count the parts' rows as one list.
+  Status append(duckdb_connection connection, const AnnotationParts& rows, size_t first, size_t end);
+  Status append(duckdb_connection connection, const AnnotationParts& rows) {
+    return append(connection, rows, 0, rows.size());
+  }
+  Status append(duckdb_connection connection, const AnnotationRows& rows, size_t first, size_t end) {
+    return append(connection, AnnotationParts::view_of(rows), first, end);
+  }
   Status append(duckdb_connection connection, const AnnotationRows& rows) {
     return append(connection, rows, 0, rows.size());
   }

@@ -79,8 +79,8 @@ void AnnotationRows::append(const AnnotationRows& from, int32_t game_id) {
   }
 }
 
-void AnnotationRows::set_game_id(size_t first, int32_t game_id) {
-  for (size_t i = first; i < entries_.size(); ++i) entries_[i].game_id = game_id;
+void AnnotationRows::set_game_id(size_t first, size_t end, int32_t game_id) {
+  for (size_t i = first; i < end; ++i) entries_[i].game_id = game_id;
 }
 
 void AnnotationRows::set_field(size_t i, Field field, const void* data, size_t size) {

@@ -33,6 +33,8 @@ class AnnotationRows {
   size_t bytes() const { return entries_.size() * sizeof(Entry) + text_.size() + nag_bytes_.size(); }
   // Rows there is room for without growing.
   size_t capacity() const { return entries_.capacity(); }
+  // Bytes of room the lists hold, used or not.
+  size_t room_bytes() const { return entries_.capacity() * sizeof(Entry) + text_.capacity() + nag_bytes_.capacity(); }
 
   void reserve(size_t rows, size_t text_bytes);
   // Drops every row, keeping the room.
@@ -54,8 +56,9 @@ class AnnotationRows {
   void push_back(const AnnotationRow& row);
   // Appends every row of `from` (another store) with its game id set to `game_id`.
   void append(const AnnotationRows& from, int32_t game_id);
-  // Sets the game id of the rows from `first` on.
-  void set_game_id(size_t first, int32_t game_id);
+  // Sets the game id of the rows from `first` on (before `end`).
+  void set_game_id(size_t first, int32_t game_id) { set_game_id(first, entries_.size(), game_id); }
+  void set_game_id(size_t first, size_t end, int32_t game_id);
 
   // Setters of row i; each replaces what the row held in that field. Only the last row is
   // meant to change (as a builder fills it); a replaced text of it is taken back from the

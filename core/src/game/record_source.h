@@ -19,11 +19,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
+#include "game/annotation_parts.h"
 #include "game/issue.h"
 #include "game/records.h"
 
@@ -49,6 +51,12 @@ struct SourceRecord {
   uint64_t bytes_read = 0;  // input bytes read once the record was complete (progress by game)
   GameRow row;                          // game_id is set by the loop
   AnnotationRows annotations;           // in order; game_id is set by the loop
+  // Or the rows built into a store the records of a block share (`annotations` left
+  // empty): rows [shared_first, shared_end) of `shared_rows`, which the loop takes without
+  // a copy (setting their game_id). Once handed to the loop the store is not changed.
+  std::shared_ptr<AnnotationRows> shared_rows;
+  size_t shared_first = 0;
+  size_t shared_end = 0;
   std::vector<Issue> issues;            // for the error log, in order
   std::string notice;                   // a line (with its line break) for standard error
 
@@ -67,10 +75,30 @@ struct SourceRecord {
     moves = position = bytes_read = 0;
     row = GameRow();
     annotations.clear();
+    shared_rows.reset();
+    shared_first = shared_end = 0;
     issues.clear();
     notice.clear();
   }
 };
+
+// Runs fill(record) with the block's `store` lent to the cleared record as its
+// `annotations`: the reader appends the game's rows after the block's earlier ones (and on
+// dropping a game truncates back to them). Those rows then become the record's part of the
+// store.
+template <typename Fill>
+void fill_record_into(const std::shared_ptr<AnnotationRows>& store, SourceRecord& record, Fill&& fill) {
+  const size_t first = store->size();
+  record.annotations = std::move(*store);
+  fill(record);
+  *store = std::move(record.annotations);
+  record.annotations.clear();
+  if (store->size() > first) {
+    record.shared_rows = store;
+    record.shared_first = first;
+    record.shared_end = store->size();
+  }
+}
 
 // Where a reader hands its records.
 class RecordSink {

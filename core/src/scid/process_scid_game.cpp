@@ -74,7 +74,7 @@ void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, s
   if (!walk_scid_moves(moves, lists, builder, scratch, out.moves)) {
     BuiltGame failed = std::move(builder).finish();
     out.annotations = std::move(failed.annotations);
-    out.annotations.clear();
+    out.annotations.truncate(failed.first_annotation);
     out.mark_dropped(true);
     return;
   }

@@ -14,7 +14,8 @@ namespace tavrik {
 // Decodes the record `entry` points to in `game_file` into the cleared `record`: a game
 // (mark_game, its moves counted), or a game left out without an issue: a record outside the
 // file or a start position that cannot be read (no id used), or damage in the moves (its id
-// used up and the moves played before the damage counted).
+// used up and the moves played before the damage counted). The game's rows are appended to
+// the rows record.annotations already holds.
 void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, std::span<const uint8_t> game_file,
                        bool is_scid4, ScidDecodeScratch& scratch, SourceRecord& record);
 
