@@ -114,7 +114,7 @@ struct Folder {
     std::string text = collapse_line_breaks(decode_with_diagrams(c.text, false));
     if (text.empty()) return;
     auto& texts = c.before ? fold.before_texts : fold.after_texts;
-    texts[key].emplace_back(c.language, std::move(text));
+    texts.push_back({key, {c.language, std::move(text)}});
   }
   void operator()(const AnnotationItem::Symbols& s) {
     std::vector<uint8_t> nags;
@@ -218,13 +218,38 @@ std::optional<std::string> merge_language_texts(
   return out;
 }
 
+namespace {
+
+// Merges the texts of each key into field `into` of its move. Mostly every key has one
+// text and the keys rise: then each text moves over as it is.
+void merge_texts(std::vector<AnnotationFold::Text>& texts, GameAnnotations& game,
+                 std::optional<std::string> MoveAnnotation::*into) {
+  if (texts.empty()) return;
+  const auto by_key = [](const AnnotationFold::Text& a, const AnnotationFold::Text& b) {
+    return a.key < b.key;
+  };
+  if (!std::is_sorted(texts.begin(), texts.end(), by_key)) std::stable_sort(texts.begin(), texts.end(), by_key);
+  std::vector<std::pair<uint8_t, std::string>> versions;
+  for (size_t i = 0; i < texts.size();) {
+    size_t j = i + 1;
+    while (j < texts.size() && texts[j].key == texts[i].key) ++j;
+    MoveAnnotation& move = game.by_move[texts[i].key];
+    if (j == i + 1) {
+      move.*into = std::move(texts[i].version.second);
+    } else {
+      versions.clear();
+      for (size_t k = i; k < j; ++k) versions.push_back(std::move(texts[k].version));
+      move.*into = merge_language_texts(versions);
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
 std::optional<GameAnnotations> finish_annotations(AnnotationFold fold) {
-  for (auto& [key, texts] : fold.after_texts) {
-    fold.game.by_move[key].comment = merge_language_texts(texts);
-  }
-  for (auto& [key, texts] : fold.before_texts) {
-    fold.game.by_move[key].starting_comment = merge_language_texts(texts);
-  }
+  merge_texts(fold.after_texts, fold.game, &MoveAnnotation::comment);
+  merge_texts(fold.before_texts, fold.game, &MoveAnnotation::starting_comment);
   GameAnnotations& game = fold.game;
   if (game.by_move.empty() && !game.time_control && !game.white_clock && !game.black_clock) {
     return std::nullopt;

@@ -10,11 +10,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "chessbase/flat_key_map.h"
 #include "notation/pgn_command.h"
 
 namespace tavrik::chessbase {
@@ -34,7 +34,7 @@ struct GameAnnotations {
   std::optional<std::string> time_control;  // PGN form, e.g. "40/7200:1800+30"
   std::optional<uint32_t> white_clock;      // seconds, read before the first move
   std::optional<uint32_t> black_clock;
-  std::unordered_map<AnnotationKey, MoveAnnotation> by_move;
+  FlatKeyMap<MoveAnnotation> by_move;
 };
 
 // A game embedded in an annotation.
@@ -103,10 +103,13 @@ struct AnnotationItem {
 
 // The working state while one game's annotation record is read.
 struct AnnotationFold {
-  using Texts = std::unordered_map<AnnotationKey, std::vector<std::pair<uint8_t, std::string>>>;
+  struct Text {
+    AnnotationKey key = 0;
+    std::pair<uint8_t, std::string> version;  // (language byte, text)
+  };
   GameAnnotations game;
-  Texts after_texts;   // key -> (language byte, text) in folding order
-  Texts before_texts;
+  std::vector<Text> after_texts;   // in folding order
+  std::vector<Text> before_texts;
 };
 
 // Folds one item into the fold; an item with nothing usable changes nothing.
