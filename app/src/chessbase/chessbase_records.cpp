@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -104,17 +103,6 @@ void report_reader_warning(const std::string& line) {
   }
 }
 
-RecordRange select_records(uint64_t count, uint64_t skip, std::optional<uint64_t> limit) {
-  RecordRange r;
-  r.start = std::min(skip, count);
-  r.end = count;
-  if (limit) {
-    const uint64_t max = std::numeric_limits<uint64_t>::max();
-    r.end = std::min(count, *limit > max - r.start ? max : r.start + *limit);
-  }
-  return r;
-}
-
 ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
                                    std::unique_ptr<ChessbaseSource> database,
                                    archive::TextContext context, bool progress, uint64_t input_size,
@@ -128,7 +116,7 @@ ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
       bytes_total_(bytes_total) {}
 
 uint64_t ChessbaseRecords::select(uint64_t skip, std::optional<uint64_t> limit) {
-  range_ = select_records(database_->game_count(), skip, limit);
+  range_ = select_record_range(database_->game_count(), skip, limit);
   return range_.start;
 }
 

@@ -19,17 +19,10 @@
 #include "chessbase/guiding_text_import.h"
 #include "chessbase/source.h"
 #include "fs/file_access.h"
+#include "game/record_range.h"
 #include "game/record_source.h"
 
 namespace tavrik::chessbase {
-
-// First record and one past the last: start = min(skip, n), end = min(n, start + limit)
-// without wrapping.
-struct RecordRange {
-  uint64_t start = 0;
-  uint64_t end = 0;
-};
-RecordRange select_records(uint64_t count, uint64_t skip, std::optional<uint64_t> limit);
 
 // The sink for the 2CB reader's warning lines: on a decode worker they join the record
 // being converted (so they print in record order with it), elsewhere they print at once.

@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "fs/file_access.h"
+#include "game/record_range.h"
 #include "import/import_loop.h"
 #include "import/import_workers.h"
 #include "import/ordered_blocks.h"
@@ -109,7 +109,7 @@ class ScidRecordSource final : public RecordSource {
   }
 
   uint64_t select(uint64_t skip, std::optional<uint64_t> limit) override {
-    selection_ = select_scid_games(entries_.size(), skip, limit);
+    selection_ = select_record_range(entries_.size(), skip, limit);
     return selection_.start;
   }
 
@@ -176,7 +176,7 @@ class ScidRecordSource final : public RecordSource {
   ScidNameBase names_;
   FileMapping game_file_;
   uint64_t index_length_ = 0;
-  ScidSelection selection_;
+  RecordRange selection_;
 };
 
 }  // namespace
@@ -184,18 +184,6 @@ class ScidRecordSource final : public RecordSource {
 std::string scid_companion_path(const std::string& index_path, const char* extension) {
   const size_t keep = index_path.size() >= 3 ? index_path.size() - 3 : 0;
   return index_path.substr(0, keep) + extension;
-}
-
-ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<uint64_t> limit) {
-  ScidSelection s;
-  s.start = std::min(skip, entries);
-  s.end = entries;
-  if (limit) {
-    const uint64_t stop =
-        *limit > std::numeric_limits<uint64_t>::max() - s.start ? std::numeric_limits<uint64_t>::max() : s.start + *limit;
-    s.end = std::min(entries, stop);
-  }
-  return s;
 }
 
 Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig config) {

@@ -2,8 +2,6 @@
 // into the native database.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "base/status.h"
@@ -20,13 +18,5 @@ Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig con
 // The companion of an index path: its last three characters ("si4" / "si5") replaced by
 // `extension` (so even an index named only ".si4" has companions ".sn4" and ".sg4").
 std::string scid_companion_path(const std::string& index_path, const char* extension);
-
-// First index position and one past the last handled: start = min(skip, n), end =
-// min(n, start + limit) without wrapping.
-struct ScidSelection {
-  uint64_t start = 0;
-  uint64_t end = 0;
-};
-ScidSelection select_scid_games(uint64_t entries, uint64_t skip, std::optional<uint64_t> limit);
 
 }  // namespace tavrik
