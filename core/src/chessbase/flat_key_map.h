@@ -46,7 +46,10 @@ class FlatKeyMap {
 
   // The value of `key`, created empty when missing. A key above all others appends.
   Value& operator[](key_type key) {
-    if (entries_.empty() || entries_.back().first < key) return entries_.emplace_back(key, Value{}).second;
+    if (entries_.empty() || entries_.back().first < key) {
+      if (entries_.capacity() == 0) entries_.reserve(16);  // most games' keys at one go
+      return entries_.emplace_back(key, Value{}).second;
+    }
     const auto it = lower(key);
     if (it != entries_.end() && it->first == key) return it->second;
     return entries_.emplace(it, key, Value{})->second;

@@ -1,6 +1,7 @@
 #include "chessbase/convert/convert_game.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +83,29 @@ NagList move_nags(const MoveAnnotation* entry, NagList& pending, std::vector<uin
   return nags;
 }
 
+// The annotations of the moves looked up in move order: the keys mostly rise with the
+// moves, so the entry after the last one found is tried before a search.
+class AnnotationCursor {
+ public:
+  explicit AnnotationCursor(const FlatKeyMap<MoveAnnotation>& map)
+      : map_(map), next_(map.begin()) {}
+
+  const MoveAnnotation* find(AnnotationKey key) {
+    if (next_ != map_.end() && next_->first == key) return &(next_++)->second;
+    const bool below_next = next_ == map_.end() || key < next_->first;
+    const bool above_last = next_ == map_.begin() || std::prev(next_)->first < key;
+    if (below_next && above_last) return nullptr;
+    const auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    next_ = std::next(it);
+    return &it->second;
+  }
+
+ private:
+  const FlatKeyMap<MoveAnnotation>& map_;
+  FlatKeyMap<MoveAnnotation>::const_iterator next_;
+};
+
 // Replays the moves with their annotations. False when the builder refuses a move.
 bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotations* annotations,
             uint64_t& moves) {
@@ -98,17 +122,15 @@ bool replay(GameBuilder& builder, const DecodedGame& decoded, const GameAnnotati
   }
   std::string comment_scratch;
   std::vector<uint8_t> nag_scratch;
+  std::optional<AnnotationCursor> cursor;
+  if (annotations) cursor.emplace(annotations->by_move);
   for (const DecodedMove& m : decoded.moves) {
     switch (m.tag) {
       case DecodedMoveTag::begin_variation: builder.begin_variation(); continue;
       case DecodedMoveTag::end_variation: builder.end_variation(); continue;
       default: break;
     }
-    const MoveAnnotation* entry = nullptr;
-    if (annotations) {
-      const auto it = annotations->by_move.find(m.annotation_key);
-      if (it != annotations->by_move.end()) entry = &it->second;
-    }
+    const MoveAnnotation* entry = cursor ? cursor->find(m.annotation_key) : nullptr;
     if (entry && entry->starting_comment) builder.add_starting_comment(*entry->starting_comment);
     if (m.tag == DecodedMoveTag::move) {
       if (!builder.play_move(m.board_move()).is_ok()) return false;
