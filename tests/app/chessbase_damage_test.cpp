@@ -11,6 +11,7 @@
 
 #include "support/case_name.h"
 #include "support/chessbase/import_fixture.h"
+#include "support/byte_mutation.h"
 #include "support/files.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -37,32 +38,6 @@ FixtureDatabase damage_fixture(bool rich_texts) {
     if (i == 8 && rich_texts) db.text(test_support::rich_text("Rich", "Words here"));
   }
   return db;
-}
-
-Bytes mutate(Bytes bytes, std::mt19937& rng, std::string& what) {
-  const int edits = 1 + static_cast<int>(rng() % 4);
-  for (int i = 0; i < edits && !bytes.empty(); ++i) {
-    const size_t at = rng() % bytes.size();
-    switch (rng() % 4) {
-      case 0:
-        bytes[at] = static_cast<uint8_t>(rng());
-        what += " set@" + std::to_string(at);
-        break;
-      case 1:
-        bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        what += " flip@" + std::to_string(at);
-        break;
-      case 2:
-        bytes.resize(at);
-        what += " cut@" + std::to_string(at);
-        break;
-      default:
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng()));
-        what += " insert@" + std::to_string(at);
-        break;
-    }
-  }
-  return bytes;
 }
 
 struct Form {
@@ -98,12 +73,12 @@ TEST_P(ChessbaseDamage, NeverCrashes) {
         std::filesystem::create_directories(folder);
         input = folder + (form.twocb ? "/Base.2cbv" : "/Base.cbv");
         what = "archive";
-        test::write_file(input, mutate(archive, rng, what));
+        test::write_file(input, test::mutate_bytes(archive, rng, &what));
       } else {
         PartFiles damaged = parts;
         auto& [ext, bytes] = damaged[rng() % damaged.size()];
         what = ext;
-        bytes = mutate(bytes, rng, what);
+        bytes = test::mutate_bytes(bytes, rng, &what);
         input = test_support::write_loose_parts(folder, "Base", damaged);
       }
       std::vector<std::string> args = {input, "--error-log", folder + "/log.jsonl"};

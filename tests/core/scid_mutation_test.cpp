@@ -10,25 +10,12 @@
 #include "scid/scid4_index.h"
 #include "scid/scid4_name_base.h"
 #include "scid/scid5_name_base.h"
+#include "support/byte_mutation.h"
 
 namespace tavrik {
 namespace {
 
 using namespace scid_test;
-
-Bytes mutate(Bytes bytes, std::mt19937& rng) {
-  const int edits = 1 + static_cast<int>(rng() % 4);
-  for (int i = 0; i < edits && !bytes.empty(); ++i) {
-    const size_t at = rng() % bytes.size();
-    switch (rng() % 4) {
-      case 0: bytes[at] = static_cast<uint8_t>(rng()); break;
-      case 1: bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-      case 2: bytes.resize(at); break;
-      default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng())); break;
-    }
-  }
-  return bytes;
-}
 
 TEST(ScidMutation, GameRecordsCountEveryCall) {
   const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));
@@ -36,7 +23,7 @@ TEST(ScidMutation, GameRecordsCountEveryCall) {
   const ScidNameBase names = read_sn4(test::read_bytes(fixture("games.sn4"))).names;
   std::mt19937 rng(20240229);
   for (int round = 0; round < 3000; ++round) {
-    const Bytes damaged = mutate(games, rng);
+    const Bytes damaged = tavrik::test::mutate_bytes(games, rng);
     ScidDecodeRun state(0, round % 2 == 0);
     for (const ScidIndexEntry& e : index) decode_scid_into(state, e, names, damaged);
     EXPECT_EQ(state.counters.games + state.counters.errors, index.size());
@@ -51,11 +38,11 @@ TEST(ScidMutation, NameBasesNeverCrash) {
   for (const std::string& name : read_sn4(sn4).names.players) put_sn5(sn5, 0, name);
   std::mt19937 rng(7);
   for (int round = 0; round < 5000; ++round) {
-    const Sn4Result r = read_sn4(mutate(sn4, rng));
+    const Sn4Result r = read_sn4(tavrik::test::mutate_bytes(sn4, rng));
     if (!r.error) {
       EXPECT_LE(r.names.players.size(), sn4.size());
     }
-    const ScidNameBase n = read_sn5(mutate(sn5, rng));
+    const ScidNameBase n = read_sn5(tavrik::test::mutate_bytes(sn5, rng));
     EXPECT_LE(n.players.size() + n.events.size() + n.sites.size() + n.rounds.size(), sn5.size() + 4);
   }
 }

@@ -7,25 +7,12 @@
 
 #include "chessbase/convert/convert_game.h"
 #include "core/chessbase/convert_fixtures.h"
+#include "support/byte_mutation.h"
 
 namespace tavrik::chessbase {
 namespace {
 
 using convert_test::Bytes;
-
-Bytes mutate(Bytes bytes, std::mt19937& rng) {
-  const int edits = 1 + static_cast<int>(rng() % 4);
-  for (int i = 0; i < edits && !bytes.empty(); ++i) {
-    const size_t at = rng() % bytes.size();
-    switch (rng() % 4) {
-      case 0: bytes[at] = static_cast<uint8_t>(rng()); break;
-      case 1: bytes[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-      case 2: bytes.resize(at); break;
-      default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng())); break;
-    }
-  }
-  return bytes;
-}
 
 // Converts every game record and checks the counts and rows agree.
 void convert_and_check(const ChessbaseSource& source) {
@@ -70,7 +57,7 @@ TEST(ConvertMutation, DamagedClassicPartsNeverLoseAGame) {
     convert_test::ClassicFixture f = clean;
     Bytes* parts[] = {&f.cbh, &f.cbg, &f.cba, &f.cbj, &f.cbp, &f.cbt, &f.cbc, &f.cbe};
     Bytes& part = *parts[rng() % 8];
-    part = mutate(part, rng);
+    part = tavrik::test::mutate_bytes(part, rng);
     SCOPED_TRACE(round);
     convert_and_check(f.source());
     if (HasFatalFailure()) return;
@@ -84,7 +71,7 @@ TEST(ConvertMutation, DamagedTwoCbPartsNeverLoseAGame) {
     convert_test::TwoCbFixture f = clean;
     Bytes* parts[] = {&f.index, &f.games, &f.annotations, &f.names};
     Bytes& part = *parts[rng() % 4];
-    part = mutate(part, rng);
+    part = tavrik::test::mutate_bytes(part, rng);
     SCOPED_TRACE(round);
     convert_and_check(f.source());
     if (HasFatalFailure()) return;
