@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,12 +48,14 @@ class FlatKeyMap {
   // The value of `key`, created empty when missing. A key above all others appends.
   Value& operator[](key_type key) {
     if (entries_.empty() || entries_.back().first < key) {
-      if (entries_.capacity() == 0) entries_.reserve(16);  // most games' keys at one go
-      return entries_.emplace_back(key, Value{}).second;
+      if (entries_.capacity() == 0) entries_.reserve(64);  // most games' keys at one go
+      return entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                    std::forward_as_tuple()).second;
     }
     const auto it = lower(key);
     if (it != entries_.end() && it->first == key) return it->second;
-    return entries_.emplace(it, key, Value{})->second;
+    return entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                            std::forward_as_tuple())->second;
   }
 
   size_t erase(key_type key) {
