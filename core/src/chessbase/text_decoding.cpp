@@ -234,7 +234,13 @@ std::string decode_nul_field(std::span<const uint8_t> bytes, bool running_text) 
 
 std::string decode_with_diagrams(std::span<const uint8_t> bytes, bool running_text) {
   constexpr uint8_t kMark = 0x9E;
-  const std::string_view s = as_chars(bytes);
+  std::string_view s = as_chars(bytes);
+  // Most texts are plain ASCII without a symbol byte: they come out as they are, less the
+  // trailing NULs, without the passes below.
+  if (std::none_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b >= 0x80 || kSymbols[b] != nullptr; })) {
+    while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
+    return std::string(s);
+  }
   if (s.find(static_cast<char>(kMark)) == std::string_view::npos || is_valid_utf8(s)) {
     return decode_nul_field(bytes, running_text);
   }
