@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "native/writer_thread.h"
 
 namespace tavrik {
@@ -36,14 +34,10 @@ TEST(BatchPool, GivesBackEmptiedBatchesWithTheirRoomAndKeepsAtMostTwo) {
 
 TEST(BatchPool, TheWriterLoopReturnsTheBatchesItDiscards) {
   auto [sender, receiver] = make_batch_queue();
-  // The queue holds one message: the batch and the end go in beside the writer.
-  std::thread feeder([&sender = sender] {
-    EXPECT_TRUE(sender.send(batch_with(10, 40)));
-    EXPECT_TRUE(sender.send_end());
-  });
+  ASSERT_TRUE(sender.send(batch_with(10, 40)));
+  ASSERT_TRUE(sender.send_end());
   BatchPool pool;
   WriterResult result = run_writer(std::move(receiver), std::nullopt, &pool);
-  feeder.join();
   EXPECT_FALSE(result.failed);
   std::optional<GameBatch> batch = pool.take();
   ASSERT_TRUE(batch);

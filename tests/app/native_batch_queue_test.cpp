@@ -1,4 +1,4 @@
-// The bounded batch queue: order, capacity one, and the close in both directions.
+// The bounded batch queue: order, capacity two, and the close in both directions.
 #include "native/batch_queue.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,12 @@ GameBatch batch_with(int32_t id) {
 TEST(BatchQueue, KeepsOrderAndEndsWithTheMarkerOrTheClose) {
   auto [sender, receiver] = make_batch_queue();
   ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
   auto first = receiver.receive();
   ASSERT_EQ(first.kind, BatchReceiver::Kind::kBatch);
   EXPECT_EQ(first.batch.game_rows[0].game_id, 1);
-  ASSERT_TRUE(sender.send(batch_with(2)));
-  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 2);
   ASSERT_TRUE(sender.send_end());
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 2);
   EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kEnd);
   sender.release();
   EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kClosed);
@@ -37,19 +37,21 @@ TEST(BatchQueue, WaitingBatchesCanBeTakenBack) {
   ASSERT_TRUE(sender.send(batch_with(1)));
   EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 1);
   ASSERT_TRUE(sender.send(batch_with(2)));
+  ASSERT_TRUE(sender.send(batch_with(3)));
   sender.drop_waiting();
   ASSERT_TRUE(sender.send_end());
   EXPECT_EQ(receiver.receive().kind, BatchReceiver::Kind::kEnd);
 }
 
-TEST(BatchQueue, ASecondSendWaitsForRoom) {
+TEST(BatchQueue, AThirdSendWaitsForRoom) {
   auto [sender, receiver] = make_batch_queue();
   ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
   std::atomic<bool> sent{false};
   std::atomic<pid_t> tid{0};
   std::thread reader([&, &sender = sender] {
     tid = test::this_thread_id();
-    EXPECT_TRUE(sender.send(batch_with(2)));
+    EXPECT_TRUE(sender.send(batch_with(3)));
     sent = true;
   });
   test::wait_until_blocked(tid, [&] { return sent.load(); });
@@ -58,22 +60,24 @@ TEST(BatchQueue, ASecondSendWaitsForRoom) {
   reader.join();
   EXPECT_TRUE(sent.load());
   EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 2);
+  EXPECT_EQ(receiver.receive().batch.game_rows[0].game_id, 3);
 }
 
 TEST(BatchQueue, ASendToAGoneReceiverFailsAlsoWhileWaiting) {
   auto [sender, receiver] = make_batch_queue();
   ASSERT_TRUE(sender.send(batch_with(1)));
+  ASSERT_TRUE(sender.send(batch_with(2)));
   std::atomic<int> result{-1};
   std::atomic<pid_t> tid{0};
   std::thread reader([&, &sender = sender] {
     tid = test::this_thread_id();
-    result = sender.send(batch_with(2)) ? 1 : 0;
+    result = sender.send(batch_with(3)) ? 1 : 0;
   });
   EXPECT_TRUE(test::wait_until_blocked(tid, [&] { return result.load() != -1; }));
   receiver.release();  // the writer stops while the reader waits for room
   reader.join();
   EXPECT_EQ(result.load(), 0);
-  EXPECT_FALSE(sender.send(batch_with(3)));
+  EXPECT_FALSE(sender.send(batch_with(4)));
   EXPECT_FALSE(sender.send_end());
 }
 

@@ -1,13 +1,11 @@
 // The one byte budget of an import for the text and rows in flight, beside DuckDB's own
 // memory limit. A quarter goes to the blocks between the reader and the sequencer (their
 // text, and the records built from it, about twice as large); the rest to the batches
-// alive at once: the one being filled, one queued, the one being stored and the emptied
-// one the writer hands back. The writer is the slower end, so a deeper queue would only
-// hold memory; the share goes to larger batches instead, whose stores cost less per row
-// (each store commits every annotation part). Batches are handed over by game count
-// (--batch-size), but games differ a lot in size (a clock comment on every move makes
-// eighty annotation rows of a game): the loop also hands a batch over once its rows hold
-// its share, so memory stays bounded whatever the games hold.
+// alive at once: the one being filled, two queued, the one being stored and two emptied
+// ones the writer hands back. Batches are handed over by game count (--batch-size), but
+// games differ a lot in size (a clock comment on every move makes eighty annotation rows of
+// a game): the loop also hands a batch over once its rows hold its share, so memory stays
+// bounded whatever the games hold.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +20,11 @@ namespace tavrik {
 
 inline constexpr size_t kImportByteBudget = size_t{192} << 20;
 inline constexpr size_t kBlockByteShare = kImportByteBudget / 4;
-inline constexpr size_t kBatchesAlive = 4;
+inline constexpr size_t kBatchesAlive = 6;
 inline constexpr size_t kBatchByteBudget = (kImportByteBudget - kBlockByteShare) / kBatchesAlive;
-// The room of emptied annotation stores kept for the workers to refill: the emptied
-// batch's share.
-inline constexpr size_t kSpareRowsBytes = kBatchByteBudget;
+// The room of emptied annotation stores kept for the workers to refill: the two emptied
+// batches' share.
+inline constexpr size_t kSpareRowsBytes = 2 * kBatchByteBudget;
 
 // The text one block may hold before it goes to the workers, when `pool` blocks exist.
 inline constexpr size_t block_text_budget(size_t pool) {

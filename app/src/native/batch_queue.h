@@ -1,4 +1,4 @@
-// The bounded channel (room for one message) that carries batches from a reader to the
+// The bounded channel (room for two messages) that carries batches from a reader to the
 // writer thread, with an end marker. It closes in both directions: a send fails at once
 // when the receiving end is gone (the writer stopped), also while the sender is waiting for
 // room; a receive reports the close when every sending end is gone.
@@ -29,7 +29,7 @@ class BatchSender {
   BatchSender(const BatchSender&) = delete;
   BatchSender& operator=(const BatchSender&) = delete;
 
-  // Waits while a message is queued. false when the receiving end is gone (the batch is
+  // Waits while two messages are queued. false when the receiving end is gone (the batch is
   // dropped then).
   bool send(GameBatch batch) { return end_.send(std::move(batch)); }
   // The end marker; same waiting and failure as send.
@@ -76,7 +76,7 @@ class BatchReceiver {
 };
 
 inline std::pair<BatchSender, BatchReceiver> make_batch_queue() {
-  auto [sender, receiver] = make_channel<BatchMessage>(1);
+  auto [sender, receiver] = make_channel<BatchMessage>(2);
   BatchSender s;
   BatchReceiver r;
   s.end_ = std::move(sender);
