@@ -145,9 +145,8 @@ std::optional<PartStart> find_part_start(int fd, uint64_t from, uint64_t size, s
   const char* const text = probe.data();
   const char* const end = text + got;
   const bool final = base + got >= size;
-  // The first line start after text[0]: after an LF, or after a CR not followed by an LF.
-  const char* p = text + 1;
-  while (p < end && !(p[-1] == '\n' || (p[-1] == '\r' && *p != '\n'))) ++p;
+  // The first line start after text[0], the byte before `from`.
+  const char* p = next_line_start(text, text + 1, end);
   LineBreaks breaks(end, final);
   while (p < end) {
     const LineBreak br = breaks.next(p);
