@@ -110,6 +110,46 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
   EXPECT_EQ(query_one(second->connection(), "SELECT count(*) FROM annotations"), "10");
 }
 
+// When a batch's games fail, the open group's games go, the annotations of that batch and
+// those before it stay, and nothing of the batches after it is stored, however far they got
+// while the games were still appending.
+TEST(BatchStore, AGamesFailureStoresNothingOfTheLaterBatches) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
+#endif
+  TempDir dir;
+  std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
+  ASSERT_TRUE(opened);
+  DuckDatabase& db = *opened;
+  BatchStoreOptions options;
+  options.games_commit_rows = 100000;  // one group: nothing waits for the games before the end
+  Status failure;
+  {
+    BatchStore store(db, options);
+    std::vector<GameRow> games;
+    AnnotationRows notes;
+    make(1, 10, games, notes);
+    ASSERT_TRUE(store.store(games, std::move(notes)).is_ok());
+    // Many games and one annotation row: the games are still appending when the later
+    // batches' annotations are.
+    make(11, 30000, games, notes);
+    games.back().event = "\xff\xfe";  // DuckDB refuses it at the flush
+    notes.clear();
+    notes.set_comment(notes.add(11, 0), "the one row");
+    failure = store.store(games, std::move(notes));
+    for (int32_t first = 30011; failure.is_ok() && first < 30011 + 40; first += 10) {
+      make(first, 10, games, notes);  // small ones, whose annotations would be quick to commit
+      failure = store.store(games, std::move(notes));
+    }
+    if (failure.is_ok()) failure = store.finish();
+    ASSERT_FALSE(failure.is_ok());
+    EXPECT_EQ(failure.message().rfind("Failed to flush appender: ", 0), 0u) << failure.message();
+    EXPECT_EQ(store.finish().message(), failure.message());
+  }
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM games"), "0");
+  EXPECT_EQ(query_one(db.connection(), "SELECT count(*) || ' ' || max(game_id) FROM annotations"), "11 11");
+}
+
 // Games commit in groups of batches, each once its annotations have: cut off after any
 // batch (the process ends without closing the database), the file holds whole groups of
 // games, each with every annotation row, and at most the annotations of the group after.
@@ -158,7 +198,13 @@ TEST(BatchStore, ACrashLeavesWholeGroupsOfGamesWithAllTheirAnnotations) {
                         "SELECT count(*) FROM games g WHERE (SELECT count(*) FROM annotations a "
                         "WHERE a.game_id = g.game_id) <> 3"),
               "0");
-    EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), std::to_string(crash_after * 300));
+    // The annotations stored are the rows' first ones, those of the last batch perhaps
+    // still on their way.
+    const int notes = std::stoi(query_one(db.connection(), "SELECT count(*) FROM annotations"));
+    EXPECT_GE(notes, groups * 300) << crash_after;
+    EXPECT_LE(notes, crash_after * 300) << crash_after;
+    EXPECT_EQ(query_one(db.connection(), "SELECT coalesce(max((game_id - 1) * 3 + move_id + 1), 0) FROM annotations"),
+              std::to_string(notes));
   }
 }
 

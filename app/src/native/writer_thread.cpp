@@ -26,11 +26,13 @@ Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, Ba
     if (setup) {
       assign_eco(setup->eco_mode, setup->eco_book, batch.game_rows);
       if (setup->extra_tags) merge_extra_tags(batch.game_rows, *setup->extra_tags);
-      if (Status failure = store->store(batch.game_rows, std::move(batch.annotation_rows)); !failure.is_ok()) {
+      if (Status failure = store->store(std::move(batch.game_rows), std::move(batch.annotation_rows));
+          !failure.is_ok()) {
         return failure;
       }
-      // The store took this batch's annotations; it gives the emptied list back.
+      // The store took this batch's rows; it gives emptied lists back.
       batch.annotation_rows = store->take_spare_rows();
+      batch.game_rows = store->take_spare_games();
     }
     if (spares) spares->give(std::move(batch));
   }

@@ -54,12 +54,13 @@ GameBatch take_spare_batch(WriterHandle& handle);
 Result<std::optional<WriterSetup>> join_writer(WriterHandle handle);
 
 // The body of the writer thread. Each batch: ECO step, tag merge, `annotations` and
-// `games` through fresh appenders (the annotations in parts on further connections while
-// the games are appended; the games commit in groups of batches after their annotations,
-// see BatchStore). After the end marker the last games commit and the database is
-// checkpointed, so a failing final write is seen instead of being lost in the close. On a failure the message goes to standard error, the
-// database is closed, the receiving end released (so the reader's next send fails) and
-// `failed` is set. Batches it is done with go to `spares` when given.
+// `games` through fresh appenders (the annotations in parts on further connections, the
+// games beside them on their own thread; a batch commits while the next one appends, the
+// games in groups of batches after their annotations, see BatchStore). After the end
+// marker the last games commit and the database is checkpointed, so a failing final write
+// is seen instead of being lost in the close. On a failure the message goes to standard
+// error, the database is closed, the receiving end released (so the reader's next send
+// fails) and `failed` is set. Batches it is done with go to `spares` when given.
 WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
                         BatchPool* spares = nullptr);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -30,66 +29,63 @@ Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
 }
 
-// Runs every task at once, the first on this thread, the others on helper threads, and
-// returns once all are done. A task whose thread cannot be started runs here after the
-// first, in order (so a task may wait for those before it). What a task throws becomes its
-// failure, with `context` before the message.
-std::vector<Status> run_side_by_side(std::vector<std::function<Status()>>& tasks, const char* context) {
-  std::vector<Status> results(tasks.size());
-  auto guarded = [&](size_t i) {
-    try {
-      results[i] = tasks[i]();
-    } catch (const std::exception& e) {
-      results[i] = Status::internal_error(std::string(context) + ": " + e.what());
-    }
-  };
-  std::vector<std::optional<CheckedWorker>> helpers(tasks.size());
-  for (size_t i = 1; i < tasks.size(); ++i) {
-    Result<CheckedWorker> helper = CheckedWorker::start([&guarded, i] { guarded(i); });
-    if (helper) helpers[i] = std::move(*helper);
-  }
-  if (!tasks.empty()) guarded(0);
-  for (size_t i = 1; i < tasks.size(); ++i) {
-    if (!helpers[i]) guarded(i);
-  }
-  for (size_t i = 1; i < tasks.size(); ++i) {
-    if (!helpers[i]) continue;
-    if (Status joined = helpers[i]->join(std::string(context) + ": helper thread panicked"); !joined.is_ok()) {
-      results[i] = joined;
-    }
-  }
-  return results;
-}
-
-// Row groups per part, `groups` in all: one more for each later part when there are
-// enough, so the parts finish appending one after the other and each commits (in order)
-// while the later ones are still appending.
+// Row groups per part, `groups` in all, as even as whole groups allow.
 std::vector<size_t> part_groups(size_t groups, size_t n) {
-  const size_t stagger = n * (n - 1) / 2;
-  const bool staggered = groups >= stagger + n;
-  const size_t spread = staggered ? groups - stagger : groups;
   std::vector<size_t> out(n);
-  for (size_t i = 0; i < n; ++i) out[i] = spread / n + (i < spread % n ? 1 : 0) + (staggered ? i : 0);
+  for (size_t i = 0; i < n; ++i) out[i] = groups / n + (i < groups % n ? 1 : 0);
   return out;
 }
 
 }  // namespace
 
-BatchStore::BatchStore(const DuckDatabase& db, BatchStoreOptions options) : db_(db), options_(options) {
+BatchStore::BatchStore(const DuckDatabase& db, BatchStoreOptions options)
+    : db_(db), options_(options), order_(std::make_unique<CommitOrder>()) {
   options_.annotation_connections = std::max<size_t>(1, options_.annotation_connections);
   options_.least_part_rows = std::max<size_t>(1, options_.least_part_rows);
   options_.row_group_rows = std::max<size_t>(1, options_.row_group_rows);
   // Connected now, while the first batch is still being read; one that fails is tried
   // again when a batch needs it.
-  for (size_t i = 0; i < options_.annotation_connections; ++i) {
+  for (size_t i = 0; i < 2 * options_.annotation_connections; ++i) {
     std::optional<DuckConnection> more = db_.connect_again();
     if (!more) break;
-    note_connections_.push_back(std::move(*more));
-    note_writers_.emplace_back();
+    lanes_.push_back(std::make_unique<Lane>());
+    lanes_.back()->connection = std::move(*more);
   }
 }
 
-BatchStore::~BatchStore() { roll_back_games(); }
+BatchStore::~BatchStore() {
+  drain();
+  (void)join_games();
+  roll_back_games();
+}
+
+void BatchStore::drain() {
+  for (const std::unique_ptr<Lane>& lane : lanes_) {
+    if (!lane->thread) continue;
+    if (Status joined = lane->thread->join("Failed to append annotations batch: helper thread panicked");
+        !joined.is_ok()) {
+      // The part could not pass its turn; nothing after it may commit.
+      std::lock_guard lock(order_->mutex);
+      order_->committing = false;
+      if (order_->failure.is_ok()) order_->failure = joined;
+    }
+    lane->thread.reset();
+  }
+}
+
+Status BatchStore::part_failure() {
+  std::lock_guard lock(order_->mutex);
+  return order_->failure;
+}
+
+Status BatchStore::fail(Status why) {
+  // The parts before a failed one still commit; those after it roll back in their turn.
+  drain();
+  (void)join_games();
+  roll_back_games();
+  failure_ = std::move(why);
+  return failure_;
+}
 
 void BatchStore::roll_back_games() {
   if (games_open_) (void)run(db_.connection(), "ROLLBACK");
@@ -107,83 +103,145 @@ Status BatchStore::commit_games() {
   return Status::ok();
 }
 
-Status BatchStore::store_annotations(const AnnotationParts& rows) {
+void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const AnnotationParts& rows,
+                          size_t first, size_t end) {
+  CommitOrder& order = *order_;
+  // However this part ends, it counts as appended and passes the turn on, or the caller
+  // and the later parts would wait forever; a part that ends without its result fails.
+  struct Turn {
+    CommitOrder& order;
+    uint64_t part;
+    bool appended = false;
+    bool passed = false;
+    ~Turn() {
+      if (appended && passed) return;
+      std::unique_lock lock(order.mutex);
+      if (!appended) {
+        --order.appending;
+        order.changed.notify_all();
+      }
+      if (!passed) {
+        order.changed.wait(lock, [&] { return order.turn == part; });
+        order.committing = false;
+        if (part < order.failure_part) {
+          order.failure_part = part;
+          order.failure = Status::internal_error("Failed to append annotations batch");
+        }
+        ++order.turn;
+        order.changed.notify_all();
+      }
+    }
+  } turn{order, part};
+
+  const duckdb_connection connection = lane.connection.get();
+  Status result = run(connection, "BEGIN TRANSACTION");
+  const bool began = result.is_ok();
+  if (!began) result = with_context("Failed to append annotations batch", result);
+  if (began) {
+    try {
+      result = lane.writer.append(connection, rows, first, end);
+    } catch (const std::exception& e) {
+      result = Status::internal_error(std::string("Failed to append annotations batch: ") + e.what());
+    }
+  }
+  // From here on the rows are not touched: the caller may let them go.
+  std::unique_lock lock(order.mutex);
+  --order.appending;
+  turn.appended = true;
+  // Seen by the caller at once; the parts before this one still commit.
+  if (!result.is_ok() && part < order.failure_part) {
+    order.failure_part = part;
+    order.failure = result;
+  }
+  order.changed.notify_all();
+  order.changed.wait(lock, [&] {
+    return order.turn == part && (part >= order.commit_limit || order.games_through >= batch_first);
+  });
+  const bool commit = order.committing && result.is_ok() && part < order.commit_limit;
+  lock.unlock();
+  if (commit) {
+    if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
+      result = with_context("Failed to commit annotations batch", why);
+    }
+  } else if (began) {
+    (void)run(connection, "ROLLBACK");
+  }
+  lock.lock();
+  if (!result.is_ok()) {
+    order.committing = false;
+    if (part < order.failure_part) {
+      order.failure_part = part;
+      order.failure = result;
+    }
+  }
+  ++order.turn;
+  turn.passed = true;
+  order.changed.notify_all();
+}
+
+Status BatchStore::start_annotations(const AnnotationParts& rows) {
   const size_t parts =
       std::clamp<size_t>(rows.size() / options_.least_part_rows, 1, options_.annotation_connections);
-  while (note_connections_.size() < parts) {
+  while (lanes_.size() < 2 * parts) {
     std::optional<DuckConnection> more = db_.connect_again();
     if (!more) {
-      if (note_connections_.empty()) {
+      if (lanes_.empty()) {
         return Status::internal_error("Failed to create annotations appender: cannot open a second connection");
       }
-      break;  // fewer parts, then
+      break;  // fewer parts in flight, then
     }
-    note_connections_.push_back(std::move(*more));
-    note_writers_.emplace_back();
+    lanes_.push_back(std::make_unique<Lane>());
+    lanes_.back()->connection = std::move(*more);
   }
   // Parts of whole row groups, the last one taking the rest.
   const size_t groups = (rows.size() + options_.row_group_rows - 1) / options_.row_group_rows;
-  const size_t n = std::min({parts, note_connections_.size(), groups});
-  if (n <= 1) return note_writers_[0].append(note_connections_[0].get(), rows);
-
-  for (size_t i = 0; i < n; ++i) {
-    if (Status why = run(note_connections_[i].get(), "BEGIN TRANSACTION"); !why.is_ok()) {
-      for (size_t k = 0; k < i; ++k) (void)run(note_connections_[k].get(), "ROLLBACK");
-      return with_context("Failed to append annotations batch", why);
-    }
-  }
-  // Each part commits as soon as it is appended and the part before it has committed; after
-  // any failure nothing more commits.
-  std::mutex turn_mutex;
-  std::condition_variable turn_changed;
-  size_t turn = 0;
-  bool committing = true;
-  std::vector<std::function<Status()>> tasks;
+  const size_t n = std::max<size_t>(1, std::min({parts, lanes_.size(), groups}));
   const std::vector<size_t> sizes = part_groups(groups, n);
+  uint64_t batch_first;
+  {
+    std::lock_guard lock(order_->mutex);
+    batch_first = order_->next_part;
+  }
   size_t first = 0;
   for (size_t i = 0; i < n; ++i) {
     const size_t end = i + 1 == n ? rows.size() : std::min(rows.size(), first + sizes[i] * options_.row_group_rows);
-    tasks.emplace_back([&, i, first, end] {
-      Status result;
-      try {
-        result = note_writers_[i].append(note_connections_[i].get(), rows, first, end);
-      } catch (const std::exception& e) {
-        result = Status::internal_error(std::string("Failed to append annotations batch: ") + e.what());
-      } catch (...) {
-        result = Status::internal_error("Failed to append annotations batch");
+    Lane& lane = *lanes_[next_lane_];
+    next_lane_ = (next_lane_ + 1) % lanes_.size();
+    // Its last part is appended (the caller waited for that), so it only waits for the
+    // parts before it to commit, which are all appended too.
+    if (lane.thread) {
+      if (Status joined = lane.thread->join("Failed to append annotations batch: helper thread panicked");
+          !joined.is_ok()) {
+        lane.thread.reset();
+        std::lock_guard lock(order_->mutex);
+        order_->committing = false;
+        if (order_->failure.is_ok()) order_->failure = joined;
+        return joined;
       }
-      std::unique_lock lock(turn_mutex);
-      turn_changed.wait(lock, [&] { return turn == i; });
-      // The turn passes on however this part ends, or the later ones would wait forever.
-      struct PassTurn {
-        size_t& turn;
-        bool& committing;
-        std::condition_variable& changed;
-        bool ok = false;
-        ~PassTurn() {
-          if (!ok) committing = false;
-          ++turn;
-          changed.notify_all();
-        }
-      } pass{turn, committing, turn_changed};
-      const duckdb_connection connection = note_connections_[i].get();
-      if (committing && result.is_ok()) {
-        if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
-          result = with_context("Failed to commit annotations batch", why);
-        }
-      } else {
-        (void)run(connection, "ROLLBACK");
-      }
-      pass.ok = result.is_ok();
-      return result;
-    });
+      lane.thread.reset();
+    }
+    uint64_t part;
+    {
+      std::lock_guard lock(order_->mutex);
+      part = order_->next_part++;
+      ++order_->appending;
+    }
+    Result<CheckedWorker> thread = CheckedWorker::start(
+        [this, &lane, part, batch_first, &rows, first, end] { run_part(lane, part, batch_first, rows, first, end); });
+    if (thread) {
+      lane.thread = std::move(*thread);
+    } else {
+      // Without a thread it runs here: every part before it is on its way already.
+      run_part(lane, part, batch_first, rows, first, end);
+    }
     first = end;
   }
-  // The first failure in the parts' order.
-  for (const Status& result : run_side_by_side(tasks, "Failed to append annotations batch")) {
-    if (!result.is_ok()) return result;
-  }
   return Status::ok();
+}
+
+void BatchStore::wait_appended() {
+  std::unique_lock lock(order_->mutex);
+  order_->changed.wait(lock, [&] { return order_->appending == 0; });
 }
 
 Status BatchStore::append_games(const std::vector<GameRow>& games) {
@@ -201,43 +259,98 @@ Status BatchStore::append_games(const std::vector<GameRow>& games) {
     // Caught here: the annotations' threads may still be running.
     failure = Status::internal_error(std::string("Failed to append games batch: ") + e.what());
   }
-  if (failure.is_ok()) games_pending_ += games.size();
   return failure;
 }
 
-Status BatchStore::store(const std::vector<GameRow>& games, AnnotationParts annotations) {
+Status BatchStore::start_games(std::vector<GameRow> games) {
+  if (Status before = join_games(); !before.is_ok()) return before;
+  uint64_t later_parts;  // the first part of the batches after this one
+  {
+    std::lock_guard lock(order_->mutex);
+    later_parts = order_->next_part;
+  }
+  if (games.empty()) {
+    games_done(later_parts, Status::ok());
+    return Status::ok();
+  }
+  games_pending_ += games.size();
+  games_in_flight_ = std::move(games);
+  Result<CheckedWorker> thread = CheckedWorker::start([this, later_parts] {
+    games_result_ = append_games(games_in_flight_);
+    games_done(later_parts, games_result_);
+  });
+  if (thread) {
+    games_thread_ = std::move(*thread);
+    return Status::ok();
+  }
+  games_result_ = append_games(games_in_flight_);  // here, then
+  games_done(later_parts, games_result_);
+  return games_result_;
+}
+
+void BatchStore::games_done(uint64_t next, const Status& result) {
+  {
+    std::lock_guard lock(order_->mutex);
+    // The batch's own annotations still commit, as when its games fail at once; the later
+    // batches' do not.
+    if (result.is_ok()) {
+      order_->games_through = std::max(order_->games_through, next);
+    } else {
+      order_->commit_limit = std::min(order_->commit_limit, next);
+    }
+  }
+  order_->changed.notify_all();
+}
+
+Status BatchStore::join_games() {
+  if (games_thread_) {
+    if (Status joined = games_thread_->join("Failed to append games batch: helper thread panicked");
+        !joined.is_ok()) {
+      games_result_ = joined;
+    }
+    games_thread_.reset();
+  }
+  if (!games_in_flight_.empty()) {
+    games_in_flight_.clear();
+    spare_games_ = std::move(games_in_flight_);
+    games_in_flight_ = std::vector<GameRow>();
+  }
+  return games_result_;
+}
+
+Status BatchStore::store(std::vector<GameRow> games, AnnotationParts annotations) {
   if (!failure_.is_ok()) return failure_;
   Status notes_failure;
   Status games_failure;
-  if (!games.empty() && !annotations.empty()) {
-    std::vector<std::function<Status()>> tasks;
-    tasks.emplace_back([&] { return append_games(games); });
-    tasks.emplace_back([&] { return store_annotations(annotations); });
-    const std::vector<Status> done = run_side_by_side(tasks, "Failed to append annotations batch");
-    games_failure = done[0];
-    notes_failure = done[1];
-  } else if (!annotations.empty()) {
-    notes_failure = store_annotations(annotations);
-  } else if (!games.empty()) {
-    games_failure = append_games(games);
-  }
-
-  // The games commit only after their annotations have.
-  failure_ = !games_failure.is_ok() ? games_failure : notes_failure;
-  if (!failure_.is_ok()) {
-    roll_back_games();
-  } else if (games_pending_ > options_.games_commit_rows) {
-    failure_ = commit_games();
-  }
+  if (!annotations.empty()) notes_failure = start_annotations(annotations);
+  // The games wait for the batch before on their one connection, beside the annotations.
+  games_failure = start_games(std::move(games));
+  wait_appended();
   annotations.clear();
   spare_rows_ = std::move(annotations);
-  return failure_;
+
+  // The games' failure comes first, then the first one of the annotations' parts in row
+  // order (of this batch or an earlier one's commits).
+  if (!games_failure.is_ok()) return fail(games_failure);
+  if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
+  if (!notes_failure.is_ok()) return fail(notes_failure);
+  // The games commit only after their annotations have.
+  if (games_pending_ > options_.games_commit_rows) {
+    if (Status why = join_games(); !why.is_ok()) return fail(why);
+    drain();
+    if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
+    if (Status why = commit_games(); !why.is_ok()) return fail(why);
+  }
+  return Status::ok();
 }
 
 Status BatchStore::finish() {
   if (!failure_.is_ok()) return failure_;
-  failure_ = commit_games();
-  return failure_;
+  if (Status why = join_games(); !why.is_ok()) return fail(why);
+  drain();
+  if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
+  if (Status why = commit_games(); !why.is_ok()) return fail(why);
+  return Status::ok();
 }
 
 }  // namespace tavrik
