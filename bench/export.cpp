@@ -4,11 +4,12 @@
 //                                          games (Lichess-like: clock comments, some NAGs,
 //                                          a variation now and then), for when no import
 //                                          is at hand
-//   bench_export run DB OUT READERS [WINDOW]
+//   bench_export run DB OUT READERS [WINDOW [DROP]]
 //                                          the export with READERS reading and formatting
-//                                          threads (0: the default) and id windows of
-//                                          WINDOW (0 or none: the default); prints seconds
-//                                          and bytes
+//                                          threads (0: the default), id windows of WINDOW
+//                                          and DuckDB's block cache emptied every DROP
+//                                          windows (0 or none: the defaults); prints
+//                                          seconds and bytes
 //   bench_export read DB [READERS]         the readers alone, nothing formatted, batches
 //                                          dropped as they come
 #include <chrono>
@@ -127,7 +128,7 @@ int make_db(const std::string& path, uint64_t games, uint64_t seed) {
   return 0;
 }
 
-int run(const std::string& db, const std::string& out, unsigned readers, int64_t window) {
+int run(const std::string& db, const std::string& out, unsigned readers, int64_t window, size_t drop) {
   const auto t0 = std::chrono::steady_clock::now();
   std::fflush(stdout);
   ExportOptions options;
@@ -137,6 +138,7 @@ int run(const std::string& db, const std::string& out, unsigned readers, int64_t
   ExportTuning tuning;
   tuning.readers = readers;
   tuning.window = window;
+  tuning.windows_per_cache_drop = drop;
   const Status status = run_export(options, tuning);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (!status.is_ok()) {
@@ -176,13 +178,13 @@ int read_only(const std::string& db, unsigned readers) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make-db" && argc == 5) return make_db(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
-  if (mode == "run" && (argc == 5 || argc == 6)) {
+  if (mode == "run" && argc >= 5 && argc <= 7) {
     return run(argv[2], argv[3], static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)),
-               argc == 6 ? std::strtoll(argv[5], nullptr, 10) : 0);
+               argc >= 6 ? std::strtoll(argv[5], nullptr, 10) : 0, argc == 7 ? std::strtoull(argv[6], nullptr, 10) : 0);
   }
   if (mode == "read" && (argc == 3 || argc == 4)) {
     return read_only(argv[2], argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : EXPORT_MAX_READERS);
   }
-  std::fprintf(stderr, "usage: %s make-db DB GAMES SEED | run DB OUT READERS [WINDOW] | read DB [READERS]\n", argv[0]);
+  std::fprintf(stderr, "usage: %s make-db DB GAMES SEED | run DB OUT READERS [WINDOW [DROP]] | read DB [READERS]\n", argv[0]);
   return 2;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Export speed and peak memory beside pgn-extract rewriting the same games as PGN
 # (`pgn-extract -o out.pgn`), in the same run: the export as shipped (`tavrik export`),
-# then one reader on 20,000-id windows and a few reader counts, each with games/s, MB/s,
-# peak RSS and the ratio to pgn-extract's time.
+# then with DuckDB's block cache never emptied, one reader on 20,000-id windows and a few
+# reader counts, each with games/s, MB/s, peak RSS and the ratio to pgn-extract's time.
 # The database comes from the import of a generated corpus when this build imports PGN;
 # otherwise from synthetic legal games written straight into the native tables.
 # Usage: bench/export.sh [build-dir] [games] [runs]   (defaults: build, 100000, 3; the
@@ -54,9 +54,10 @@ best_of() {
 
 best_of tavrik "$tavrik" export "$db" -o "$work/out.pgn" --max-games-per-file 0
 bytes=$(stat -c %s "$work/out.pgn")
+best_of cache_kept "$helper" run "$db" "$work/out_kept.pgn" 0 0 1000000000
 best_of one_reader "$helper" run "$db" "$work/out1.pgn" 1 20000
 for r in 2 4 8; do best_of "readers_$r" "$helper" run "$db" "$work/out$r.pgn" "$r"; done
-for f in "$work"/out1.pgn "$work"/out2.pgn "$work"/out4.pgn "$work"/out8.pgn; do
+for f in "$work"/out_kept.pgn "$work"/out1.pgn "$work"/out2.pgn "$work"/out4.pgn "$work"/out8.pgn; do
   cmp -s "$f" "$work/out.pgn" || { echo "$(basename "$f") differs from the export's output"; exit 1; }
 done
 
@@ -79,6 +80,7 @@ row() {
     printf "%-28s %9.3f %11.0f %9.1f %10.1f %12s\n", l, s, g / s, b / s / 1e6, k / 1024, r }'
 }
 row "tavrik export" tavrik
+row "block cache never emptied" cache_kept
 row "1 reader, 20000-id windows" one_reader
 for r in 2 4 8; do row "$r readers" "readers_$r"; done
 [ -z "$pe" ] || row "pgn-extract -o out.pgn" pgn_extract

@@ -22,11 +22,14 @@ struct Spread {
   ExportTuning tuning;
 };
 
+// The last two empty DuckDB's cache between runs of windows shorter than the readers' turn.
 const Spread kSpreads[] = {
     {"one reader, wide windows", {1, 20000}},
     {"four readers, windows of 7", {4, 7}},
     {"three readers, windows of 1", {3, 1}},
     {"sixteen readers, windows of 50", {16, 50}},
+    {"four readers, windows of 7, the cache emptied every window", {4, 7, 1}},
+    {"sixteen readers, windows of 3, the cache emptied every 5 windows", {16, 3, 5}},
 };
 
 struct Exported {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -18,8 +19,11 @@ namespace {
 using test::make_database;
 using test::TempDir;
 
+std::atomic<size_t> games_formatted{0};
+
 // "G{id}" per game; a game whose event is "throw" makes the formatter throw.
 std::vector<FormattedGame> id_formatter(std::span<const ExportGame> games) {
+  games_formatted += games.size();
   std::vector<FormattedGame> out;
   for (const ExportGame& g : games) {
     if (g.event == "throw") throw std::runtime_error("boom");
@@ -35,7 +39,7 @@ struct ReadBack {
 
 // Runs the reader into a sink that takes `keep` batches (all by default) and then stops.
 ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW, unsigned readers = 1,
-                  size_t keep = SIZE_MAX) {
+                  size_t keep = SIZE_MAX, const ReaderPause& pause = {}) {
   std::string error;
   auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
   EXPECT_TRUE(connection) << error;
@@ -49,7 +53,7 @@ ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW, un
     }
     r.close();
   });
-  back.error = export_reader(*connection, window, sender, readers, id_formatter);
+  back.error = export_reader(*connection, window, sender, readers, id_formatter, pause);
   sender.close();
   sink.join();
   return back;
@@ -320,6 +324,40 @@ TEST(ExportReader, TheFirstFailingWindowDecides) {
     const ReadBack back = read_all(notes.file("database.db"), 7, readers);
     EXPECT_EQ(back.error.message(), "Conversion Error: value 5000000000 of column move_id is out of range");
     EXPECT_EQ(sent(back), before_59) << readers;
+  }
+}
+
+// Every fourth window of 7 ids the readers wait for the pause: it sees the games of the
+// windows before it formatted and none after, on any number of readers; a pause that fails
+// ends the reader with its failure, the windows before it sent.
+TEST(ExportReader, PausesComeBetweenRunsOfWindows) {
+  TempDir dir;
+  make_database(dir.file("database.db"), {"INSERT INTO games (game_id) SELECT range FROM range(1, 101)"});
+  for (unsigned readers : {1u, 3u, 4u, 16u}) {
+    std::vector<size_t> seen;  // games formatted at each pause
+    ReaderPause pause;
+    pause.windows = 4;
+    pause.run = [&seen] {
+      seen.push_back(games_formatted);
+      return Status::ok();
+    };
+    games_formatted = 0;
+    const ReadBack back = read_all(dir.file("database.db"), 7, readers, SIZE_MAX, pause);
+    ASSERT_TRUE(back.error.is_ok()) << back.error.message();
+    EXPECT_EQ(back.batches.size(), 14u * 4 + 1) << readers;  // parts of 2 ids; the last window holds 99, 100
+    EXPECT_EQ(seen, (std::vector<size_t>{28, 56, 84})) << readers;  // 15 windows, 100 games
+
+    pause.run = [&seen] {
+      seen.push_back(games_formatted);
+      return seen.size() == 2 ? Status::input_error("no") : Status::ok();
+    };
+    seen.clear();
+    games_formatted = 0;
+    const ReadBack failed = read_all(dir.file("database.db"), 7, readers, SIZE_MAX, pause);
+    EXPECT_EQ(failed.error.message(), "no") << readers;
+    ASSERT_FALSE(failed.batches.empty());
+    EXPECT_EQ(failed.batches.back().game_ids.back(), 56) << readers;
+    EXPECT_EQ(seen, (std::vector<size_t>{28, 56})) << readers;
   }
 }
 

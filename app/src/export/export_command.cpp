@@ -72,6 +72,17 @@ Status refuse_overwriting_input(const ExportOptions& options, bool chunked, uint
   return Status::ok();
 }
 
+// Empties DuckDB's block cache while no query runs: a moment's limit of zero evicts every
+// block no query holds (DuckDB refuses the zero limit itself when some memory cannot go,
+// having evicted what could), then the export's limit holds again.
+Status drop_cached_blocks(const DuckDatabase& database, const std::string& limit) {
+  (void)database.execute("SET memory_limit = '0B'");
+  if (Status set = database.execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) {
+    return Status::input_error(set.message());
+  }
+  return Status::ok();
+}
+
 unsigned logical_cpus() {
   const long n = ::sysconf(_SC_NPROCESSORS_CONF);
   return n < 1 ? 1u : static_cast<unsigned>(n);
@@ -86,8 +97,8 @@ Status run_export(const ExportOptions& options, const ExportTuning& tuning) {
 
   std::string error;
   std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
+  const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
   if (connection) {
-    const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
     if (Status set = connection->execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) error = set.message();
   }
   // Each reader thread runs its own small queries: DuckDB's own workers would only add
@@ -123,8 +134,11 @@ Status run_export(const ExportOptions& options, const ExportTuning& tuning) {
   if (!sink_thread) return Status::internal_error("failed to spawn thread");
 
   const unsigned readers = tuning.readers != 0 ? tuning.readers : std::min(logical_cpus(), EXPORT_MAX_READERS);
+  ReaderPause pause;
+  pause.windows = tuning.windows_per_cache_drop != 0 ? tuning.windows_per_cache_drop : EXPORT_WINDOWS_PER_CACHE_DROP;
+  pause.run = [&connection, &limit] { return drop_cached_blocks(*connection, limit); };
   const Status read = export_reader(*connection, tuning.window != 0 ? tuning.window : EXPORT_ID_WINDOW, sender,
-                                    readers, format_pgn_slice);
+                                    readers, format_pgn_slice, pause);
   sender.close();
   if (Status s = sink_thread->join("PGN writer thread panicked"); !s) return s;
 

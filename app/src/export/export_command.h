@@ -2,6 +2,7 @@
 // numbered chunk files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct ExportTuning {
   // Reading and formatting threads; default: one per logical CPU, at most EXPORT_MAX_READERS.
   unsigned readers = 0;
   int64_t window = 0;  // default: EXPORT_ID_WINDOW
+  size_t windows_per_cache_drop = 0;  // default: EXPORT_WINDOWS_PER_CACHE_DROP
 };
 
 Status run_export(const ExportOptions& options, const ExportTuning& tuning);

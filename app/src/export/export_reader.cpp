@@ -1,7 +1,9 @@
 #include "export/export_reader.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +20,40 @@ struct ReaderSlot {
   DuckConnection connection;
   std::optional<GameWindowReader> reader;
   Status status;
+};
+
+// Lets the readers take the windows below a bound that the main thread raises; once closed,
+// no further window.
+class WindowGate {
+ public:
+  explicit WindowGate(size_t open) : open_(open) {}
+
+  // Whether window k may be read, waiting while it is not open yet; false once closed.
+  bool wait_for(size_t k) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return k < open_ || closed_; });
+    return !closed_;
+  }
+  void open_below(size_t bound) {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = bound;
+    }
+    changed_.notify_all();
+  }
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t open_;
+  bool closed_ = false;
 };
 
 constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
@@ -42,10 +78,11 @@ Status format_games(std::span<const ExportGame> games, SliceFormatter formatter,
 // sending in EXPORT_WINDOW_PARTS parts (the annotation rows are most of the memory). Every
 // part is sent, empty ones too, so that the receiving side can take them back in order.
 Status read_windows(GameWindowReader& reader, const std::vector<int64_t>& starts, size_t first, size_t step,
-                    int64_t window, SliceFormatter formatter, ExportChannel::Sender& sender) {
+                    int64_t window, SliceFormatter formatter, ExportChannel::Sender& sender, WindowGate& gate) {
   const int64_t part = std::max<int64_t>(1, window / EXPORT_WINDOW_PARTS + (window % EXPORT_WINDOW_PARTS != 0));
   std::vector<ExportGame> games;
   for (size_t k = first; k < starts.size(); k += step) {
+    if (!gate.wait_for(k)) return Status::ok();  // the main thread has stopped
     const int64_t lo = starts[k];
     const int64_t hi = saturating_add(lo, window);
     games.clear();
@@ -82,7 +119,7 @@ bool is_formatting_failure(const Status& status) {
 }
 
 Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Sender& sender, unsigned readers,
-                     SliceFormatter formatter) {
+                     SliceFormatter formatter, const ReaderPause& pause) {
   window = std::max<int64_t>(window, 1);
   Result<std::vector<int64_t>> planned = game_window_starts(database.connection(), window);
   if (!planned) return planned.status();
@@ -102,6 +139,8 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
     slot.reader.emplace(std::move(*prepared));
   }
 
+  const size_t between_pauses = pause.windows != 0 && pause.run ? pause.windows : starts.size();
+  WindowGate gate(between_pauses);
   std::vector<ExportChannel::Receiver> from_readers;
   std::vector<CheckedWorker> workers;
   from_readers.reserve(count);
@@ -114,8 +153,8 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
     // The thread's sending end goes with its body, so the main thread sees the end of
     // the channel however the body stops.
     Result<CheckedWorker> worker = CheckedWorker::start(
-        [&slot = slots[r], &starts, r, count, window, formatter, to_main = std::move(to_main)]() mutable {
-          slot.status = read_windows(*slot.reader, starts, r, count, window, formatter, to_main);
+        [&slot = slots[r], &starts, &gate, r, count, window, formatter, to_main = std::move(to_main)]() mutable {
+          slot.status = read_windows(*slot.reader, starts, r, count, window, formatter, to_main, gate);
           to_main.close();
         });
     if (!worker) {
@@ -126,8 +165,10 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
   }
 
   // Windows come back in order: the parts of window k from reader k % count. A reader
-  // whose channel ends early has stopped at that window.
+  // whose channel ends early has stopped at that window. Once every window below the
+  // gate's bound is in, no reader is inside DuckDB: the pause runs then.
   std::optional<size_t> stopped;
+  size_t open_below = between_pauses;
   for (size_t k = 0; k < starts.size() && failure.is_ok() && !stopped; ++k) {
     for (int64_t p = 0; p < EXPORT_WINDOW_PARTS && failure.is_ok(); ++p) {
       std::optional<ExportBatch> batch = from_readers[k % count].receive();
@@ -137,8 +178,13 @@ Status export_reader(DuckDatabase& database, int64_t window, ExportChannel::Send
       }
       if (!batch->game_ids.empty()) failure = send_to_pgn_writer(sender, std::move(*batch));
     }
+    if (failure.is_ok() && !stopped && k + 1 == open_below && open_below < starts.size()) {
+      failure = pause.run();
+      if (failure.is_ok()) gate.open_below(open_below += between_pauses);
+    }
   }
-  // Readers still waiting to send see the end; then every one is joined.
+  // Readers still waiting to send or to read see the end; then every one is joined.
+  gate.close();
   for (ExportChannel::Receiver& receiver : from_readers) receiver.close();
   std::vector<Status> joined;
   for (CheckedWorker& worker : workers) joined.push_back(worker.join("export reader thread panicked"));
