@@ -310,6 +310,26 @@ TEST(PgnImport, DamagedZipMemberKeepsGamesAndFails) {
   EXPECT_GT(std::stoi(one(out / "database.db", "SELECT count(*) FROM games")), 1000);
 }
 
+// The input is opened and read while the database opens; a database that cannot open still
+// ends the run before any record shows: no progress line, no error log, and its message
+// before the input's own failure.
+TEST(PgnImport, ADatabaseThatCannotOpenEndsTheRunBeforeAnyRecordShows) {
+  TempDir dir;
+  const auto pgn = dir.path() / "in.pgn";
+  write_file(pgn, "[Event \"x\"]\n\n1. e4 *\n\n[Event \"y\"]\n\n1. e5 *\n\n[Event \"z\"]\n\n1. d4 *\n");
+  const auto out = dir.path() / "db";
+  std::filesystem::create_directories(out / "database.db");  // a folder where the file goes
+  const auto log = dir.path() / "errors.jsonl";
+  for (const std::string& input : {pgn.string(), (dir.path() / "missing.pgn").string()}) {
+    const auto r = run_tavrik({input, "-o", out.string(), "--progress", "--batch-size", "1", "--error-log", log.string()});
+    EXPECT_EQ(r.status, 101) << input << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("Cannot open DuckDB database: ", 0), 0u) << input << ": " << r.err;
+    EXPECT_EQ(r.err.find("progress"), std::string::npos) << input << ": " << r.err;
+    EXPECT_EQ(r.err.find("Cannot open " + input), std::string::npos) << input << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(log)) << input;
+  }
+}
+
 // The error log may reach none of the output folder's files: not by name, not through a
 // link that leads nowhere yet, not through a link to a folder that does not exist yet.
 TEST(PgnImport, TheErrorLogIsNeverAFileOfTheDatabaseFolder) {

@@ -1,9 +1,12 @@
 #include "import/import_loop.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/checked_worker.h"
 #include "import/import_interrupt.h"
 #include "native/batch_budget.h"
 #include "native/error_log.h"
@@ -24,18 +27,28 @@ namespace {
 // The sequencing half of the loop: every record passes here, in input order.
 class ImportSequencer final : public RecordSink {
  public:
+  // `ready` is called once, before the first record is handled (it opens what the
+  // records go to); its failure ends the run.
   ImportSequencer(const ImportConfig& config, const ProgressRule& rule, WriterHandle& writer, ErrorLog& log,
-                  uint64_t to_skip)
+                  uint64_t to_skip, std::function<Status()> ready)
       : config_(config),
         rule_(rule),
         writer_(writer),
         log_(log),
         ids_(config.game_id_offset),
         batch_(GameBatch::with_default_room()),
-        to_skip_(to_skip) {}
+        to_skip_(to_skip),
+        ready_(std::move(ready)) {}
 
   bool take(SourceRecord& record) override {
     if (import_interrupt() != 0) return false;  // the records still to come are not imported
+    if (ready_) {
+      const Status ready = std::exchange(ready_, nullptr)();
+      if (!ready.is_ok()) {
+        stop_ = ready;
+        return false;
+      }
+    }
     if (to_skip_ > 0) {
       --to_skip_;
       return true;
@@ -150,7 +163,45 @@ class ImportSequencer final : public RecordSink {
   uint64_t to_skip_ = 0;
   uint64_t taken_ = 0;
   uint64_t last_progress_ = 0;
+  std::function<Status()> ready_;
   Status stop_;
+};
+
+// The native database, opened on a thread of its own or here.
+class DatabaseOpening {
+ public:
+  DatabaseOpening() = default;
+  DatabaseOpening(const DatabaseOpening&) = delete;
+  DatabaseOpening& operator=(const DatabaseOpening&) = delete;
+  // Waits for the thread; the database it opened, if not taken, closes.
+  ~DatabaseOpening() { (void)take(); }
+
+  // Opens, on a thread when `beside` (here when none can start). Until take(), the caller
+  // must not touch the settings of `config` that open_native_database reads or moves out
+  // (output, memory limit, error log, ECO mode and book, tags).
+  void start(ImportConfig& config, bool beside) {
+    if (beside) {
+      Result<CheckedWorker> thread = CheckedWorker::start([this, &config] { result_ = open_native_database(config); });
+      if (thread) {
+        thread_ = std::move(*thread);
+        return;
+      }
+    }
+    result_ = open_native_database(config);
+  }
+
+  Result<std::optional<WriterSetup>> take() {
+    if (thread_) {
+      const Status joined = thread_->join("Failed to open the database: thread panicked");
+      thread_.reset();
+      if (!joined.is_ok()) result_ = joined;
+    }
+    return std::exchange(result_, std::optional<WriterSetup>());
+  }
+
+ private:
+  std::optional<CheckedWorker> thread_;
+  Result<std::optional<WriterSetup>> result_ = std::optional<WriterSetup>();
 };
 
 }  // namespace
@@ -166,25 +217,46 @@ std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint6
 }
 
 Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source) {
-  Result<std::optional<WriterSetup>> setup = open_native_database(config);
-  if (!setup) return setup.status();
-  Result<WriterHandle> spawned = spawn_writer(std::move(*setup));
-  if (!spawned) return spawned.status();
-  WriterHandle writer = std::move(*spawned);
+  DatabaseOpening database;
+  database.start(config, settings.source_beside_database);
+  WriterHandle writer;
+  ErrorLog log;
+  bool ready = false;
+  Status ready_status;
+  // The database, the writer and the error log, before any record is handled.
+  auto get_ready = [&]() -> Status {
+    ready = true;
+    Result<std::optional<WriterSetup>> setup = database.take();
+    if (!setup) return ready_status = setup.status();
+    Result<WriterHandle> spawned = spawn_writer(std::move(*setup));
+    if (!spawned) return ready_status = spawned.status();
+    writer = std::move(*spawned);
+    if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
+    return Status::ok();
+  };
+  if (!settings.source_beside_database) {
+    if (Status failed = get_ready(); !failed.is_ok()) return failed;
+  }
   if (!settings.reader_takes_interrupts) take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
-  ErrorLog log;
-  if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
 
   // A source that cannot be opened ends the run; dropping the writer closes the database.
   Result<std::unique_ptr<RecordSource>> opened = open_source();
-  if (!opened) return opened.status();
+  if (!opened) {
+    if (!ready) {
+      if (Status failed = get_ready(); !failed.is_ok()) return failed;
+    }
+    return opened.status();
+  }
   RecordSource& source = **opened;
 
   const uint64_t passed = source.select(config.skip, config.limit);
   ImportSequencer sequencer(config, source.progress_rule(), writer, log,
-                            passed >= config.skip ? 0 : config.skip - passed);
+                            passed >= config.skip ? 0 : config.skip - passed,
+                            ready ? std::function<Status()>() : std::function<Status()>(get_ready));
   const Status input_failure = source.read(sequencer);
+  if (!ready) (void)get_ready();  // no record came
+  if (!ready_status.is_ok()) return ready_status;
   if (const int signal = import_interrupt()) {
     log.file.reset();  // the lines so far, without a summary
     return end_interrupted_import(std::move(writer), signal);

@@ -25,12 +25,18 @@ struct ImportRunSettings {
   // (take_import_interrupts), so that a signal cuts a wait for input short. Otherwise the
   // loop's own thread takes them before the source is opened.
   bool reader_takes_interrupts = false;
+  // The source opens and its first records are read while the database opens on a thread
+  // of its own (the loop waits for it before it handles a record). Only for sources whose
+  // opening prints nothing and writes nothing, since a database that fails to open ends
+  // the run before anything of the input is seen.
+  bool source_beside_database = false;
 };
 
 using OpenRecordSource = std::function<Result<std::unique_ptr<RecordSource>>()>;
 
 // Runs a whole import: open_native_database, spawn_writer, the error log, then
-// `open_source` (its failure is the run's status), the records, and the end. Returns the
+// `open_source` (its failure is the run's status, after the database's), the records, and
+// the end. Returns the
 // status the run ends with: ok; the reader's status of an input that failed part way
 // (returned after the summary); an input error with an empty message after a dropped game
 // under --exit-on-error (its error-log summary written); the game-id overflow; an internal

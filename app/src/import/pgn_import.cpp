@@ -221,6 +221,7 @@ Status run_pgn_import(const std::optional<std::string>& input, ImportConfig conf
   ImportRunSettings settings;
   settings.title_path = input;
   settings.reader_takes_interrupts = true;
+  settings.source_beside_database = true;
   return run_import(std::move(config), settings, [&]() -> Result<std::unique_ptr<RecordSource>> {
     Result<std::unique_ptr<ByteSource>> opened = open_pgn_input(input);
     if (!opened) return opened.status();

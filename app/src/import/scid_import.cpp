@@ -190,6 +190,7 @@ Status run_scid_import(const std::string& input, bool is_scid4, ImportConfig con
   ImportRunSettings settings;
   settings.title_path = input;
   settings.error_log_at_start = false;  // the SCID import logs no issues: only its summary
+  settings.source_beside_database = true;
   return run_import(std::move(config), settings, [&]() -> Result<std::unique_ptr<RecordSource>> {
     auto source = std::make_unique<ScidRecordSource>(input, is_scid4);
     if (Status failed = source->open(); !failed.is_ok()) return failed;
