@@ -68,16 +68,27 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   EXPECT_EQ(notes.back()[1], std::nullopt);
 }
 
+// Failures made by invalid UTF-8, which DuckDB refuses at the flush; a fresh database each.
+class BatchStoreFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef NDEBUG
+    GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
+#endif
+    opened_ = test::native_tables_db(dir_.file("d.db"));
+    ASSERT_TRUE(opened_);
+  }
+  DuckDatabase& db() { return *opened_; }
+
+ private:
+  TempDir dir_;
+  std::optional<DuckDatabase> opened_;
+};
+
 // The games of a batch commit only after its annotations: when these fail, none of the
 // batch's games is stored (nor those of its group not yet committed), and nothing further is.
-TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
-#endif
-  TempDir dir;
-  std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
-  ASSERT_TRUE(opened);
-  DuckDatabase& db = *opened;
+TEST_F(BatchStoreFailure, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
+  DuckDatabase& db = this->db();
   BatchStoreOptions options;
   options.games_commit_rows = 5;  // the first batch commits at once
   BatchStore store(db, options);
@@ -113,14 +124,8 @@ TEST(BatchStore, AnAnnotationsFailureKeepsTheBatchsGamesOut) {
 // When a batch's games fail, the open group's games go, the annotations of that batch and
 // those before it stay, and nothing of the batches after it is stored, however far they got
 // while the games were still appending.
-TEST(BatchStore, AGamesFailureStoresNothingOfTheLaterBatches) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "the invalid UTF-8 that makes DuckDB fail is asserted against in this build";
-#endif
-  TempDir dir;
-  std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
-  ASSERT_TRUE(opened);
-  DuckDatabase& db = *opened;
+TEST_F(BatchStoreFailure, AGamesFailureStoresNothingOfTheLaterBatches) {
+  DuckDatabase& db = this->db();
   BatchStoreOptions options;
   options.games_commit_rows = 100000;  // one group: nothing waits for the games before the end
   Status failure;
