@@ -68,6 +68,46 @@ TEST(BatchStore, KeepsTheOrderOfBatchesInBothTables) {
   EXPECT_EQ(notes.back()[1], std::nullopt);
 }
 
+// The step between groups runs once after each group of games commits, with every batch
+// before it whole in the tables; its failure is the store's.
+TEST(BatchStore, RunsTheStepBetweenGroupsAfterEachGroupCommits) {
+  for (const bool fails : {false, true}) {
+    TempDir dir;
+    std::optional<DuckDatabase> opened = test::native_tables_db(dir.file("d.db"));
+    ASSERT_TRUE(opened);
+    DuckDatabase& db = *opened;
+    BatchStoreOptions options;
+    options.games_commit_rows = 250;  // groups of three batches of 100
+    std::vector<std::string> seen;    // games and annotations stored at each step
+    options.between_groups = [&]() -> Status {
+      seen.push_back(query_one(db.connection(), "SELECT count(*) FROM games") + " " +
+                     query_one(db.connection(), "SELECT count(*) FROM annotations"));
+      if (fails) return Status::internal_error("the step failed");
+      return db.drop_cached_blocks("256MB");
+    };
+    Status last;
+    {
+      BatchStore store(db, options);
+      std::vector<GameRow> games;
+      AnnotationRows notes;
+      for (int b = 0; b < 7 && last.is_ok(); ++b) {
+        make(b * 100 + 1, 100, games, notes);
+        last = store.store(games, std::move(notes));
+      }
+      if (last.is_ok()) last = store.finish();
+    }
+    if (fails) {
+      EXPECT_EQ(last.message(), "the step failed");
+      EXPECT_EQ(seen, std::vector<std::string>{"300 300"});
+      continue;
+    }
+    ASSERT_TRUE(last.is_ok()) << last.message();
+    EXPECT_EQ(seen, (std::vector<std::string>{"300 300", "600 600"}));
+    EXPECT_EQ(query_one(db.connection(), "SELECT count(*) || ' ' || max(game_id) FROM games"), "700 700");
+    EXPECT_EQ(query_one(db.connection(), "SELECT count(*) FROM annotations"), "700");
+  }
+}
+
 // Failures made by invalid UTF-8, which DuckDB refuses at the flush; a fresh database each.
 class BatchStoreFailure : public ::testing::Test {
  protected:

@@ -72,14 +72,9 @@ Status refuse_overwriting_input(const ExportOptions& options, bool chunked, uint
   return Status::ok();
 }
 
-// Empties DuckDB's block cache while no query runs: a moment's limit of zero evicts every
-// block no query holds (DuckDB refuses the zero limit itself when some memory cannot go,
-// having evicted what could), then the export's limit holds again.
+// Empties DuckDB's block cache while no query runs (the readers wait at their gate).
 Status drop_cached_blocks(const DuckDatabase& database, const std::string& limit) {
-  (void)database.execute("SET memory_limit = '0B'");
-  if (Status set = database.execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) {
-    return Status::input_error(set.message());
-  }
+  if (Status set = database.drop_cached_blocks(limit); !set.is_ok()) return Status::input_error(set.message());
   return Status::ok();
 }
 

@@ -75,6 +75,7 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
   setup.eco_mode = std::move(config.eco_mode);
   config.eco_mode.clear();
   setup.connection = std::move(*db);
+  setup.memory_limit = std::move(limit);
   setup.extra_tags = std::move(config.tags);
   config.tags.reset();
   setup.eco_book = std::move(config.eco_book);

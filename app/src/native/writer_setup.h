@@ -15,6 +15,7 @@ namespace tavrik {
 struct WriterSetup {
   std::string eco_mode;                          // --eco-mode text
   DuckDatabase connection;                       // database.db, read-write
+  std::string memory_limit;                      // DuckDB's memory limit in force, no quotes
   std::optional<std::vector<std::string>> extra_tags;  // --tag values in order
   const TableSchema* games_schema = &tavrik::games_schema();
   const TableSchema* annotations_schema = &tavrik::annotations_schema();

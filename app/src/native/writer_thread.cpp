@@ -17,7 +17,17 @@ namespace {
 // A failure is an internal error with the message the writer prints.
 Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, BatchPool* spares) {
   std::optional<BatchStore> store;
-  if (setup) store.emplace(setup->connection, BatchStoreOptions::for_row_groups(setup->connection.row_group_size()));
+  if (setup) {
+    BatchStoreOptions options = BatchStoreOptions::for_row_groups(setup->connection.row_group_size());
+    // The blocks written so far are on disk: DuckDB would keep them cached up to its limit.
+    options.between_groups = [&setup]() -> Status {
+      if (Status set = setup->connection.drop_cached_blocks(setup->memory_limit); !set.is_ok()) {
+        return Status::internal_error("Failed to set DuckDB memory_limit: " + set.message());
+      }
+      return Status::ok();
+    };
+    store.emplace(setup->connection, std::move(options));
+  }
   for (;;) {
     BatchReceiver::Message message = receiver.receive();
     if (message.kind != BatchReceiver::Kind::kBatch) break;  // end marker, or no sender left

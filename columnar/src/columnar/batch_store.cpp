@@ -340,6 +340,9 @@ Status BatchStore::store(std::vector<GameRow> games, AnnotationParts annotations
     drain();
     if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
     if (Status why = commit_games(); !why.is_ok()) return fail(why);
+    if (options_.between_groups) {
+      if (Status why = options_.between_groups(); !why.is_ok()) return fail(why);
+    }
   }
   return Status::ok();
 }

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,9 @@ struct BatchStoreOptions {
   size_t row_group_rows = 122880;
   // The games commit once their open transaction holds more than this many.
   size_t games_commit_rows = 122880;
+  // Runs after each group of games has committed, while nothing of the store runs (to
+  // empty DuckDB's block cache); its failure is the store's.
+  std::function<Status()> between_groups;
 
   // For tables with row groups of `rows` rows.
   static BatchStoreOptions for_row_groups(size_t rows) {

@@ -136,4 +136,9 @@ Status DuckDatabase::execute(std::string_view sql) const {
   return status;
 }
 
+Status DuckDatabase::drop_cached_blocks(const std::string& limit) const {
+  (void)execute("SET memory_limit = '0B'");
+  return execute("SET memory_limit = '" + limit + "'");
+}
+
 }  // namespace tavrik

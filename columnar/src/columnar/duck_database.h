@@ -64,6 +64,14 @@ class DuckDatabase {
   // DuckDB's error.
   Status execute(std::string_view sql) const;
 
+  // Empties DuckDB's block cache (it keeps every block read or written until the memory
+  // limit is reached, though a bulk read or write touches each about once). Only while no
+  // query runs on any connection: for a moment the limit is zero, which evicts every block
+  // no query holds (DuckDB refuses the zero itself when some memory cannot go, having
+  // evicted what could), then `limit` (the limit in force, without quotes) holds again.
+  // A failure to set `limit` again is an internal error with DuckDB's text.
+  Status drop_cached_blocks(const std::string& limit) const;
+
   // Another connection to the same database; nothing when DuckDB refuses.
   std::optional<DuckConnection> connect_again() const;
 
