@@ -7,11 +7,12 @@
 // in the order the rows come, so the table holds them in that order; a part commits as soon
 // as it and all parts before it are appended. store() returns once its batch is appended
 // (its rows are let go then), so a batch's commits overlap the next batch's appends, which
-// go to other connections. The batch's games are appended meanwhile on the database's own
-// connection, into a transaction that stays open over several batches until it holds more
-// than `games_commit_rows` games; it commits only after the annotations of all its batches
-// have. So a crash at any point leaves no stored game without its annotations (at worst
-// annotations of games that were not stored), and stored games are whole groups of batches.
+// go to other connections. The batch's games are appended meanwhile, on a thread of their
+// own and the database's own connection, into a transaction that stays open over several
+// batches until it holds more than `games_commit_rows` games; it commits only after the
+// annotations of all its batches have. So a crash at any point leaves no stored game
+// without its annotations (at worst annotations of games that were not stored), and stored
+// games are whole groups of batches.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include "base/checked_worker.h"
-
 #include "base/status.h"
 #include "columnar/duck_database.h"
 #include "columnar/table_writer.h"
