@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/checked_worker.h"
 #include "import/import_interrupt.h"
 #include "native/batch_budget.h"
 #include "native/error_log.h"
@@ -167,43 +166,6 @@ class ImportSequencer final : public RecordSink {
   Status stop_;
 };
 
-// The native database, opened on a thread of its own or here.
-class DatabaseOpening {
- public:
-  DatabaseOpening() = default;
-  DatabaseOpening(const DatabaseOpening&) = delete;
-  DatabaseOpening& operator=(const DatabaseOpening&) = delete;
-  // Waits for the thread; the database it opened, if not taken, closes.
-  ~DatabaseOpening() { (void)take(); }
-
-  // Opens, on a thread when `beside` (here when none can start). Until take(), the caller
-  // must not touch the settings of `config` that open_native_database reads or moves out
-  // (output, memory limit, error log, ECO mode and book, tags).
-  void start(ImportConfig& config, bool beside) {
-    if (beside) {
-      Result<CheckedWorker> thread = CheckedWorker::start([this, &config] { result_ = open_native_database(config); });
-      if (thread) {
-        thread_ = std::move(*thread);
-        return;
-      }
-    }
-    result_ = open_native_database(config);
-  }
-
-  Result<std::optional<WriterSetup>> take() {
-    if (thread_) {
-      const Status joined = thread_->join("Failed to open the database: thread panicked");
-      thread_.reset();
-      if (!joined.is_ok()) result_ = joined;
-    }
-    return std::exchange(result_, std::optional<WriterSetup>());
-  }
-
- private:
-  std::optional<CheckedWorker> thread_;
-  Result<std::optional<WriterSetup>> result_ = std::optional<WriterSetup>();
-};
-
 }  // namespace
 
 std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint64_t bytes_read) {
@@ -217,26 +179,28 @@ std::string progress_line(uint64_t games, uint64_t moves, uint64_t errors, uint6
 }
 
 Status run_import(ImportConfig config, const ImportRunSettings& settings, const OpenRecordSource& open_source) {
-  DatabaseOpening database;
-  database.start(config, settings.source_beside_database);
-  WriterHandle writer;
+  // Without an output there is nothing to open.
+  const bool beside = settings.source_beside_database && config.output_dir.has_value();
+  Result<WriterHandle> spawned = [&]() -> Result<WriterHandle> {
+    // Until the writer has opened the database, nothing here touches the settings it uses.
+    if (beside) return spawn_opening_writer([&config] { return open_native_database(config); });
+    Result<std::optional<WriterSetup>> setup = open_native_database(config);
+    if (!setup) return setup.status();
+    return spawn_writer(std::move(*setup));
+  }();
+  if (!spawned) return spawned.status();
+  WriterHandle writer = std::move(*spawned);
   ErrorLog log;
   bool ready = false;
   Status ready_status;
-  // The database, the writer and the error log, before any record is handled.
+  // The database open and the error log, before any record is handled.
   auto get_ready = [&]() -> Status {
     ready = true;
-    Result<std::optional<WriterSetup>> setup = database.take();
-    if (!setup) return ready_status = setup.status();
-    Result<WriterHandle> spawned = spawn_writer(std::move(*setup));
-    if (!spawned) return ready_status = spawned.status();
-    writer = std::move(*spawned);
+    if (Status opened = wait_opened(writer); !opened.is_ok()) return ready_status = opened;
     if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
     return Status::ok();
   };
-  if (!settings.source_beside_database) {
-    if (Status failed = get_ready(); !failed.is_ok()) return failed;
-  }
+  if (!beside) (void)get_ready();
   if (!settings.reader_takes_interrupts) take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
 

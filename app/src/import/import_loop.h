@@ -25,8 +25,8 @@ struct ImportRunSettings {
   // (take_import_interrupts), so that a signal cuts a wait for input short. Otherwise the
   // loop's own thread takes them before the source is opened.
   bool reader_takes_interrupts = false;
-  // The source opens and its first records are read while the database opens on a thread
-  // of its own (the loop waits for it before it handles a record). Only for sources whose
+  // The source opens and its first records are read while the writer thread opens the
+  // database (the loop waits for it before it handles a record). Only for sources whose
   // opening prints nothing and writes nothing, since a database that fails to open ends
   // the run before anything of the input is seen.
   bool source_beside_database = false;

@@ -83,22 +83,72 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
   return result;
 }
 
-Result<WriterHandle> spawn_writer(std::optional<WriterSetup> setup) {
+namespace {
+
+// Starts the writer thread with `body`, called as body(receiver, result, spares).
+template <typename Body>
+Result<WriterHandle> start_writer(Body body, std::shared_ptr<WriterOpening> opening) {
   auto [sender, receiver] = make_batch_queue();
   WriterHandle handle;
   handle.sender = std::move(sender);
   handle.result = std::make_shared<WriterResult>();
   handle.spares = std::make_shared<BatchPool>();
+  handle.opening = std::move(opening);
   // run_writer catches its own exceptions; the worker catches what its failure report
   // itself may throw (an allocation).
   Result<CheckedWorker> worker =
-      CheckedWorker::start([receiver = std::move(receiver), setup = std::move(setup),
-                            out = handle.result, spares = handle.spares]() mutable {
-        *out = run_writer(std::move(receiver), std::move(setup), spares.get());
-      });
+      CheckedWorker::start([receiver = std::move(receiver), body = std::move(body), out = handle.result,
+                            spares = handle.spares]() mutable { body(std::move(receiver), *out, spares.get()); });
   if (!worker) return Status::internal_error("failed to spawn thread: " + worker.status().message());
   handle.writer_thread = std::move(*worker);
   return handle;
+}
+
+}  // namespace
+
+Result<WriterHandle> spawn_writer(std::optional<WriterSetup> setup) {
+  return start_writer(
+      [setup = std::move(setup)](BatchReceiver receiver, WriterResult& out, BatchPool* spares) mutable {
+        out = run_writer(std::move(receiver), std::move(setup), spares);
+      },
+      nullptr);
+}
+
+Result<WriterHandle> spawn_opening_writer(OpenWriterSetup open) {
+  auto opening = std::make_shared<WriterOpening>();
+  return start_writer(
+      [open = std::move(open), opening](BatchReceiver receiver, WriterResult& out, BatchPool* spares) {
+        // Known on every path, or the caller would wait forever.
+        Result<std::optional<WriterSetup>> opened = std::optional<WriterSetup>();
+        try {
+          opened = open();
+        } catch (const std::exception& e) {
+          opened = Status::internal_error(std::string("Failed to open the database: ") + e.what());
+        } catch (...) {
+          opened = Status::internal_error("Failed to open the database");
+        }
+        {
+          std::lock_guard lock(opening->mutex);
+          opening->known = true;
+          if (!opened) opening->status = opened.status();
+        }
+        opening->done.notify_all();
+        if (!opened) {
+          receiver.release();
+          out.failed = true;
+          return;
+        }
+        out = run_writer(std::move(receiver), std::move(*opened), spares);
+      },
+      opening);
+}
+
+Status wait_opened(WriterHandle& handle) {
+  if (!handle.opening) return Status::ok();
+  WriterOpening& opening = *handle.opening;
+  std::unique_lock lock(opening.mutex);
+  opening.done.wait(lock, [&] { return opening.known; });
+  return opening.status;
 }
 
 void hand_off_batch(WriterHandle& handle, GameBatch batch) {

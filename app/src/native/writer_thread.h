@@ -5,7 +5,10 @@
 // then drop the returned setup (which closes the database) before the manifest and summary.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "base/checked_worker.h"
@@ -22,11 +25,20 @@ struct WriterResult {
   std::optional<WriterSetup> setup;
 };
 
+// Whether the database a writer opens itself is open yet (spawn_opening_writer).
+struct WriterOpening {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool known = false;
+  Status status;  // the opening's failure, once known
+};
+
 struct WriterHandle {
   BatchSender sender;
   CheckedWorker writer_thread;
   std::shared_ptr<WriterResult> result;  // written by the thread before it ends
   std::shared_ptr<BatchPool> spares;     // batches the writer is done with, for reuse
+  std::shared_ptr<WriterOpening> opening;  // for a writer that opens the database itself
 
   WriterHandle() = default;
   WriterHandle(WriterHandle&&) noexcept = default;
@@ -39,6 +51,15 @@ struct WriterHandle {
 // discarded). A thread that cannot start is an internal error ("failed to spawn thread: ...");
 // the setup is dropped then, which closes the database.
 Result<WriterHandle> spawn_writer(std::optional<WriterSetup> setup);
+
+// The same, but the thread first opens the database itself with `open` (so it opens while
+// the caller goes on); wait_opened says how that went. A failed opening ends the thread.
+using OpenWriterSetup = std::function<Result<std::optional<WriterSetup>>()>;
+Result<WriterHandle> spawn_opening_writer(OpenWriterSetup open);
+
+// Waits until the writer's database is open: ok, or the opening's failure. Ok at once for a
+// writer given its setup.
+Status wait_opened(WriterHandle& handle);
 
 // Hands one batch to the writer, waiting while two are queued. When the writer has stopped
 // the process ends at once with status 101.
