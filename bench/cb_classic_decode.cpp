@@ -24,12 +24,12 @@
 #include "chessbase/classic/encoding_mode.h"
 #include "chessbase/convert/convert_game.h"
 #include "game/game_builder.h"
-#include "notation/san_reader.h"
 #include "pgn/game_assembler.h"
 #include "pgn/movetext.h"
 #include "pgn_build/build_handler.h"
 #include "support/chessbase/classic_database_writer.h"
 #include "support/chessbase/classic_game_writer.h"
+#include "support/chessbase/pgn_game_items.h"
 
 using namespace tavrik;
 
@@ -53,45 +53,9 @@ double best_of(F&& f) {
   return best;
 }
 
-// The game's moves as the writer takes them: SAN resolved against a board stack.
-struct ItemHandler : MovetextHandler {
-  std::vector<test_support::GameItem> items;
-  struct Saved {
-    chess::Board board, before;
-  };
-  std::vector<Saved> lines;
-  chess::Board board = chess::Board::startpos();
-  chess::Board before = board;  // the position before the last move of the current line
-  bool failed = false;
+// The game's moves as the writer takes them; comments are not needed.
+struct ItemHandler : test_support::PgnItemsHandler {
   bool wants_comments() const { return false; }
-  void on_begin_variation() {
-    lines.push_back({board, before});
-    board = before;
-    items.push_back({test_support::GameItem::kBegin, {}});
-  }
-  void on_end_variation() {
-    if (lines.empty()) return;
-    board = lines.back().board;
-    before = lines.back().before;
-    lines.pop_back();
-    items.push_back({test_support::GameItem::kEnd, {}});
-  }
-  void on_null_move(uint32_t) {
-    before = board;
-    if (!board.play_null()) failed = true;
-    items.push_back({test_support::GameItem::kNull, {}});
-  }
-  bool on_move(std::string_view san, uint32_t) {
-    const auto move = san_to_move(board, san);
-    if (!move) {
-      failed = true;
-      return false;
-    }
-    before = board;
-    board.play(*move);
-    items.push_back({test_support::GameItem::kMove, *move});
-    return true;
-  }
 };
 
 }  // namespace
@@ -114,7 +78,7 @@ int main(int argc, char** argv) {
     ItemHandler h;
     std::string scratch;
     walk_movetext(game.movetext, h, scratch);
-    if (!h.failed && h.lines.empty()) games.push_back(std::move(h.items));
+    if (!h.failed && h.lines_closed()) games.push_back(std::move(h.items));
     return true;
   });
 

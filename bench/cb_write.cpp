@@ -11,45 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "chess/board.h"
-#include "notation/san_reader.h"
 #include "pgn/game_assembler.h"
 #include "pgn/movetext.h"
 #include "support/chessbase/classic_game_writer.h"
 #include "support/chessbase/import_fixture.h"
+#include "support/chessbase/pgn_game_items.h"
 
 using namespace tavrik;
 
 namespace {
 
 // The game as the fixture takes it: coordinate items, comments after moves, NAGs.
-struct FixtureHandler : MovetextHandler {
-  struct Saved {
-    chess::Board board, before;
-  };
-  std::vector<Saved> lines;
-  chess::Board board = chess::Board::startpos();
-  chess::Board before = board;
-  std::string items;
+struct FixtureHandler : test_support::PgnItemsHandler {
   std::vector<test_support::FixtureNote> notes;
   uint32_t key = 0;
-  bool failed = false;
 
   test_support::FixtureNote& note() {
     if (notes.empty() || notes.back().key != key) notes.push_back({key, "", "", 0});
     return notes.back();
-  }
-  void on_begin_variation() {
-    lines.push_back({board, before});
-    board = before;
-    items += " (";
-  }
-  void on_end_variation() {
-    if (lines.empty()) return;
-    board = lines.back().board;
-    before = lines.back().before;
-    lines.pop_back();
-    items += " )";
   }
   void on_comment(std::string_view text, bool starting) {
     if (starting && key == 0) {
@@ -70,16 +49,8 @@ struct FixtureHandler : MovetextHandler {
     note().nag = nag;
   }
   void on_null_move(uint32_t) { failed = true; }
-  bool on_move(std::string_view san, uint32_t) {
-    const auto move = san_to_move(board, san);
-    if (!move) {
-      failed = true;
-      return false;
-    }
-    before = board;
-    board.play(*move);
-    items += ' ';
-    items += chess::Board::uci(*move);
+  bool on_move(std::string_view san, uint32_t depth) {
+    if (!PgnItemsHandler::on_move(san, depth)) return false;
     ++key;
     return true;
   }
@@ -109,7 +80,7 @@ int main(int argc, char** argv) {
   assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
     FixtureHandler h;
     walk_movetext(game.movetext, h, scratch);
-    if (h.failed || !h.lines.empty() || h.items.empty()) return true;
+    if (h.failed || !h.lines_closed() || h.items.empty()) return true;
     test_support::FixtureGame g;
     for (const TagPair& tag : game.tags) {
       if (tag.name == "White") g.white = tag.value;
@@ -117,7 +88,7 @@ int main(int argc, char** argv) {
       if (tag.name == "FEN") return true;
       if (tag.name == "Result") g.result = result_code(tag.value);
     }
-    g.moves = h.items.substr(1);
+    g.moves = test_support::game_items_text(h.items);
     g.notes = std::move(h.notes);
     db.game(std::move(g));
     return true;

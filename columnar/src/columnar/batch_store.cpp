@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/checked_worker.h"
 
@@ -59,18 +60,21 @@ BatchStore::~BatchStore() {
   roll_back_games();
 }
 
-void BatchStore::drain() {
-  for (const std::unique_ptr<Lane>& lane : lanes_) {
-    if (!lane->thread) continue;
-    if (Status joined = lane->thread->join("Failed to append annotations batch: helper thread panicked");
-        !joined.is_ok()) {
-      // The part could not pass its turn; nothing after it may commit.
-      std::lock_guard lock(order_->mutex);
-      order_->committing = false;
-      if (order_->failure.is_ok()) order_->failure = joined;
-    }
-    lane->thread.reset();
+Status BatchStore::join_lane(Lane& lane) {
+  if (!lane.thread) return Status::ok();
+  Status joined = lane.thread->join("Failed to append annotations batch: helper thread panicked");
+  lane.thread.reset();
+  if (!joined.is_ok()) {
+    // The part did not end its own way; nothing after it may commit.
+    std::lock_guard lock(order_->mutex);
+    order_->committing = false;
+    if (order_->failure.is_ok()) order_->failure = joined;
   }
+  return joined;
+}
+
+void BatchStore::drain() {
+  for (const std::unique_ptr<Lane>& lane : lanes_) (void)join_lane(*lane);
 }
 
 Status BatchStore::part_failure() {
@@ -209,17 +213,7 @@ Status BatchStore::start_annotations(const AnnotationParts& rows) {
     next_lane_ = (next_lane_ + 1) % lanes_.size();
     // Its last part is appended (the caller waited for that), so it only waits for the
     // parts before it to commit, which are all appended too.
-    if (lane.thread) {
-      if (Status joined = lane.thread->join("Failed to append annotations batch: helper thread panicked");
-          !joined.is_ok()) {
-        lane.thread.reset();
-        std::lock_guard lock(order_->mutex);
-        order_->committing = false;
-        if (order_->failure.is_ok()) order_->failure = joined;
-        return joined;
-      }
-      lane.thread.reset();
-    }
+    if (Status joined = join_lane(lane); !joined.is_ok()) return joined;
     uint64_t part;
     {
       std::lock_guard lock(order_->mutex);
@@ -312,8 +306,7 @@ Status BatchStore::join_games() {
   }
   if (!games_in_flight_.empty()) {
     games_in_flight_.clear();
-    spare_games_ = std::move(games_in_flight_);
-    games_in_flight_ = std::vector<GameRow>();
+    spare_games_ = std::exchange(games_in_flight_, {});
   }
   return games_result_;
 }

@@ -120,6 +120,9 @@ class BatchStore {
   void run_part(Lane& lane, uint64_t part, uint64_t batch_first, const AnnotationParts& rows, size_t first,
                 size_t end);
   void wait_appended();
+  // Waits for the lane's part, if any; a part that did not end its own way stops the
+  // commits and is the failure.
+  Status join_lane(Lane& lane);
   // Joins every part in flight: all started parts have committed or rolled back.
   void drain();
   // The failure noted by the parts, if any.
