@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs every test: in the Release build
-# (build/ or $BUILD_DIR), in the same built with clang (build-clang/), and once more in a
+# (build/ or $BUILD_DIR), then installs that build and runs the installed program
+# (scripts/install_check.sh), in the same built with clang (build-clang/), and once more in a
 # Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). The clang
 # build compiles the fuzz targets too; fuzz/run.sh builds them instrumented and runs them.
 set -euo pipefail
@@ -11,6 +12,7 @@ jobs=$(nproc)
 "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+"$here/scripts/install_check.sh"
 
 BUILD_DIR=$here/build-clang "$here/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++
 ctest --test-dir "$here/build-clang" --output-on-failure -j"$jobs"
