@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -109,6 +110,42 @@ TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
   EXPECT_EQ(identity(dir.file("link")).value, identity(in.value.get()).value);
   EXPECT_EQ(open_read(dir.file("link"), Links::refuse).error, ELOOP);
   EXPECT_TRUE(open_read(dir.file("link")).ok());
+}
+
+// From the source's offset to its end, onto the target's offset: between files (the
+// kernel's copy) and from a pipe (a buffer's pieces, where the kernel cannot copy).
+TEST(IoFile, CopiesToTheEndFromFilesAndPipes) {
+  test::TempDir dir;
+  std::string big(3 * 1024 * 1024 + 7, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  const std::string source = dir.write("source", big);
+  SysResult<Fd> in = open_read(source);
+  ASSERT_TRUE(in.ok());
+  ASSERT_EQ(::lseek(in.value.get(), 5, SEEK_SET), 5);
+  SysResult<Fd> out = create_file(dir.file("copy"));
+  ASSERT_TRUE(out.ok());
+  ASSERT_EQ(write_all(out.value.get(), std::string_view("ab")), 0);
+  EXPECT_EQ(copy_to_end(in.value.get(), out.value.get()), 0);
+  ASSERT_EQ(out.value.close(), 0);
+  EXPECT_EQ(test::read_file(dir.file("copy")), "ab" + big.substr(5));
+
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  Fd reader(pipe_ends[0]);
+  Fd writer(pipe_ends[1]);
+  ASSERT_EQ(write_all(writer.get(), std::string_view("through a pipe")), 0);
+  writer.reset();
+  SysResult<Fd> piped = create_file(dir.file("piped"));
+  ASSERT_TRUE(piped.ok());
+  EXPECT_EQ(copy_to_end(reader.get(), piped.value.get()), 0);
+  ASSERT_EQ(piped.value.close(), 0);
+  EXPECT_EQ(test::read_file(dir.file("piped")), "through a pipe");
+
+  // A target that takes no writes gives the system's error.
+  SysResult<Fd> again = open_read(source);
+  SysResult<Fd> read_only = open_read(dir.file("copy"));
+  ASSERT_TRUE(again.ok() && read_only.ok());
+  EXPECT_EQ(copy_to_end(again.value.get(), read_only.value.get()), EBADF);
 }
 
 }  // namespace

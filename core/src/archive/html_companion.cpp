@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -52,14 +51,7 @@ void copy_one(const std::string& source, const std::string& destination) {
   const io::SysResult<io::FileIdentity> out_id = io::identity(out.value.get());
   if (!in_id.ok() || !out_id.ok() || in_id.value == out_id.value) return;
   if (::ftruncate(out.value.get(), 0) != 0) return;
-  std::array<uint8_t, 64 * 1024> buffer;
-  for (;;) {
-    const io::SysResult<size_t> got = io::read_all(in.get(), buffer);
-    if (!got.ok()) return;
-    if (got.value == 0) break;
-    if (io::write_all(out.value.get(), {buffer.data(), got.value}) != 0) return;
-    if (got.value < buffer.size()) break;
-  }
+  if (io::copy_to_end(in.get(), out.value.get()) != 0) return;
   (void)::fchmod(out.value.get(), st.st_mode & 07777);
   (void)out.value.close();
 }

@@ -127,6 +127,27 @@ bool same_file(const std::string& a, const std::string& b) {
   return ib.ok() && ia.value == ib.value;
 }
 
+int copy_to_end(int from, int to) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  // The kernel copies without passing the bytes through this process; where it cannot
+  // (other file systems, older kernels) the pieces go through a buffer.
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kPiece, 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    break;
+  }
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (;;) {
+    const SysResult<size_t> got = read_some(from, buffer);
+    if (!got.ok()) return got.error;
+    if (got.value == 0) return 0;
+    if (const int error = write_all(to, {buffer.data(), got.value})) return error;
+  }
+}
+
 SysResult<std::vector<uint8_t>> read_file(const std::string& path) {
   SysResult<Fd> in = open_read(path);
   if (!in.ok()) return {{}, in.error};

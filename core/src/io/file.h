@@ -78,6 +78,10 @@ inline int write_all(int fd, std::string_view text) {
   return write_all(fd, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
+// Copies `from`, from its offset to its end, to `to` at its offset, a bounded piece at a
+// time (the kernel's copy where it has one); 0 or errno.
+int copy_to_end(int from, int to);
+
 // The whole file at `path`, read to its end.
 SysResult<std::vector<uint8_t>> read_file(const std::string& path);
 

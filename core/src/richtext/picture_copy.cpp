@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <span>
-#include <vector>
 
 #include "io/file.h"
 
@@ -15,18 +15,14 @@ namespace tavrik::richtext {
 
 namespace {
 
-// The whole regular file at `path`; nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> read_regular_file(const std::string& path) {
+// The picture file at `path` opened for reading; nothing unless it is a regular file.
+io::Fd open_regular_file(const std::string& path) {
   // Non-blocking, so that a FIFO in the picture folder cannot stall the open.
   io::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return std::nullopt;
+  if (!fd.valid()) return fd;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  const io::SysResult<size_t> got = io::read_all(fd.get(), bytes);
-  if (!got.ok()) return std::nullopt;
-  bytes.resize(got.value);
-  return bytes;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return io::Fd();
+  return fd;
 }
 
 const char* picture_type(std::span<const uint8_t> b) {
@@ -35,26 +31,43 @@ const char* picture_type(std::span<const uint8_t> b) {
   return "bmp";
 }
 
+void folder_failed(const AssetContext& assets, const std::string& folder, int error) {
+  if (assets.on_folder_error) assets.on_folder_error(folder, error);
+}
+
 }  // namespace
 
 std::optional<std::string> copy_picture(const AssetContext& assets, uint32_t number) {
   if (!assets.asset_dir) return std::nullopt;
-  const std::filesystem::path source =
+  const std::filesystem::path source_path =
       std::filesystem::path(assets.picture_dir) / (std::to_string(number) + ".bmp");
-  const std::optional<std::vector<uint8_t>> bytes = read_regular_file(source.string());
-  if (!bytes) return std::nullopt;
-  const std::string name = std::to_string(number) + "." + picture_type(*bytes);
+  const io::Fd source = open_regular_file(source_path.string());
+  if (!source.valid()) return std::nullopt;
+  // Only the first bytes decide the name; the rest is read only when no copy exists yet.
+  std::array<uint8_t, 4> head{};
+  const io::SysResult<size_t> got = io::read_all_at(source.get(), 0, head);
+  if (!got.ok()) return std::nullopt;
+  const std::string name = std::to_string(number) + "." + picture_type({head.data(), got.value});
 
   // The pictures folder and the file are opened relative to the asset folder, neither
   // followed when it is a link, so nothing is written outside the asset folder.
   std::error_code ec;
   std::filesystem::create_directories(*assets.asset_dir, ec);
   const io::Fd asset_dir(::open(assets.asset_dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!asset_dir.valid()) return std::nullopt;
-  if (::mkdirat(asset_dir.get(), "pictures", 0777) != 0 && errno != EEXIST) return std::nullopt;
+  if (!asset_dir.valid()) {
+    folder_failed(assets, *assets.asset_dir, ec ? ec.value() : errno);
+    return std::nullopt;
+  }
+  if (::mkdirat(asset_dir.get(), "pictures", 0777) != 0 && errno != EEXIST) {
+    folder_failed(assets, *assets.asset_dir + "/pictures", errno);
+    return std::nullopt;
+  }
   const io::Fd pictures(
       ::openat(asset_dir.get(), "pictures", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!pictures.valid()) return std::nullopt;
+  if (!pictures.valid()) {
+    folder_failed(assets, *assets.asset_dir + "/pictures", errno);
+    return std::nullopt;
+  }
   io::Fd target(::openat(pictures.get(), name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!target.valid()) {
@@ -62,7 +75,7 @@ std::optional<std::string> copy_picture(const AssetContext& assets, uint32_t num
     if (errno == EEXIST) return name;
     return std::nullopt;
   }
-  if (io::write_all(target.get(), *bytes) != 0 || target.close() != 0) {
+  if (io::copy_to_end(source.get(), target.get()) != 0 || target.close() != 0) {
     ::unlinkat(pictures.get(), name.c_str(), 0);
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ struct AssetContext {
   std::string picture_dir;               // folder of the database's picture files
   std::optional<std::string> asset_dir;  // absent: pictures are not copied
   std::string link_prefix;               // put before every picture link
+  // Told when the asset folder or its pictures folder cannot be made (the folder and the
+  // errno); the picture then yields nothing as any other failure does.
+  std::function<void(const std::string& folder, int error)> on_folder_error = {};
 };
 
 struct TextTournament {
