@@ -43,7 +43,9 @@ Result<EcoIndex> load_eco_book(const std::string& path) {
   return index;
 }
 
-// An error log written over the input or over the database being filled would destroy it.
+// An error log written over the input or over the database being filled would destroy it,
+// and one among a ChessBase import's pictures, companion files, texts or assets would
+// corrupt them or be corrupted.
 Status refuse_error_log_over_other_files(const ImportConfig& config, const std::optional<std::string>& input,
                                          ImportReader reader) {
   if (!config.error_log) return Status::ok();
@@ -60,6 +62,15 @@ Status refuse_error_log_over_other_files(const ImportConfig& config, const std::
   }
   for (const std::string& in : inputs) {
     if (same_file(log, in)) return Status::usage_error("error: --error-log must not name the input file " + in);
+  }
+  if (reader == ImportReader::kChessbase) {
+    for (const chessbase::ImportFolder& folder :
+         chessbase::import_folders(*input, config.output_dir)) {
+      if (writes_into(log, folder.path)) {
+        return Status::usage_error(std::string("error: --error-log must not name a file in the ") +
+                                   folder.what + " " + folder.path);
+      }
+    }
   }
   return refuse_error_log_over_database(config);
 }

@@ -111,6 +111,26 @@ TEST(Manifest, AFailedWriteIsAnInternalFailure) {
   EXPECT_EQ(failed.message().rfind("Failed to write database.meta: ", 0), 0u) << failed.message();
 }
 
+// A link planted where the manifest goes is not written through, whether its target
+// exists (it keeps its bytes) or not (it is not created).
+TEST(Manifest, APlantedLinkIsNotWrittenThrough) {
+  TempDir dir;
+  const std::string outside = dir.write("outside.txt", std::string("keep"));
+  std::filesystem::create_directories(dir.path() / "live");
+  std::filesystem::create_symlink(outside, dir.path() / "live/database.meta");
+  std::filesystem::create_directories(dir.path() / "dangling");
+  std::filesystem::create_symlink(dir.path() / "made-by-link",
+                                  dir.path() / "dangling/database.meta");
+  for (const char* folder : {"live", "dangling"}) {
+    SCOPED_TRACE(folder);
+    const Status failed = write_manifest(dir.str() + "/" + folder, false, std::nullopt);
+    EXPECT_EQ(failed.exit_status(), 101);
+    EXPECT_EQ(failed.message(), "Failed to write database.meta: Too many levels of symbolic links");
+  }
+  EXPECT_EQ(read_file(outside), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "made-by-link"));
+}
+
 TEST(Manifest, TitlesFromPaths) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"/data/games/club.pgn", "club"},

@@ -43,6 +43,21 @@ std::vector<std::string> loose_part_paths(const std::string& input) {
   return paths;
 }
 
+std::vector<ImportFolder> import_folders(const std::string& input,
+                                         const std::optional<std::string>& output_dir) {
+  std::vector<ImportFolder> folders;
+  if (!is_archive(chessbase_input_kind(input))) {
+    const PartPathFn part = part_path_beside_index(input);
+    folders.push_back({part("bmp"), "picture folder"});
+    folders.push_back({part("html"), "companion folder"});
+  }
+  if (output_dir) {
+    folders.push_back({*output_dir + "/text", "text folder"});
+    folders.push_back({*output_dir + "/assets", "asset folder"});
+  }
+  return folders;
+}
+
 void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
 }

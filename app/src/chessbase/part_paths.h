@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ PartPathFn part_path_in_temp_dir(std::string folder);
 // Every part a loose database may have, beside its index (the index itself included);
 // none for an archive.
 std::vector<std::string> loose_part_paths(const std::string& input);
+
+// A folder the import reads its pictures and companion files from, or writes its texts and
+// assets into, with how a refusal names it ("picture folder", ...).
+struct ImportFolder {
+  std::string path;
+  const char* what;
+};
+
+// Beside a loose index its picture and HTML companion folders (x/Base.bmp, x/Base.html);
+// with an output folder also <output>/text and <output>/assets.
+std::vector<ImportFolder> import_folders(const std::string& input,
+                                         const std::optional<std::string>& output_dir);
 
 // Deletes <folder>/<name> for each name; failures are ignored.
 void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names);

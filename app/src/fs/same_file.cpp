@@ -1,5 +1,7 @@
 #include "fs/same_file.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +51,31 @@ std::string write_target(const std::string& path) {
 bool writes_reach(const std::string& path, const std::string& other) {
   if (same_file(path, other)) return true;
   return write_target(path) == write_target(other);
+}
+
+bool writes_into(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path target = write_target(path);
+  const fs::path inside = write_target(folder);
+  const fs::path rest = target.lexically_relative(inside);
+  if (!rest.empty() && *rest.begin() != "..") return true;
+  const io::SysResult<io::FileIdentity> folder_id = io::identity(folder);
+  if (!folder_id.ok()) return false;
+  for (fs::path up = target; !up.empty(); up = up.parent_path()) {
+    const io::SysResult<io::FileIdentity> id = io::identity(up.string());
+    if (id.ok() && id.value == folder_id.value) return true;
+    if (up == up.root_path()) break;
+  }
+  // A file of the folder (or one a link in it leads to) reached by another name.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const io::FileIdentity file{st.st_dev, st.st_ino};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const io::SysResult<io::FileIdentity> id = io::identity(it->path().string());
+    if (id.ok() && id.value == file) return true;
+  }
+  return false;
 }
 
 }  // namespace tavrik

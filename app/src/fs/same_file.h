@@ -21,4 +21,10 @@ std::string write_target(const std::string& path);
 // does not exist yet, the same write target.
 bool writes_reach(const std::string& path, const std::string& other);
 
+// Whether writing to `path` would put a file inside `folder` or replace it: the write
+// target is the folder's or lies under it, a folder on the way is the folder itself (by
+// device and inode), or the file exists and is one of the folder's files (or the file a
+// link among them leads to) under another name.
+bool writes_into(const std::string& path, const std::string& folder);
+
 }  // namespace tavrik

@@ -96,7 +96,7 @@ Status write_manifest(const std::string& output_dir, bool assets, const std::opt
                                          title, assets);
 
   const std::string path = manifest_path(output_dir);
-  io::SysResult<io::Fd> out = io::create_file(path, io::Create::truncate, io::Links::follow);
+  io::SysResult<io::Fd> out = io::create_file(path);
   if (!out.ok()) return manifest_failure("Failed to write database.meta", out.error);
   if (const int error = io::write_all(out.value.get(), text)) return manifest_failure("Failed to write database.meta", error);
   if (const int error = out.value.close()) return manifest_failure("Failed to write database.meta", error);

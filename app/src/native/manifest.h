@@ -11,8 +11,9 @@
 namespace tavrik {
 
 // Writes "{output_dir}/database.meta" (created or emptied, mode 0666 before umask) with a
-// fresh UUID v4 and the current UTC time; `title` and "assetsDir" only when given. A failure
-// is an internal error ("Failed to write database.meta: ...").
+// fresh UUID v4 and the current UTC time; `title` and "assetsDir" only when given. A link
+// planted there is not written through. A failure is an internal error ("Failed to write
+// database.meta: ...").
 [[nodiscard]] Status write_manifest(const std::string& output_dir, bool assets, const std::optional<std::string>& title);
 
 // The manifest text for given parts (for tests and write_manifest).
