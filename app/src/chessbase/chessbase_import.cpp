@@ -15,6 +15,7 @@
 #include "archive/text_context.h"
 #include "archive/twocbv_header.h"
 #include "archive/twocbv_unpack.h"
+#include "chessbase/asset_folder_warning.h"
 #include "chessbase/chessbase_records.h"
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/part_paths.h"
@@ -136,9 +137,15 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
     context.picture_folder = std::filesystem::path(s.input).replace_extension("bmp").string();
     part = chessbase::part_path_beside_index(s.input);
   }
+  chessbase::AssetFolderWarning asset_warning(s.progress);
   auto find_companion = [&] {
     context.companion_name = archive::copy_html_companion(s.input, context.asset_folder);
     context.missing_companion = archive::find_html_companion(s.input, context.companion_name);
+    if (context.companion_name && context.asset_folder) {
+      std::error_code ec;
+      std::filesystem::create_directories(*context.asset_folder, ec);
+      if (ec) asset_warning.report(*context.asset_folder, ec.value());
+    }
   };
 
   PartMaps maps(part);
@@ -179,8 +186,8 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
     if (!packed) bytes_total = maps.bytes({"cbh", "cbg", "cbp", "cbt"});
   }
   return std::unique_ptr<RecordSource>(std::make_unique<chessbase::ChessbaseRecords>(
-      maps.release(), std::move(database), std::move(context), s.progress, input_size,
-      bytes_total));
+      maps.release(), std::move(database), std::move(context), asset_warning, s.progress,
+      input_size, bytes_total));
 }
 
 }  // namespace

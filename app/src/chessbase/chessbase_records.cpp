@@ -105,12 +105,13 @@ void report_reader_warning(const std::string& line) {
 
 ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
                                    std::unique_ptr<ChessbaseSource> database,
-                                   archive::TextContext context, bool progress, uint64_t input_size,
-                                   uint64_t bytes_total)
+                                   archive::TextContext context, AssetFolderWarning asset_warning,
+                                   bool progress, uint64_t input_size, uint64_t bytes_total)
     : maps_(std::move(maps)),
       database_(std::move(database)),
       context_(std::move(context)),
-      texts_(context_),
+      asset_warning_(asset_warning),
+      texts_(context_, asset_warning_),
       progress_(progress),
       input_size_(input_size),
       bytes_total_(bytes_total) {}
@@ -153,9 +154,10 @@ void ChessbaseRecords::finish(std::vector<Issue>& issues) {
 }
 
 bool ChessbaseRecords::writes_assets() const {
-  if (context_.companion_name) return true;
   if (!context_.asset_folder) return false;
   std::error_code ec;
+  if (!std::filesystem::is_directory(*context_.asset_folder, ec)) return false;
+  if (context_.companion_name) return true;
   return std::filesystem::is_directory(*context_.asset_folder + "/pictures", ec);
 }
 

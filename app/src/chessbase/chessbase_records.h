@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/text_context.h"
+#include "chessbase/asset_folder_warning.h"
 #include "chessbase/guiding_text_import.h"
 #include "chessbase/source.h"
 #include "fs/file_access.h"
@@ -34,8 +35,8 @@ class ChessbaseRecords final : public RecordSource {
   // length of the input file (progress lines share it out by record), `bytes_total` what
   // the summary reports.
   ChessbaseRecords(std::vector<FileMapping> maps, std::unique_ptr<ChessbaseSource> database,
-                   archive::TextContext context, bool progress, uint64_t input_size,
-                   uint64_t bytes_total);
+                   archive::TextContext context, AssetFolderWarning asset_warning, bool progress,
+                   uint64_t input_size, uint64_t bytes_total);
 
   uint64_t select(uint64_t skip, std::optional<uint64_t> limit) override;
   Status read(RecordSink& sink) override;
@@ -43,13 +44,14 @@ class ChessbaseRecords final : public RecordSource {
   // The "text-assets" issue and its warning line when texts need the missing companion.
   void finish(std::vector<Issue>& issues) override;
   uint64_t bytes_total() const override { return bytes_total_; }
-  // A companion folder was found, or a picture was written.
+  // The asset folder exists, and a companion folder was found or a picture written.
   bool writes_assets() const override;
 
  private:
   std::vector<FileMapping> maps_;
   std::unique_ptr<ChessbaseSource> database_;  // declared after the maps it reads
   archive::TextContext context_;
+  AssetFolderWarning asset_warning_;
   GuidingTextImport texts_;
   bool progress_;
   uint64_t input_size_;

@@ -69,8 +69,11 @@ void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source
 
   const std::string name =
       unique_text_name(archive::slugify(title), text.html ? "html" : "dj", used_names_);
-  const richtext::AssetContext assets{context_.picture_folder, context_.asset_folder,
-                                      context_.link_prefix};
+  richtext::AssetContext assets{context_.picture_folder, context_.asset_folder,
+                                context_.link_prefix};
+  assets.on_folder_error = [this](const std::string& folder, int error) {
+    asset_warning_.report(folder, error);
+  };
   std::vector<std::string> parts;
   bool refers_to_missing = false;
   for (const TextVersion& version : text.versions) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/text_context.h"
+#include "chessbase/asset_folder_warning.h"
 #include "chessbase/source.h"
 #include "game/issue.h"
 #include "game/record_source.h"
@@ -18,8 +19,9 @@ namespace tavrik::chessbase {
 
 class GuidingTextImport {
  public:
-  explicit GuidingTextImport(const archive::TextContext& context)
-      : context_(context), used_names_(context.taken_text_names) {}
+  // `asset_warning` is told when a picture finds no asset folder to go to.
+  GuidingTextImport(const archive::TextContext& context, AssetFolderWarning& asset_warning)
+      : context_(context), asset_warning_(asset_warning), used_names_(context.taken_text_names) {}
 
   // Fills `record` for record i, a text with header `header` known as game `number` in
   // messages. Without a text folder it only counts the text (a game without a row). A
@@ -37,6 +39,7 @@ class GuidingTextImport {
 
  private:
   const archive::TextContext& context_;
+  AssetFolderWarning& asset_warning_;
   std::set<std::string> used_names_;
   uint64_t missing_ = 0;
 };
