@@ -128,9 +128,10 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 int copy_to_end(int from, int to) {
+#ifdef __linux__
   constexpr size_t kPiece = size_t{1} << 20;
   // The kernel copies without passing the bytes through this process; where it cannot
-  // (other file systems, older kernels) the pieces go through a buffer.
+  // (other file systems, older kernels, other systems) the pieces go through a buffer.
   for (;;) {
     const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kPiece, 0);
     if (n > 0) continue;
@@ -139,6 +140,7 @@ int copy_to_end(int from, int to) {
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
     break;
   }
+#endif
   std::vector<uint8_t> buffer(64 * 1024);
   for (;;) {
     const SysResult<size_t> got = read_some(from, buffer);
