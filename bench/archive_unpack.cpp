@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
   const std::string zpath = work + "/Base.2cbv";
   write_2cbv(zpath, work + "/raw", zparts);
   const uint64_t ztotal = total_of(zparts);
-  archive::UnpackRequest zreq{zpath, work + "/tmp", work + "/assets", {}};
+  archive::UnpackRequest zreq{zpath, work + "/tmp", work + "/assets", {}, {}};
   const double ours_z = seconds_of([&] {
     const auto r = archive::unpack_2cbv(zreq);
     if (!r) std::fprintf(stderr, "%s\n", r.status().message().c_str());
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
                                     {"Base.cbp", s / 32}, {"Base.cbt", s / 32}};
   const uint64_t ctotal = total_of(cparts);
   const std::string cpath = work + "/Base.cbv";
-  archive::UnpackRequest creq{cpath, work + "/tmp", std::nullopt, {}};
+  archive::UnpackRequest creq{cpath, work + "/tmp", std::nullopt, {}, {}};
   auto unpack_cbv = [&] {
     const auto r = archive::unpack_cbv(creq);
     if (!r) std::fprintf(stderr, "%s\n", r.status().message().c_str());

@@ -17,6 +17,10 @@ namespace tavrik {
 // time; an empty path clears it.
 void remove_folder_at_exit(std::string path);
 
+// exit_process for a signal handler: removes the registered folder and writes `message` and
+// a line feed on standard error, with system calls only; the standard streams are not flushed.
+[[noreturn]] void exit_process_from_signal(int status, const char* message) noexcept;
+
 // Prints `message` and a line feed on standard error, then exit_process(status).
 [[noreturn]] void fail(int status, std::string_view message);
 

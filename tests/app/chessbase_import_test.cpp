@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/archive/cbv_writer.h"
 #include "support/case_name.h"
 #include "support/chessbase/import_fixture.h"
 #include "support/chessbase/twocb_files.h"
@@ -611,6 +612,100 @@ TEST(ChessbaseImport, AnInterruptedArchiveImportLeavesNoTemporaryFolder) {
   EXPECT_FALSE(fs::exists(out + "/database.meta"));
   EXPECT_THAT(tmp.left(), testing::IsEmpty());
 }
+
+// A signal while a large archive is unpacked: the unpacking stops within a block or chunk,
+// not at its end, and the run ends with the first signal's status, even when a second
+// signal follows; the temporary folder is gone either way.
+struct UnpackStop {
+  const char* name;
+  bool twocb;
+  std::vector<int> signals;
+};
+
+void PrintTo(const UnpackStop& stop, std::ostream* os) { *os << stop.name; }
+
+class ArchiveUnpackStop : public testing::TestWithParam<UnpackStop> {
+ protected:
+  // Two games and a picture member of over 256 MiB that packs small: in a .cbv, 4 MiB of
+  // stored blocks (progress counts the archive's bytes, so its first line comes after them)
+  // and then blocks of runs; in a .2cbv, one DEFLATE member.
+  static std::string archive(const TempDir& dir, bool twocb) {
+    const FixtureDatabase db = numbered_games(2);
+    const std::string path = dir.file(twocb ? "Base.2cbv" : "Base.cbv");
+    const std::string picture_name = "Base.bmp\\big.bmp";
+    if (twocb) {
+      test_support::write_2cbv_file(path, "Base", test_support::twocb_parts(db),
+                                    {{picture_name, std::vector<uint8_t>(kPicture, 'p')}});
+      return path;
+    }
+    std::vector<test::CbvMemberFields> members;
+    for (const auto& [ext, bytes] : test_support::classic_parts(db)) {
+      members.push_back({"Base." + ext, test::cbv_stored_member(bytes)});
+    }
+    test::Bytes picture = test::cbv_stored_member(test::Bytes((4 << 20) + 1, 'p'));
+    // 16 runs of 4,114 bytes per flag word, 20 flag words per block.
+    test::Bytes tokens;
+    for (int word = 0; word < 20; ++word) {
+      tokens.insert(tokens.end(), {0xFF, 0xFF});
+      for (int run = 0; run < 16; ++run) tokens.insert(tokens.end(), {0x1F, 0xFF, 'p'});
+    }
+    const test::Bytes block = test::cbv_lz_block(tokens);
+    for (uint64_t out = 0; out < kPicture; out += 20 * 16 * 4114)
+      picture.insert(picture.end(), block.begin(), block.end());
+    members.push_back({picture_name, std::move(picture)});
+    test::write_file(path, test::cbv_archive(140, members));
+    return path;
+  }
+
+  static constexpr uint64_t kPicture = uint64_t{256} << 20;
+};
+
+// Whether the last unpacking progress line says the whole archive was unpacked.
+bool unpacked_to_the_end(const std::string& err) {
+  const std::string head = "{\"type\":\"decompress\",\"bytes_read\":";
+  const size_t last = err.rfind(head);
+  if (last == std::string::npos) return false;
+  const std::string rest = err.substr(last + head.size());
+  const std::string done = rest.substr(0, rest.find(','));
+  return rest.substr(0, rest.find('\n')) == done + ",\"bytes_total\":" + done + "}";
+}
+
+TEST_P(ArchiveUnpackStop, StopsTheUnpackingAndRemovesTheTemporaryFolder) {
+  const UnpackStop& stop = GetParam();
+  OwnTmpdir tmp;
+  TempDir work;
+  const std::string out = work.file("out");
+  test::Child child = test::start_tavrik({archive(work, stop.twocb), "-o", out, "--progress"});
+  // The first line comes after 4 MiB, long before the end.
+  ASSERT_TRUE(child.wait_for_line("{\"type\":\"decompress\",")) << child.err();
+  child.send(stop.signals[0]);
+  for (size_t i = 1; i < stop.signals.size(); ++i) {
+    // Still unpacking if another line comes; the signal then finds the first one taken.
+    (void)child.wait_for_line("{\"type\":\"decompress\",");
+    child.send(stop.signals[i]);
+  }
+  const test::RunResult r = child.wait();
+  EXPECT_EQ(r.signal, 0);
+  const int first = stop.signals[0];
+  EXPECT_EQ(r.status, 128 + first) << r.err;
+  EXPECT_TRUE(r.err.ends_with(std::string("Import interrupted by ") +
+                              (first == SIGINT ? "SIGINT\n" : "SIGTERM\n")))
+      << r.err;
+  EXPECT_FALSE(unpacked_to_the_end(r.err)) << r.err;
+  EXPECT_FALSE(fs::exists(out + "/database.meta"));
+  EXPECT_THAT(tmp.left(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ArchiveUnpackStop,
+    testing::Values(UnpackStop{"cbv_SIGINT", false, {SIGINT}},
+                    UnpackStop{"cbv_SIGTERM", false, {SIGTERM}},
+                    UnpackStop{"cbv_SIGINT_twice", false, {SIGINT, SIGINT}},
+                    UnpackStop{"twocbv_SIGINT", true, {SIGINT}},
+                    UnpackStop{"twocbv_SIGTERM", true, {SIGTERM}},
+                    UnpackStop{"twocbv_SIGINT_twice", true, {SIGINT, SIGINT}},
+                    UnpackStop{"twocbv_SIGTERM_then_SIGINT", true, {SIGTERM, SIGINT}}),
+    [](const testing::TestParamInfo<UnpackStop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavrik

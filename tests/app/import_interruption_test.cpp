@@ -3,13 +3,17 @@
 // all their annotations.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "support/run_binary.h"
+#include "import/import_interrupt.h"
+#include "process_exit.h"
 #include "support/duck_query.h"
+#include "support/files.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace tavrik {
@@ -144,6 +148,50 @@ TEST(ImportFileSizeLimit, IsAnOutputFailure) {
   const std::string& err = r.err;
   EXPECT_NE(err.find("File too large"), std::string::npos) << err;
 }
+
+struct SecondSignal {
+  int first;
+  int second;
+  int status;
+  const char* name;
+};
+
+void PrintTo(const SecondSignal& s, std::ostream* os) { *os << s.name; }
+
+class ImportSecondSignalDeathTest : public testing::TestWithParam<SecondSignal> {};
+
+// A second signal ends the process at once, but as the first would have: its status and
+// message, and the temporary folder of an archive removed.
+TEST_P(ImportSecondSignalDeathTest, EndsAtOnceAsTheFirstWould) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's folder
+  const SecondSignal& s = GetParam();
+  TempDir dir;
+  const std::string temp = dir.file("tavrik-1");
+  std::filesystem::create_directories(temp + "/bmp");
+  test::write_file(temp + "/bmp/p.bmp", std::string("p"));
+  test::write_file(temp + "/cbg", std::string("g"));
+  EXPECT_EXIT(
+      {
+        block_import_interrupts();
+        take_import_interrupts();
+        remove_folder_at_exit(temp);
+        ::raise(s.first);
+        if (import_interrupt() != s.first) ::_exit(1);
+        ::raise(s.second);
+        ::_exit(2);
+      },
+      testing::ExitedWithCode(s.status),
+      std::string("Import interrupted by ") + (s.first == SIGINT ? "SIGINT" : "SIGTERM"));
+  EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ImportSecondSignalDeathTest,
+                         testing::Values(SecondSignal{SIGINT, SIGINT, 130, "SIGINT_twice"},
+                                         SecondSignal{SIGINT, SIGTERM, 130, "SIGINT_then_SIGTERM"},
+                                         SecondSignal{SIGTERM, SIGINT, 143, "SIGTERM_then_SIGINT"}),
+                         [](const testing::TestParamInfo<SecondSignal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tavrik

@@ -22,6 +22,7 @@
 #include "chessbase/twocb/index_file.h"
 #include "chessbase/twocb/twocb_database.h"
 #include "fs/file_access.h"
+#include "import/import_interrupt.h"
 #include "import/import_loop.h"
 #include "io/file.h"
 #include "output/line_output.h"
@@ -97,6 +98,11 @@ Result<archive::CompanionNames> unpack_archive(const std::string& input, CbInput
   request.archive_path = input;
   request.temp_folder = temp;
   request.asset_folder = context.asset_folder;
+  // SIGINT and SIGTERM stop a long unpacking too, not only the games after it.
+  request.stop = [] {
+    const int signal = import_interrupt();
+    return signal == 0 ? Status::ok() : interrupted_status(signal);
+  };
   if (progress) {
     request.progress = [](std::string_view line) {
       try_print_stderr_text(std::string(line) + "\n");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "process_exit.h"
 
 namespace tavrik {
 
@@ -15,7 +16,17 @@ namespace {
 std::atomic<int> g_interrupt{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_interrupt(int signal) { g_interrupt.store(signal, std::memory_order_relaxed); }
+const char* interrupted_message(int signal) {
+  return signal == SIGINT ? "Import interrupted by SIGINT" : "Import interrupted by SIGTERM";
+}
+
+// The first signal asks for a stop; a second one ends the process at once, as the first
+// would have, but without waiting for the import to get there.
+extern "C" void on_interrupt(int signal) {
+  int first = 0;
+  if (g_interrupt.compare_exchange_strong(first, signal, std::memory_order_relaxed)) return;
+  exit_process_from_signal(128 + first, interrupted_message(first));
+}
 
 sigset_t interrupt_signals() {
   sigset_t set;
@@ -34,8 +45,7 @@ void block_import_interrupts() {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read that waits for more input returns, and the reader sees the stop.
-  // SA_RESETHAND: a second signal has its default effect and ends the process.
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
@@ -55,7 +65,7 @@ Status end_interrupted_import(WriterHandle writer, int signal) {
 }
 
 Status interrupted_status(int signal) {
-  return Status::interrupted(signal, std::string("Import interrupted by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+  return Status::interrupted(signal, interrupted_message(signal));
 }
 
 ReadResult InterruptibleSource::read(char* buf, size_t n) {

@@ -2,7 +2,8 @@
 // the reader stops, the batches still waiting for the writer are dropped, the writer stores
 // the one it holds and the database is closed as at a normal end; no manifest is written,
 // and the run ends with status 128 + the signal's number (130, 143). A second signal ends
-// the process at once.
+// the process at once with the first one's status and message, the temporary folder of an
+// archive removed (exit_process_from_signal).
 //
 // Only the reading thread takes the two signals, so its blocking read of an input that
 // stays silent (standard input) is cut short: block_import_interrupts blocks them before

@@ -72,6 +72,7 @@ class CbvUnpacker {
       if (Status s = read_exact(head, entry); !s) return s;
     }
     while (remaining > 0) {
+      if (Status s = req_.stop_status(); !s) return s;
       const size_t body_size = head[0] | size_t{head[1]} << 8;
       if (head.size() + body_size > remaining) return overrun();
       remaining -= head.size() + body_size;

@@ -1,5 +1,7 @@
 #include "archive/temp_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +16,48 @@ namespace tavrik::archive {
 
 namespace {
 
-bool is_own_folder(const std::string& path) {
+bool is_own_folder(const char* path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool is_dot_entry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Deeper than the unpacked pictures' folder ever goes; bounds the stack a signal handler uses.
+constexpr int kMaxDepth = 8;
+
+// Removes what the folder open as `dir` holds, then closes it. Links are removed, never
+// followed. System calls only, and fixed buffers, so that a signal handler may call it.
+void empty_folder(int dir, int depth) {
+  alignas(struct dirent64) char buffer[2048];
+  // Entries removed while the folder is read may hide others: read it again until a pass
+  // finds nothing left or removes nothing.
+  for (bool removed = true; removed;) {
+    removed = false;
+    if (::lseek(dir, 0, SEEK_SET) != 0) break;
+    for (;;) {
+      const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (is_dot_entry(name)) continue;
+        if (::unlinkat(dir, name, 0) == 0) {
+          removed = true;
+          continue;
+        }
+        if ((errno != EISDIR && errno != EPERM) || depth >= kMaxDepth) continue;
+        const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        empty_folder(sub, depth + 1);
+        if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removed = true;
+      }
+    }
+  }
+  ::close(dir);
 }
 
 }  // namespace
@@ -35,16 +76,24 @@ Status prepare_temp_folder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0) {
     return Status::input_error("Cannot create directory " + path + ": " + io::error_text(errno));
   }
-  if (!is_own_folder(path)) {
+  if (!is_own_folder(path.c_str())) {
     return Status::input_error("Cannot create directory " + path + ": not a folder owned by this user");
   }
   return Status::ok();
 }
 
-void remove_temp_folder(const std::string& path) {
-  if (!is_own_folder(path)) return;
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
+void remove_temp_folder(const std::string& path) { remove_temp_folder(path.c_str()); }
+
+void remove_temp_folder(const char* path) noexcept {
+  const int saved_errno = errno;  // a signal handler must leave it as it was
+  if (is_own_folder(path)) {
+    const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+      empty_folder(dir, 0);
+      ::rmdir(path);
+    }
+  }
+  errno = saved_errno;
 }
 
 }  // namespace tavrik::archive

@@ -22,6 +22,8 @@ Status prepare_temp_folder(const std::string& path);
 // Removes `path` with its content when it is a folder owned by this user (never following a
 // link in its place); anything else is left alone. Failures are ignored.
 void remove_temp_folder(const std::string& path);
+// The same, safe to call from a signal handler (system calls only, no allocation).
+void remove_temp_folder(const char* path) noexcept;
 
 // Removes the temporary folder when it goes out of scope, unless kept: every failure of an
 // unpacking after the folder was made takes it away again.

@@ -191,7 +191,10 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
     threads.push_back(std::move(*worker));
   }
   ProgressGate gate(req.progress);
+  // The threads look at `stop` after every chunk they write.
+  Status stop_reason;
   while (running.any()) {
+    if (stop_reason.is_ok() && !(stop_reason = req.stop_status()).is_ok()) stop.store(true);
     gate.update(written.load(), total);
     running.wait(std::chrono::milliseconds(100));
   }
@@ -202,6 +205,7 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
     }
   }
   if (start_failure) return Status::internal_error("Cannot start an extraction thread: " + *start_failure);
+  if (!stop_reason.is_ok()) return stop_reason;
   for (const ExtractOutcome& o : outcomes) {
     if (o.kind == ExtractOutcome::Kind::failed) return Status::input_error(o.message);
   }

@@ -8,16 +8,25 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace tavrik::archive {
 
 // Receives one progress line, without its line feed.
 using ProgressSink = std::function<void(std::string_view line)>;
+
+// Asked between blocks or chunks, on the calling thread: a status other than ok stops the
+// unpacking, which returns it (the temporary folder removed).
+using StopCheck = std::function<Status()>;
 
 struct UnpackRequest {
   std::string archive_path;
   std::string temp_folder;                  // database parts and bmp/ go here
   std::optional<std::string> asset_folder;  // HTML companion files go here; absent: none
   ProgressSink progress;                    // empty: no progress lines
+  StopCheck stop;                           // empty: never stops
+
+  Status stop_status() const { return stop ? stop() : Status::ok(); }
 };
 
 struct CompanionNames {

@@ -67,5 +67,25 @@ TEST(TempFolder, RemovalLeavesLinksAndTheirTargetsAlone) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// More entries than one read of the folder returns, a subfolder, and links inside: all go,
+// and nothing a link points to.
+TEST(TempFolder, RemovalTakesEverythingInsideButNotWhatLinksPointTo) {
+  test::TempDir dir;
+  const std::string target = dir.file("target");
+  fs::create_directory(target);
+  dir.write("target/keep", std::string("k"));
+  const std::string temp = dir.file("tavrik-1");
+  fs::create_directories(temp + "/bmp/deeper");
+  for (int i = 0; i < 300; ++i)
+    dir.write("tavrik-1/bmp/picture-with-a-long-name-" + std::to_string(i) + ".bmp",
+              std::string("p"));
+  dir.write("tavrik-1/bmp/deeper/cbg", std::string("g"));
+  fs::create_directory_symlink(target, temp + "/bmp/folder-link");
+  fs::create_symlink(target + "/keep", temp + "/file-link");
+  remove_temp_folder(temp);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+  EXPECT_TRUE(fs::exists(target + "/keep"));
+}
+
 }  // namespace
 }  // namespace tavrik::archive
