@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "chess/board.h"
+#include "support/chessbase/cba_writer.h"
+#include "support/chessbase/classic_game_writer.h"
 #include "support/chessbase/import_fixture.h"
 #include "support/duck_query.h"
 #include "support/files.h"
@@ -79,6 +82,50 @@ TEST(ChessbaseConversion, EveryFormStoresAndLogsTheSameConversion) {
     EXPECT_THAT(lines[1], HasSubstr("\"game\":2,"));
     EXPECT_THAT(lines[2], HasSubstr("\"errors\":1,\"games\":3,"));
     EXPECT_THAT(lines[2], HasSubstr("\"truncated\":1"));
+  }
+}
+
+// A quoted game with a start position of its own keeps its moves, replayed from there, and
+// names the position; one without keeps the standard start.
+TEST(ChessbaseConversion, AQuotedGameKeepsItsOwnStartPosition) {
+  const auto board =
+      chess::Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 30", chess::CastlingMode::kStandard);
+  ASSERT_TRUE(board.board);
+  test_support::CbaQuotation from_setup;
+  from_setup.white = "Delta";
+  from_setup.black = "Eps";
+  from_setup.setup = test_support::setup_block_bytes(*board.board);
+  from_setup.moves = test_support::quotation_move_bytes({"e2e4", "e8d7"});
+  test_support::CbaQuotation from_start;
+  from_start.white = "Alpha";
+  from_start.black = "Beta";
+  from_start.moves = test_support::quotation_move_bytes({"e2e4", "e7e5"});
+  FixtureDatabase source;
+  test_support::FixtureNote plain_note{2, "", "", 0,
+                                       test_support::cba_quotation_payload(from_start)};
+  test_support::FixtureNote setup_note{2, "", "", 0,
+                                       test_support::cba_quotation_payload(from_setup)};
+  source.game(fixture_game("A", "B", "d2d4 d7d5", 1, {plain_note}));
+  source.game(fixture_game("C", "D", "e2e4 e7e5", 1, {setup_note}));
+
+  test::TempDir dir;
+  const test_support::PartFiles parts = test_support::classic_parts(source);
+  const std::string cbv = dir.write("Base.cbv", test_support::cbv_bytes("Base", parts));
+  for (const std::string& input :
+       {test_support::write_loose_parts(dir.file("loose"), "Base", parts), cbv}) {
+    SCOPED_TRACE(input);
+    const std::string out = dir.file(input.ends_with(".cbv") ? "cbv-out" : "loose-out");
+    const test::RunResult r = test::run_tavrik({input, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const test::DuckFile db(out + "/database.db", test::DuckOpen::kReadOnly);
+    ASSERT_TRUE(db.ok()) << db.open_error();
+    EXPECT_EQ(
+        column(
+            db,
+            "SELECT game_id || ' ' || move_id || ' ' || comment FROM annotations ORDER BY game_id"),
+        (std::vector<std::string>{
+            "1 1 [%game white=\"Alpha\" black=\"Beta\" 1.e4 e5 *]",
+            "2 1 [%game white=\"Delta\" black=\"Eps\" fen=\"4k3/8/8/8/8/8/4P3/4K3 w - - 0 30\" 30.e4 Kd7 *]"}));
   }
 }
 

@@ -97,8 +97,8 @@ std::optional<std::string> quotation_text(const GameQuotation& q) {
   if (q.white_elo) push_command_attr(text, "whiteElo", std::to_string(*q.white_elo));
   if (q.black_elo) push_command_attr(text, "blackElo", std::to_string(*q.black_elo));
   const std::string_view result = quotation_result(q.result);
-  std::string movetext = uci_line_to_san(chess::Board::startpos(), q.moves, result)
-                             .value_or(std::string(result));
+  std::string movetext =
+      push_fen_and_line(text, q.fen, q.moves, result).value_or(std::string(result));
   if (text.size() == bare && movetext == result) return std::nullopt;
   return close_command(std::move(text), movetext);
 }

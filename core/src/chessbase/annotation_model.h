@@ -50,6 +50,7 @@ struct GameQuotation {
   std::optional<uint16_t> black_elo;
   std::optional<uint8_t> result;      // ChessBase result code
   std::vector<std::string> moves;     // coordinate moves: e2e4, e7e8q
+  std::optional<std::string> fen;     // its own start position; absent: the standard one
 };
 
 // One decoded annotation. Byte payloads are borrowed from the reader's record and need to

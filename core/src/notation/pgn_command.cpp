@@ -314,6 +314,18 @@ std::string format_pgn_date(uint32_t date) {
   return out;
 }
 
+std::optional<std::string> push_fen_and_line(std::string& command,
+                                             const std::optional<std::string>& fen,
+                                             std::span<const std::string> moves,
+                                             std::string_view trailing) {
+  push_command_attr(command, "fen", fen.value_or(""));
+  if (!fen) return uci_line_to_san(chess::Board::startpos(), moves, trailing);
+  const std::optional<chess::Board> board =
+      chess::Board::from_fen(*fen, chess::CastlingMode::kChess960).board;
+  if (!board) return std::nullopt;
+  return uci_line_to_san(*board, moves, trailing);
+}
+
 std::optional<std::string> uci_line_to_san(const chess::Board& start,
                                            std::span<const std::string> moves,
                                            std::string_view trailing) {

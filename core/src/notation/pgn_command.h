@@ -101,6 +101,15 @@ std::optional<std::string> uci_line_to_san(const chess::Board& board,
                                            std::span<const std::string> moves,
                                            std::string_view trailing);
 
+// A quoted line that may start from a position of its own: appends the `fen` attribute
+// (nothing without a FEN) and returns the moves replayed from that position, or from the
+// standard starting position without one, as uci_line_to_san gives them; nothing when the
+// FEN is not a position or a move cannot be played.
+std::optional<std::string> push_fen_and_line(std::string& command,
+                                             const std::optional<std::string>& fen,
+                                             std::span<const std::string> moves,
+                                             std::string_view trailing);
+
 // Several lines folded onto one: split at LF and CR, each piece trimmed of spaces and
 // tabs, empty pieces dropped, the rest joined by two spaces. Untouched (moved) without
 // line breaks.

@@ -3,7 +3,6 @@
 #include <span>
 #include <string>
 
-#include "chess/board.h"
 #include "chessbase/classic/quotation_moves.h"
 #include "chessbase/game_codes.h"
 #include "notation/pgn_command.h"
@@ -72,12 +71,8 @@ InlineList quoted_game(const Object::QuotedGame& q) {
   const Result<chessbase::QuotedMoves> line = chessbase::quotation_moves(setup, q.moves);
   if (!line || (line->moves.empty() && !q.moves.empty())) return plain_or_nothing(q.label);
   std::string command = "[%game";
-  push_command_attr(command, "fen", line->fen.value_or(""));
+  const std::optional<std::string> body = push_fen_and_line(command, line->fen, line->moves, "*");
   push_command_attr(command, "label", q.label.value_or(""));
-  std::optional<chess::Board> board = chess::Board::startpos();
-  if (line->fen) board = chess::Board::from_fen(*line->fen, chess::CastlingMode::kChess960).board;
-  std::optional<std::string> body;
-  if (board) body = uci_line_to_san(*board, line->moves, "*");
   return chess_span(close_command(std::move(command), body ? *body : "*"));
 }
 

@@ -255,6 +255,24 @@ TEST(ChessbaseCbaAnnotations, Quotation) {
   EXPECT_EQ(q.date, 20230517u);
 }
 
+// A quoted game with a setup block is replayed from that position, which its fen attribute
+// names after the others.
+TEST(ChessbaseCbaAnnotations, AQuotationFromItsOwnPositionKeepsItsMoves) {
+  const auto board =
+      chess::Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 30", chess::CastlingMode::kStandard);
+  ASSERT_TRUE(board.board);
+  CbaQuotation q;
+  q.white = "Delta";
+  q.black = "Eps";
+  q.setup = test_support::setup_block_bytes(*board.board);
+  q.moves = test_support::quotation_move_bytes({"e2e4", "e8d7"});
+  const auto g = read_one({{0, 19, test_support::cba_quotation_payload(q)}});
+  ASSERT_TRUE(g);
+  EXPECT_EQ(rendered(*g, 1),
+            "[%game white=\"Delta\" black=\"Eps\" fen=\"4k3/8/8/8/8/8/4P3/4K3 w - - 0 30\" "
+            "30.e4 Kd7 *]");
+}
+
 TEST(ChessbaseCbaAnnotations, DamagedQuotationsAreDropped) {
   const Bytes good = test_support::cba_quotation_payload(sample_quotation());
   Bytes longer = good;

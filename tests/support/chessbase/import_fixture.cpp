@@ -130,6 +130,7 @@ PartFiles classic_parts(const FixtureDatabase& db) {
         if (!n.before.empty()) items.push_back({move, 130, cba_text_payload(0, n.before)});
         if (!n.after.empty()) items.push_back({move, 2, cba_text_payload(0, n.after)});
         if (n.nag != 0) items.push_back({move, 3, {n.nag, 0, 0}});
+        if (!n.quotation.empty()) items.push_back({move, 19, n.quotation});
       }
       if (!items.empty()) e.cba_offset = cba.add(items);
       w.add(e, *record);
@@ -199,6 +200,8 @@ PartFiles twocb_parts(const FixtureDatabase& db) {
         if (!n.before.empty()) group.items.push_back(text_item(true, 0, n.before));
         if (!n.after.empty()) group.items.push_back(text_item(false, 0, n.after));
         if (n.nag != 0) group.items.push_back(symbols_item(n.nag, 0, 0));
+        if (!n.quotation.empty())
+          throw std::runtime_error("the fixture writes quotations in classic form only");
         groups.push_back(std::move(group));
       }
       if (!groups.empty()) {

@@ -19,6 +19,7 @@ struct FixtureNote {
   std::string after;   // comment after the move
   std::string before;  // text before the move (key 0: the game's starting comment)
   uint8_t nag = 0;     // a move NAG 1..6, 0 for none
+  std::vector<uint8_t> quotation = {};  // a classic quoted-game payload (cba_quotation_payload)
 };
 
 struct FixtureGame {

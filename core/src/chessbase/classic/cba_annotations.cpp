@@ -94,6 +94,7 @@ std::optional<AnnotationItem> quotation(std::span<const uint8_t> p) {
   Result<QuotedMoves> moves = quotation_moves(setup, p.subspan(pos + 17));
   if (!moves) return std::nullopt;
   q.moves = std::move(moves->moves);
+  q.fen = std::move(moves->fen);
   return AnnotationItem{std::move(q)};
 }
 
