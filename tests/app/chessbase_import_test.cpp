@@ -626,16 +626,17 @@ void PrintTo(const UnpackStop& stop, std::ostream* os) { *os << stop.name; }
 
 class ArchiveUnpackStop : public testing::TestWithParam<UnpackStop> {
  protected:
-  // Two games and a picture member of over 256 MiB that packs small: in a .cbv, 4 MiB of
-  // stored blocks (progress counts the archive's bytes, so its first line comes after them)
-  // and then blocks of runs; in a .2cbv, one DEFLATE member.
+  // Two games and a large picture member that packs small: in a .2cbv, 256 MiB in one DEFLATE
+  // member; in a .cbv, 4 MiB of stored blocks (progress counts the archive's bytes, so its
+  // first line comes after them), then 1 GiB in blocks of runs, which unpack much faster.
   static std::string archive(const TempDir& dir, bool twocb) {
     const FixtureDatabase db = numbered_games(2);
     const std::string path = dir.file(twocb ? "Base.2cbv" : "Base.cbv");
     const std::string picture_name = "Base.bmp\\big.bmp";
     if (twocb) {
-      test_support::write_2cbv_file(path, "Base", test_support::twocb_parts(db),
-                                    {{picture_name, std::vector<uint8_t>(kPicture, 'p')}});
+      test_support::write_2cbv_file(
+          path, "Base", test_support::twocb_parts(db),
+          {{picture_name, std::vector<uint8_t>(uint64_t{256} << 20, 'p')}});
       return path;
     }
     std::vector<test::CbvMemberFields> members;
@@ -650,14 +651,12 @@ class ArchiveUnpackStop : public testing::TestWithParam<UnpackStop> {
       for (int run = 0; run < 16; ++run) tokens.insert(tokens.end(), {0x1F, 0xFF, 'p'});
     }
     const test::Bytes block = test::cbv_lz_block(tokens);
-    for (uint64_t out = 0; out < kPicture; out += 20 * 16 * 4114)
+    for (uint64_t out = 0; out < uint64_t{1} << 30; out += 20 * 16 * 4114)
       picture.insert(picture.end(), block.begin(), block.end());
     members.push_back({picture_name, std::move(picture)});
     test::write_file(path, test::cbv_archive(140, members));
     return path;
   }
-
-  static constexpr uint64_t kPicture = uint64_t{256} << 20;
 };
 
 // Whether the last unpacking progress line says the whole archive was unpacked.
