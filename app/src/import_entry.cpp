@@ -19,6 +19,7 @@
 #include "import/pgn_import.h"
 #include "import/scid_import.h"
 #include "native/database_files.h"
+#include "process_exit.h"
 #include "text/utf8.h"
 
 namespace tavrik {
@@ -133,7 +134,7 @@ Status run_import_cli(const Cli& cli) {
     return refused;
   }
   // Every reader stops at a batch boundary on SIGINT and SIGTERM.
-  block_import_interrupts();
+  block_import_interrupts(exit_process_from_signal);
   switch (reader) {
     case ImportReader::kPgn:
       return run_pgn_import(cli.input, std::move(config));

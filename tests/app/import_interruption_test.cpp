@@ -172,7 +172,7 @@ TEST_P(ImportSecondSignalDeathTest, EndsAtOnceAsTheFirstWould) {
   test::write_file(temp + "/cbg", std::string("g"));
   EXPECT_EXIT(
       {
-        block_import_interrupts();
+        block_import_interrupts(exit_process_from_signal);
         take_import_interrupts();
         remove_folder_at_exit(temp);
         ::raise(s.first);

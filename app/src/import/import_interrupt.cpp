@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <string>
 
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -15,6 +14,8 @@ namespace {
 
 std::atomic<int> g_interrupt{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set before the handlers are installed, read only by them.
+SecondInterruptExit g_second_exit = nullptr;
 
 const char* interrupted_message(int signal) {
   return signal == SIGINT ? "Import interrupted by SIGINT" : "Import interrupted by SIGTERM";
@@ -25,7 +26,7 @@ const char* interrupted_message(int signal) {
 extern "C" void on_interrupt(int signal) {
   int first = 0;
   if (g_interrupt.compare_exchange_strong(first, signal, std::memory_order_relaxed)) return;
-  exit_process_from_signal(128 + first, interrupted_message(first));
+  if (g_second_exit != nullptr) g_second_exit(128 + first, interrupted_message(first));
 }
 
 sigset_t interrupt_signals() {
@@ -38,7 +39,8 @@ sigset_t interrupt_signals() {
 
 }  // namespace
 
-void block_import_interrupts() {
+void block_import_interrupts(SecondInterruptExit second) {
+  g_second_exit = second;
   const sigset_t set = interrupt_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   struct sigaction action {};

@@ -2,8 +2,8 @@
 // the reader stops, the batches still waiting for the writer are dropped, the writer stores
 // the one it holds and the database is closed as at a normal end; no manifest is written,
 // and the run ends with status 128 + the signal's number (130, 143). A second signal ends
-// the process at once with the first one's status and message, the temporary folder of an
-// archive removed (exit_process_from_signal).
+// the process at once with the first one's status and message, through the ending the
+// command layer hands in (which removes the temporary folder of an archive).
 //
 // Only the reading thread takes the two signals, so its blocking read of an input that
 // stays silent (standard input) is cut short: block_import_interrupts blocks them before
@@ -17,9 +17,14 @@
 
 namespace tavrik {
 
+// How a second signal ends the process: with `status` and `message`, from inside a signal
+// handler (so with system calls only).
+using SecondInterruptExit = void (*)(int status, const char* message) noexcept;
+
 // On the main thread, before anything of the import starts: installs the handlers and
-// blocks both signals in this thread (and so in every thread started from it).
-void block_import_interrupts();
+// blocks both signals in this thread (and so in every thread started from it). A second
+// signal calls `second` with the first one's status and message.
+void block_import_interrupts(SecondInterruptExit second);
 
 // Unblocks both signals in the calling thread, the reader's.
 void take_import_interrupts();
