@@ -28,9 +28,23 @@ bool is_dot_entry(const char* name) {
 // Deeper than the unpacked pictures' folder ever goes; bounds the stack a signal handler uses.
 constexpr int kMaxDepth = 8;
 
-// Removes what the folder open as `dir` holds, then closes it. Links are removed, never
-// followed. System calls only, and fixed buffers, so that a signal handler may call it.
+// Removes one entry of the folder open as `dir`, emptying a sub-folder first; whether it
+// went. Links are removed, never followed.
+void empty_folder(int dir, int depth);
+bool remove_entry(int dir, const char* name, int depth) {
+  if (is_dot_entry(name)) return false;
+  if (::unlinkat(dir, name, 0) == 0) return true;
+  if ((errno != EISDIR && errno != EPERM) || depth >= kMaxDepth) return false;
+  const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (sub < 0) return false;
+  empty_folder(sub, depth + 1);
+  return ::unlinkat(dir, name, AT_REMOVEDIR) == 0;
+}
+
+// Removes what the folder open as `dir` holds, then closes it. On Linux with system calls
+// only, and fixed buffers, so that a signal handler may call it; elsewhere through readdir.
 void empty_folder(int dir, int depth) {
+#ifdef __linux__
   alignas(struct dirent64) char buffer[2048];
   // Entries removed while the folder is read may hide others: read it again until a pass
   // finds nothing left or removes nothing.
@@ -43,21 +57,26 @@ void empty_folder(int dir, int depth) {
       for (ssize_t at = 0; at < n;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
         at += entry->d_reclen;
-        const char* name = entry->d_name;
-        if (is_dot_entry(name)) continue;
-        if (::unlinkat(dir, name, 0) == 0) {
-          removed = true;
-          continue;
-        }
-        if ((errno != EISDIR && errno != EPERM) || depth >= kMaxDepth) continue;
-        const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) continue;
-        empty_folder(sub, depth + 1);
-        if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removed = true;
+        if (remove_entry(dir, entry->d_name, depth)) removed = true;
       }
     }
   }
   ::close(dir);
+#else
+  DIR* listing = ::fdopendir(dir);
+  if (listing == nullptr) {
+    ::close(dir);
+    return;
+  }
+  for (bool removed = true; removed;) {
+    removed = false;
+    ::rewinddir(listing);
+    while (const struct dirent* entry = ::readdir(listing)) {
+      if (remove_entry(dir, entry->d_name, depth)) removed = true;
+    }
+  }
+  ::closedir(listing);
+#endif
 }
 
 }  // namespace
