@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "base/checked_worker.h"
+#include "columnar/duckdb_handles.h"
 
 namespace tavrik {
 
@@ -18,8 +20,7 @@ Status run(duckdb_connection connection, const char* sql) {
   duckdb_result result;
   Status status;
   if (duckdb_query(connection, sql, &result) == DuckDBError) {
-    const char* message = duckdb_result_error(&result);
-    status = Status::internal_error(message != nullptr ? message : "unknown DuckDB error");
+    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
   }
   duckdb_destroy_result(&result);
   return status;
@@ -28,6 +29,26 @@ Status run(duckdb_connection connection, const char* sql) {
 // `why` with `context` put before its message.
 Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
+}
+
+// Whether failure `why` is to be reported instead of `noted`, which it comes `earlier` than
+// (in row order) or not: one that only tells that another failure invalidated the database
+// gives way to that one, which names the cause (the file and the system's reason).
+bool reported_before(const Status& why, bool earlier, const Status& noted) {
+  if (why.is_ok()) return false;
+  if (noted.is_ok()) return true;
+  const bool consequence = is_after_invalidation(why);
+  if (consequence != is_after_invalidation(noted)) return !consequence;
+  return earlier;
+}
+
+// The first of `failures`, in the order given, to report; ok when none failed.
+Status first_failure(std::initializer_list<const Status*> failures) {
+  Status first;
+  for (const Status* why : failures) {
+    if (reported_before(*why, false, first)) first = *why;
+  }
+  return first;
 }
 
 // Row groups per part, `groups` in all, as even as whole groups allow.
@@ -58,6 +79,12 @@ BatchStore::~BatchStore() {
   drain();
   (void)join_games();
   roll_back_games();
+}
+
+void BatchStore::CommitOrder::note(uint64_t part, const Status& why) {
+  if (!reported_before(why, part < failure_part, failure)) return;
+  failure_part = part;
+  failure = why;
 }
 
 Status BatchStore::join_lane(Lane& lane) {
@@ -92,7 +119,7 @@ Status BatchStore::fail(Status why) {
 }
 
 void BatchStore::roll_back_games() {
-  if (games_open_) (void)run(db_.connection(), "ROLLBACK");
+  if (games_open_) (void)db_.roll_back();
   games_open_ = false;
   games_pending_ = 0;
 }
@@ -127,10 +154,7 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
       if (!passed) {
         order.changed.wait(lock, [&] { return order.turn == part; });
         order.committing = false;
-        if (part < order.failure_part) {
-          order.failure_part = part;
-          order.failure = Status::internal_error("Failed to append annotations batch");
-        }
+        order.note(part, Status::internal_error("Failed to append annotations batch"));
         ++order.turn;
         order.changed.notify_all();
       }
@@ -153,10 +177,7 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
   --order.appending;
   turn.appended = true;
   // Seen by the caller at once; the parts before this one still commit.
-  if (!result.is_ok() && part < order.failure_part) {
-    order.failure_part = part;
-    order.failure = result;
-  }
+  order.note(part, result);
   order.changed.notify_all();
   order.changed.wait(lock, [&] {
     return order.turn == part && (part >= order.commit_limit || order.games_through >= batch_first);
@@ -168,15 +189,12 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
       result = with_context("Failed to commit annotations batch", why);
     }
   } else if (began) {
-    (void)run(connection, "ROLLBACK");
+    (void)lane.connection.roll_back();
   }
   lock.lock();
   if (!result.is_ok()) {
     order.committing = false;
-    if (part < order.failure_part) {
-      order.failure_part = part;
-      order.failure = result;
-    }
+    order.note(part, result);
   }
   ++order.turn;
   turn.passed = true;
@@ -324,14 +342,15 @@ Status BatchStore::store(std::vector<GameRow> games, AnnotationParts annotations
 
   // The games' failure comes first, then the first one of the annotations' parts in row
   // order (of this batch or an earlier one's commits).
-  if (!games_failure.is_ok()) return fail(games_failure);
-  if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
-  if (!notes_failure.is_ok()) return fail(notes_failure);
+  const Status parts = part_failure();
+  if (Status first = first_failure({&games_failure, &parts, &notes_failure}); !first.is_ok())
+    return fail(first);
   // The games commit only after their annotations have.
   if (games_pending_ > options_.games_commit_rows) {
-    if (Status why = join_games(); !why.is_ok()) return fail(why);
+    const Status games = join_games();
     drain();
-    if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
+    const Status later_parts = part_failure();
+    if (Status first = first_failure({&games, &later_parts}); !first.is_ok()) return fail(first);
     if (Status why = commit_games(); !why.is_ok()) return fail(why);
     if (options_.between_groups) {
       if (Status why = options_.between_groups(); !why.is_ok()) return fail(why);
@@ -342,9 +361,10 @@ Status BatchStore::store(std::vector<GameRow> games, AnnotationParts annotations
 
 Status BatchStore::finish() {
   if (!failure_.is_ok()) return failure_;
-  if (Status why = join_games(); !why.is_ok()) return fail(why);
+  const Status games = join_games();
   drain();
-  if (Status parts = part_failure(); !parts.is_ok()) return fail(parts);
+  const Status parts = part_failure();
+  if (Status first = first_failure({&games, &parts}); !first.is_ok()) return fail(first);
   if (Status why = commit_games(); !why.is_ok()) return fail(why);
   return Status::ok();
 }

@@ -111,6 +111,10 @@ class BatchStore {
     uint64_t games_through = 0;
     Status failure;            // the failure of the earliest part that failed
     uint64_t failure_part = UINT64_MAX;
+
+    // Notes the failure of `part`, if any (under `mutex`): the earliest part's, unless that
+    // one only says the database was invalidated by another's.
+    void note(uint64_t part, const Status& why);
   };
 
   // Starts the annotations of one batch on the lanes; the appends are waited for by the

@@ -1,37 +1,85 @@
 #include "columnar/duck_database.h"
 
+#include <mutex>
 #include <utility>
+#include <vector>
+
+#include "columnar/duckdb_handles.h"
 
 namespace tavrik {
 
-DuckConnection::DuckConnection(DuckConnection&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)) {}
-
-DuckConnection& DuckConnection::operator=(DuckConnection&& other) noexcept {
-  if (this != &other) {
-    if (connection_ != nullptr) duckdb_disconnect(&connection_);
-    connection_ = std::exchange(other.connection_, nullptr);
-  }
-  return *this;
-}
-
-DuckConnection::~DuckConnection() {
-  if (connection_ != nullptr) duckdb_disconnect(&connection_);
-}
-
 namespace {
+
+// Handles that must not be closed (DuckKeptHandles), reachable until the process ends.
+struct KeptHandles {
+  std::mutex mutex;
+  std::vector<duckdb_connection> connections;
+  std::vector<duckdb_database> databases;
+};
+
+KeptHandles& kept_handles() {
+  static KeptHandles* kept = new KeptHandles;  // never destroyed: DuckDB must not close them
+  return *kept;
+}
+
+bool keeping(const DuckKeptHandles& kept) { return kept && kept->load(); }
+
+// Called from destructors: a handle the list has no room for stays open all the same.
+void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
+  if (connection == nullptr) return;
+  if (!keeping(kept)) {
+    duckdb_disconnect(&connection);
+    return;
+  }
+  try {
+    KeptHandles& all = kept_handles();
+    std::lock_guard lock(all.mutex);
+    all.connections.push_back(connection);
+  } catch (...) {
+  }
+  connection = nullptr;
+}
 
 // Runs one statement on a connection; false when DuckDB refuses it (`error` then holds why).
 bool run_on(duckdb_connection connection, const std::string& sql, std::string& error) {
   duckdb_result result;
   const bool ok = duckdb_query(connection, sql.c_str(), &result) != DuckDBError;
-  if (!ok) {
-    const char* message = duckdb_result_error(&result);
-    error = message != nullptr ? message : "unknown DuckDB error";
-  }
+  if (!ok) error = DuckResult::error_text(duckdb_result_error(&result));
   duckdb_destroy_result(&result);
   return ok;
 }
+
+Status roll_back_on(duckdb_connection connection, const DuckKeptHandles& kept) {
+  std::string error;
+  if (run_on(connection, "ROLLBACK", error)) return Status::ok();
+  if (kept) kept->store(true);
+  return Status::internal_error(error);
+}
+
+}  // namespace
+
+DuckConnection::DuckConnection(DuckConnection&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)), kept_(std::move(other.kept_)) {}
+
+DuckConnection& DuckConnection::operator=(DuckConnection&& other) noexcept {
+  if (this != &other) {
+    disconnect(connection_, kept_);
+    connection_ = std::exchange(other.connection_, nullptr);
+    kept_ = std::move(other.kept_);
+  }
+  return *this;
+}
+
+DuckConnection::~DuckConnection() { disconnect(connection_, kept_); }
+
+Status DuckConnection::roll_back() { return roll_back_on(connection_, kept_); }
+
+bool is_after_invalidation(const Status& failure) {
+  return !failure.is_ok() &&
+         failure.message().find("database has been invalidated") != std::string::npos;
+}
+
+namespace {
 
 constexpr const char* kUseAttached = "USE native";
 
@@ -40,7 +88,7 @@ constexpr const char* kUseAttached = "USE native";
 std::optional<DuckConnection> DuckDatabase::connect_again() const {
   duckdb_connection c = nullptr;
   if (database_ == nullptr || duckdb_connect(database_, &c) == DuckDBError) return std::nullopt;
-  DuckConnection connection(c);
+  DuckConnection connection(c, kept_);
   std::string error;
   if (attached_ && !run_on(c, kUseAttached, error)) return std::nullopt;
   return connection;
@@ -71,7 +119,8 @@ DuckDatabase::DuckDatabase(DuckDatabase&& other) noexcept
     : database_(std::exchange(other.database_, nullptr)),
       connection_(std::exchange(other.connection_, nullptr)),
       row_group_size_(other.row_group_size_),
-      attached_(other.attached_) {}
+      attached_(other.attached_),
+      kept_(std::move(other.kept_)) {}
 
 DuckDatabase& DuckDatabase::operator=(DuckDatabase&& other) noexcept {
   if (this != &other) {
@@ -80,6 +129,7 @@ DuckDatabase& DuckDatabase::operator=(DuckDatabase&& other) noexcept {
     connection_ = std::exchange(other.connection_, nullptr);
     row_group_size_ = other.row_group_size_;
     attached_ = other.attached_;
+    kept_ = std::move(other.kept_);
   }
   return *this;
 }
@@ -87,11 +137,22 @@ DuckDatabase& DuckDatabase::operator=(DuckDatabase&& other) noexcept {
 DuckDatabase::~DuckDatabase() { close(); }
 
 void DuckDatabase::close() {
-  if (connection_ != nullptr) duckdb_disconnect(&connection_);
-  if (database_ != nullptr) duckdb_close(&database_);
+  disconnect(connection_, kept_);
+  if (database_ != nullptr && keeping(kept_)) {
+    try {
+      KeptHandles& all = kept_handles();
+      std::lock_guard lock(all.mutex);
+      all.databases.push_back(database_);
+    } catch (...) {
+    }
+  } else if (database_ != nullptr) {
+    duckdb_close(&database_);
+  }
   connection_ = nullptr;
   database_ = nullptr;
 }
+
+Status DuckDatabase::roll_back() const { return roll_back_on(connection_, kept_); }
 
 std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAccess access,
                                                std::string& error) {
@@ -106,11 +167,12 @@ std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAcce
   if (access == DuckAccess::kReadOnly) duckdb_set_config(config, "access_mode", "READ_ONLY");
 
   DuckDatabase db;
+  db.kept_ = std::make_shared<std::atomic<bool>>(false);
   char* open_error = nullptr;
   const duckdb_state state = duckdb_open_ext(path.c_str(), &db.database_, config, &open_error);
   duckdb_destroy_config(&config);
   if (state == DuckDBError) {
-    error = open_error != nullptr ? open_error : "unknown DuckDB error";
+    error = DuckResult::error_text(open_error);
     if (open_error != nullptr) duckdb_free(open_error);
     db.database_ = nullptr;
     return std::nullopt;
@@ -128,10 +190,8 @@ Status DuckDatabase::execute(std::string_view sql) const {
   duckdb_result result;
   const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
   Status status;
-  if (state == DuckDBError) {
-    const char* message = duckdb_result_error(&result);
-    status = Status::internal_error(message != nullptr ? message : "unknown DuckDB error");
-  }
+  if (state == DuckDBError)
+    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
   duckdb_destroy_result(&result);
   return status;
 }

@@ -3,7 +3,9 @@
 // data), so the owner hands this object on instead of reopening.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +17,20 @@ namespace tavrik {
 
 enum class DuckAccess { kReadWrite, kReadOnly };
 
+// Whether a database's handles may still be closed. Once a transaction on one of them
+// could not be rolled back, DuckDB would try again when its connection is closed, and on a
+// database that a failed write has invalidated that throws from a destructor and ends the
+// process. From then on no handle of that database is closed: each is kept, reachable,
+// until the process ends (which such a failure is followed by).
+using DuckKeptHandles = std::shared_ptr<std::atomic<bool>>;
+
 // A further connection to an open database, for work on another thread (a connection runs
 // one query at a time). Must be closed before its database.
 class DuckConnection {
  public:
   DuckConnection() = default;
-  explicit DuckConnection(duckdb_connection c) : connection_(c) {}
+  DuckConnection(duckdb_connection c, DuckKeptHandles kept)
+      : connection_(c), kept_(std::move(kept)) {}
   DuckConnection(DuckConnection&& other) noexcept;
   DuckConnection& operator=(DuckConnection&& other) noexcept;
   DuckConnection(const DuckConnection&) = delete;
@@ -29,8 +39,13 @@ class DuckConnection {
 
   duckdb_connection get() const { return connection_; }
 
+  // Ends the open transaction; a failure holds DuckDB's error, and then no handle of the
+  // database is closed any more.
+  Status roll_back();
+
  private:
   duckdb_connection connection_ = nullptr;
+  DuckKeptHandles kept_;
 };
 
 class DuckDatabase {
@@ -64,6 +79,9 @@ class DuckDatabase {
   // DuckDB's error.
   Status execute(std::string_view sql) const;
 
+  // Ends the open transaction of connection(), as DuckConnection::roll_back.
+  Status roll_back() const;
+
   // Empties DuckDB's block cache (it keeps every block read or written until the memory
   // limit is reached, though a bulk read or write touches each about once). Only while no
   // query runs on any connection: for a moment the limit is zero, which evicts every block
@@ -75,7 +93,8 @@ class DuckDatabase {
   // Another connection to the same database; nothing when DuckDB refuses.
   std::optional<DuckConnection> connect_again() const;
 
-  // Disconnects and closes (also done by the destructor).
+  // Disconnects and closes (also done by the destructor); keeps the handles instead once a
+  // roll-back failed (DuckKeptHandles).
   void close();
 
  private:
@@ -83,6 +102,12 @@ class DuckDatabase {
   duckdb_connection connection_ = nullptr;
   size_t row_group_size_ = 122880;
   bool attached_ = false;  // the file is the attached database "native"
+  DuckKeptHandles kept_;
 };
+
+// Whether `failure` says only that an earlier failure left the database unusable: DuckDB
+// refuses every statement once a write could not be undone, naming that failure instead of
+// the first one (the file and the system's reason).
+bool is_after_invalidation(const Status& failure);
 
 }  // namespace tavrik

@@ -1,8 +1,15 @@
 #include "columnar/duckdb_handles.h"
 
+#include <string_view>
 #include <utility>
 
 namespace tavrik {
+
+std::string DuckResult::error_text(const char* text) {
+  if (text == nullptr || *text == '\0') return "unknown DuckDB error";
+  const std::string_view all(text);
+  return std::string(all.substr(0, all.find('\n')));
+}
 
 std::optional<DuckStatement> DuckStatement::prepare(duckdb_connection connection, const std::string& sql,
                                                     std::string& error) {

@@ -19,7 +19,9 @@ class DuckResult {
   ~DuckResult() { duckdb_destroy_result(&result_); }
   duckdb_result* get() { return &result_; }
   std::string error() { return error_text(duckdb_result_error(&result_)); }
-  static std::string error_text(const char* text) { return text ? text : "unknown DuckDB error"; }
+  // DuckDB's error text reduced to its message, its first line: what follows is detail
+  // for DuckDB's developers (an internal error's stack trace, for one).
+  static std::string error_text(const char* text);
 
  private:
   duckdb_result result_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "columnar/annotations_chunk.h"
+#include "columnar/duckdb_handles.h"
 #include "columnar/games_chunk.h"
 #include "columnar/table_schema.h"
 
@@ -37,13 +38,9 @@ class ScopedAppender {
   std::string error() const {
     if (appender_ == nullptr) return "no appender";
     duckdb_error_data data = duckdb_appender_error_data(appender_);
-    std::string text;
-    if (data != nullptr) {
-      const char* message = duckdb_error_data_message(data);
-      if (message != nullptr) text = message;
-      duckdb_destroy_error_data(&data);
-    }
-    if (text.empty()) text = "unknown DuckDB error";
+    std::string text =
+        DuckResult::error_text(data != nullptr ? duckdb_error_data_message(data) : nullptr);
+    if (data != nullptr) duckdb_destroy_error_data(&data);
     return text;
   }
 
