@@ -119,12 +119,20 @@ const Input& input(Form form) {
     case Form::kScid: made.path = write_scid(dir, 40000); break;
     case Form::kChessBase: made.path = write_chessbase(dir, 3000); break;
   }
-  const std::string out = dir.file(std::string("full-") + form_name(form));
-  const test::RunResult r = test::run_tavrik({made.path, "-o", out}, test::StdoutMode::kDiscard);
-  EXPECT_EQ(r.status, 0) << r.err;
-  made.database = out + "/database.db";
-  if (std::filesystem::exists(made.database))
-    made.database_bytes = std::filesystem::file_size(made.database);
+  // The store's parallel commits lay the file out a little differently from run to run
+  // (sizes seen to differ by 9 %): the smallest of three runs is the reference.
+  for (int run = 0; run < 3; ++run) {
+    const std::string out = dir.file(numbered("full-", run) + form_name(form));
+    const test::RunResult r = test::run_tavrik({made.path, "-o", out}, test::StdoutMode::kDiscard);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string database = out + "/database.db";
+    if (!std::filesystem::exists(database)) continue;
+    const uint64_t bytes = std::filesystem::file_size(database);
+    if (made.database.empty() || bytes < made.database_bytes) {
+      made.database = database;
+      made.database_bytes = bytes;
+    }
+  }
   return inputs.emplace(form, std::move(made)).first->second;
 }
 
@@ -165,15 +173,15 @@ const std::vector<Cut> kCuts = {
     {Form::kPgn, "at a tenth of the database", 0.1, 0},
     {Form::kPgn, "at a third of the database", 0.34, 0},
     {Form::kPgn, "at two thirds of the database", 0.67, 0},
-    {Form::kPgn, "just short of the database", 0.97, 0},
+    {Form::kPgn, "short of the whole database", 0.85, 0},
     {Form::kScid, "at the first write", 0, 16 * 1024},
     {Form::kScid, "at a third of the database", 0.34, 0},
-    {Form::kScid, "just short of the database", 0.97, 0},
+    {Form::kScid, "short of the whole database", 0.85, 0},
     {Form::kChessBase, "at the first write", 0, 16 * 1024},
     {Form::kChessBase, "at a tenth of the database", 0.1, 0},
     {Form::kChessBase, "at a third of the database", 0.34, 0},
     {Form::kChessBase, "at two thirds of the database", 0.67, 0},
-    {Form::kChessBase, "just short of the database", 0.97, 0},
+    {Form::kChessBase, "short of the whole database", 0.85, 0},
 };
 
 class ImportFileSizeCut : public testing::TestWithParam<Cut> {};
