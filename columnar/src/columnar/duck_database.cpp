@@ -24,18 +24,24 @@ KeptHandles& kept_handles() {
 
 bool keeping(const DuckKeptHandles& kept) { return kept && kept->load(); }
 
-// Called from destructors: a handle the list has no room for stays open all the same.
-void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
-  if (connection == nullptr) return;
-  if (!keeping(kept)) {
-    duckdb_disconnect(&connection);
-    return;
-  }
+// Adds `handle` to the kept ones. Called from destructors: when the list has no room the
+// handle stays open all the same, only unreachable.
+template <typename Handle>
+void keep(std::vector<Handle> KeptHandles::*list, Handle handle) noexcept {
   try {
     KeptHandles& all = kept_handles();
     std::lock_guard lock(all.mutex);
-    all.connections.push_back(connection);
+    (all.*list).push_back(handle);
   } catch (...) {
+  }
+}
+
+void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
+  if (connection == nullptr) return;
+  if (keeping(kept)) {
+    keep(&KeptHandles::connections, connection);
+  } else {
+    duckdb_disconnect(&connection);
   }
   connection = nullptr;
 }
@@ -50,10 +56,15 @@ bool run_on(duckdb_connection connection, const std::string& sql, std::string& e
 }
 
 Status roll_back_on(duckdb_connection connection, const DuckKeptHandles& kept) {
-  std::string error;
-  if (run_on(connection, "ROLLBACK", error)) return Status::ok();
-  if (kept) kept->store(true);
-  return Status::internal_error(error);
+  duckdb_result result;
+  Status status;
+  if (duckdb_query(connection, "ROLLBACK", &result) == DuckDBError) {
+    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
+    // A transaction error says there was none to roll back; any other may leave it open.
+    if (kept && duckdb_result_error_type(&result) != DUCKDB_ERROR_TRANSACTION) kept->store(true);
+  }
+  duckdb_destroy_result(&result);
+  return status;
 }
 
 }  // namespace
@@ -138,17 +149,13 @@ DuckDatabase::~DuckDatabase() { close(); }
 
 void DuckDatabase::close() {
   disconnect(connection_, kept_);
-  if (database_ != nullptr && keeping(kept_)) {
-    try {
-      KeptHandles& all = kept_handles();
-      std::lock_guard lock(all.mutex);
-      all.databases.push_back(database_);
-    } catch (...) {
+  if (database_ != nullptr) {
+    if (keeping(kept_)) {
+      keep(&KeptHandles::databases, database_);
+    } else {
+      duckdb_close(&database_);
     }
-  } else if (database_ != nullptr) {
-    duckdb_close(&database_);
   }
-  connection_ = nullptr;
   database_ = nullptr;
 }
 
