@@ -341,16 +341,17 @@ Status BatchStore::store(std::vector<GameRow> games, AnnotationParts annotations
   spare_rows_ = std::move(annotations);
 
   // The games' failure comes first, then the first one of the annotations' parts in row
-  // order (of this batch or an earlier one's commits).
+  // order (of this batch or an earlier one's commits), unless it only tells of another.
   const Status parts = part_failure();
-  if (Status first = first_failure({&games_failure, &parts, &notes_failure}); !first.is_ok())
-    return fail(first);
+  const Status first = first_failure({&games_failure, &parts, &notes_failure});
+  if (!first.is_ok()) return fail(first);
   // The games commit only after their annotations have.
   if (games_pending_ > options_.games_commit_rows) {
     const Status games = join_games();
     drain();
-    const Status later_parts = part_failure();
-    if (Status first = first_failure({&games, &later_parts}); !first.is_ok()) return fail(first);
+    const Status group_parts = part_failure();
+    const Status group_failure = first_failure({&games, &group_parts});
+    if (!group_failure.is_ok()) return fail(group_failure);
     if (Status why = commit_games(); !why.is_ok()) return fail(why);
     if (options_.between_groups) {
       if (Status why = options_.between_groups(); !why.is_ok()) return fail(why);
@@ -364,7 +365,8 @@ Status BatchStore::finish() {
   const Status games = join_games();
   drain();
   const Status parts = part_failure();
-  if (Status first = first_failure({&games, &parts}); !first.is_ok()) return fail(first);
+  const Status first = first_failure({&games, &parts});
+  if (!first.is_ok()) return fail(first);
   if (Status why = commit_games(); !why.is_ok()) return fail(why);
   return Status::ok();
 }

@@ -75,7 +75,8 @@ class BatchStore {
   // annotations are appended; its games may still be appending and its annotations
   // committing. On failure (an internal error with the message: the games' failure first,
   // then the first one in row order of the annotations' parts, which may be an earlier
-  // batch's) every part in flight has ended and the games not yet committed are rolled back;
+  // batch's; a failure that only says another invalidated the database comes after that
+  // one) every part in flight has ended and the games not yet committed are rolled back;
   // every later call returns the failure and stores nothing.
   Status store(std::vector<GameRow> games, AnnotationParts annotations);
 

@@ -197,8 +197,9 @@ Status DuckDatabase::execute(std::string_view sql) const {
   duckdb_result result;
   const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
   Status status;
-  if (state == DuckDBError)
+  if (state == DuckDBError) {
     status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
+  }
   duckdb_destroy_result(&result);
   return status;
 }
