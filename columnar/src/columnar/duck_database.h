@@ -20,7 +20,7 @@ enum class DuckAccess { kReadWrite, kReadOnly };
 // Whether a database's handles may still be closed. Once a transaction on one of them
 // could not be rolled back, DuckDB would try again when its connection is closed, and on a
 // database that a failed write has invalidated that throws from a destructor and ends the
-// process. From then on no handle of that database is closed: each is kept, reachable,
+// process (DuckDB 1.4.4 fails such roll-backs after a write of the file failed). From then on no handle of that database is closed: each is kept, reachable,
 // until the process ends (which such a failure is followed by).
 using DuckKeptHandles = std::shared_ptr<std::atomic<bool>>;
 
@@ -39,8 +39,8 @@ class DuckConnection {
 
   duckdb_connection get() const { return connection_; }
 
-  // Ends the open transaction; a failure holds DuckDB's error, and then no handle of the
-  // database is closed any more.
+  // Ends the open transaction; a failure holds DuckDB's error. Unless it says there was no
+  // transaction to end, no handle of the database is closed any more (DuckKeptHandles).
   Status roll_back();
 
  private:
