@@ -20,8 +20,9 @@ enum class DuckAccess { kReadWrite, kReadOnly };
 // Whether a database's handles may still be closed. Once a transaction on one of them
 // could not be rolled back, DuckDB would try again when its connection is closed, and on a
 // database that a failed write has invalidated that throws from a destructor and ends the
-// process (DuckDB 1.4.4 fails such roll-backs after a write of the file failed). From then on no handle of that database is closed: each is kept, reachable,
-// until the process ends (which such a failure is followed by).
+// process (DuckDB 1.4.4 fails such roll-backs after a write of the file failed). From then
+// on no handle of that database is closed: each is kept, reachable, until the process ends
+// (which such a failure is followed by).
 using DuckKeptHandles = std::shared_ptr<std::atomic<bool>>;
 
 // A further connection to an open database, for work on another thread (a connection runs
