@@ -4,39 +4,27 @@
 
 #include "archive/cbv_table.h"
 #include "archive/twocbv_header.h"
+#include "chessbase/classic/cbh_record.h"
+#include "chessbase/twocb/index_file.h"
 #include "io/file.h"
+#include "scid/scid4_index.h"
+#include "scid/scid5_index.h"
 
 namespace tavrik {
 
 using archive::CbvTable;
 using archive::CbvTableRecord;
 using archive::CbvTableStatus;
-using archive::TwoCbIndexHeader;
 using archive::cbv_table_record;
 using archive::read_2cbv_index_header;
 using archive::read_cbv_table;
-using archive::twocb_record_count;
+using chessbase::cbh_game_count;
+using chessbase::IndexHead;
+using chessbase::twocb_stated_game_count;
 
 namespace {
 
-constexpr uint64_t kSi5EntrySize = 56;
-constexpr uint64_t kSi4HeaderSize = 182;
-constexpr uint64_t kSi4EntrySize = 47;
-constexpr uint64_t kCbhRecordSize = 46;
-
 using Outcome = std::variant<NoQuickCount, QuickCount, CountFailure>;
-
-// Records of 46 bytes whose first is a header, not a game.
-uint64_t cbh_games(uint64_t bytes) {
-  const uint64_t records = bytes / kCbhRecordSize;
-  return records == 0 ? 0 : records - 1;
-}
-
-// The 2CB record count includes the header record.
-uint64_t twocb_games(const TwoCbIndexHeader& header) {
-  const uint32_t records = twocb_record_count(header);
-  return records == 0 ? 0 : records - 1;
-}
 
 bool ends_with_lower(std::string name, std::string_view suffix) {
   for (char& c : name) {
@@ -46,11 +34,11 @@ bool ends_with_lower(std::string name, std::string_view suffix) {
 }
 
 Outcome count_2cbh(const std::string& path, const CountInput& in) {
-  TwoCbIndexHeader header{};
+  IndexHead header{};
   const io::SysResult<size_t> got = io::read_all(in.fd(), header);
   if (!got.ok()) return read_failure(path, got.error);
   if (got.value < header.size()) return NoQuickCount{};
-  return QuickCount{twocb_games(header), in.size()};
+  return QuickCount{twocb_stated_game_count(header), in.size()};
 }
 
 // The unpacked size of the first member named *.cbh decides; records too short to hold
@@ -62,7 +50,7 @@ Outcome count_cbv(const std::string& path, const CountInput& in) {
   for (size_t i = 0; i < table.header.entry_count; ++i) {
     const CbvTableRecord record = cbv_table_record(table, i);
     if (!record.unpacked_size) continue;
-    if (ends_with_lower(record.name, ".cbh")) return QuickCount{cbh_games(*record.unpacked_size), in.size()};
+    if (ends_with_lower(record.name, ".cbh")) return QuickCount{cbh_game_count(*record.unpacked_size), in.size()};
   }
   return QuickCount{0, in.size()};
 }
@@ -95,17 +83,17 @@ std::variant<NoQuickCount, QuickCount, CountFailure> quick_count(const std::stri
   const uint64_t size = in.size();
   switch (kind) {
     case Kind::kSi5:
-      return QuickCount{size / kSi5EntrySize, size};
+      return QuickCount{si5_entry_count(size), size};
     case Kind::kSi4:
-      return QuickCount{size < kSi4HeaderSize ? 0 : (size - kSi4HeaderSize) / kSi4EntrySize, size};
+      return QuickCount{si4_entry_count(size), size};
     case Kind::kCbh:
-      return QuickCount{cbh_games(size), size};
+      return QuickCount{cbh_game_count(size), size};
     case Kind::kTwoCbh:
       return count_2cbh(path, in);
     case Kind::kTwoCbv: {
       const auto header = read_2cbv_index_header(path);
       if (!header) return NoQuickCount{};
-      return QuickCount{twocb_games(*header), size};
+      return QuickCount{twocb_stated_game_count(*header), size};
     }
     case Kind::kCbv:
       return count_cbv(path, in);

@@ -2,12 +2,11 @@
 
 #include "archive/entry_name.h"
 #include "archive/zip_archive.h"
-#include "base/byte_reader.h"
 #include "text/ascii_case.h"
 
 namespace tavrik::archive {
 
-std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path) {
+std::optional<chessbase::IndexHead> read_2cbv_index_header(const std::string& path) {
   Result<ZipArchive> archive = open_2cbv(path);
   if (!archive) return std::nullopt;
   zip_t* z = archive->get();
@@ -19,7 +18,7 @@ std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path) 
     if (!ascii_lower(decode_entry_name(raw)).ends_with(".2cbh")) continue;
     ZipMember member(zip_fopen_index(z, index, 0));
     if (!member) continue;
-    TwoCbIndexHeader header{};
+    chessbase::IndexHead header{};
     size_t got = 0;
     while (got < header.size()) {
       const zip_int64_t n = zip_fread(member.get(), header.data() + got, header.size() - got);
@@ -30,10 +29,6 @@ std::optional<TwoCbIndexHeader> read_2cbv_index_header(const std::string& path) 
     return header;
   }
   return std::nullopt;
-}
-
-uint32_t twocb_record_count(const TwoCbIndexHeader& h) {
-  return bytes::le32(h.data() + 16);
 }
 
 }  // namespace tavrik::archive

@@ -25,10 +25,13 @@ ScidIndexEntry decode_si4_entry(const uint8_t* p) {
   return e;
 }
 
+uint64_t si4_entry_count(uint64_t index_length) {
+  return index_length < kSi4HeaderBytes ? 0 : (index_length - kSi4HeaderBytes) / kSi4EntryBytes;
+}
+
 std::vector<ScidIndexEntry> read_si4(std::span<const uint8_t> file) {
   std::vector<ScidIndexEntry> entries;
-  if (file.size() < kSi4HeaderBytes) return entries;
-  const uint64_t count = (file.size() - kSi4HeaderBytes) / kSi4EntryBytes;
+  const uint64_t count = si4_entry_count(file.size());
   entries.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
     entries.push_back(decode_si4_entry(file.data() + kSi4HeaderBytes + i * kSi4EntryBytes));

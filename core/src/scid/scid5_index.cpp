@@ -24,9 +24,11 @@ ScidIndexEntry decode_si5_entry(const uint8_t* p) {
   return e;
 }
 
+uint64_t si5_entry_count(uint64_t index_length) { return index_length / kSi5EntryBytes; }
+
 std::vector<ScidIndexEntry> read_si5(std::span<const uint8_t> file) {
   std::vector<ScidIndexEntry> entries;
-  const uint64_t count = file.size() / kSi5EntryBytes;
+  const uint64_t count = si5_entry_count(file.size());
   entries.reserve(count);
   for (uint64_t i = 0; i < count; ++i) entries.push_back(decode_si5_entry(file.data() + i * kSi5EntryBytes));
   return entries;

@@ -11,7 +11,11 @@ namespace tavrik {
 
 inline constexpr uint64_t kSi5EntryBytes = 56;
 
-// Every whole entry of the file; a partial last entry is ignored.
+// Whole entries in an index of `index_length` bytes (a partial last entry does not count).
+// The import and the quick count both take it.
+uint64_t si5_entry_count(uint64_t index_length);
+
+// Every whole entry of the file (si5_entry_count of them).
 std::vector<ScidIndexEntry> read_si5(std::span<const uint8_t> file);
 
 // One entry from its 56 bytes.

@@ -200,7 +200,7 @@ TEST(TwoCbvIndexHeader, FindsTheIndexMemberInCapitals) {
   test::write_zip(path, {member("notes.txt", "x"), member("BASE.2CBH", header + "rest")});
   const auto h = read_2cbv_index_header(path);
   ASSERT_TRUE(h);
-  EXPECT_EQ(twocb_record_count(*h), 0x68686804u);
+  EXPECT_EQ(chessbase::twocb_stated_game_count(*h), 0x68686803u);
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ TEST(ClassicIndex, ReadsEveryFieldOfAHandWrittenRecord) {
 }
 
 TEST(ClassicIndex, GameCountFollowsWholeRecords) {
-  EXPECT_EQ(cbh_game_count(std::vector<uint8_t>(91)), 0u);
-  EXPECT_EQ(cbh_game_count(std::vector<uint8_t>(92)), 1u);
-  EXPECT_EQ(cbh_game_count(std::vector<uint8_t>(137)), 1u);
-  EXPECT_EQ(cbh_game_count(std::vector<uint8_t>(138)), 2u);
+  EXPECT_EQ(cbh_game_count(91), 0u);
+  EXPECT_EQ(cbh_game_count(92), 1u);
+  EXPECT_EQ(cbh_game_count(137), 1u);
+  EXPECT_EQ(cbh_game_count(138), 2u);
   EXPECT_FALSE(read_cbh_record(std::vector<uint8_t>(91), 0));
   EXPECT_TRUE(read_cbh_record(std::vector<uint8_t>(137), 0));
   EXPECT_FALSE(read_cbh_record(std::vector<uint8_t>(137), 1));

@@ -47,12 +47,12 @@ TEST(TwoCbIndex, RecordSizeAndCount) {
   EXPECT_EQ(twocb_record_size(head(1, 208)), 208u);
   EXPECT_EQ(twocb_record_size(head(0, 100)), 192u);  // never below 192
   EXPECT_EQ(twocb_record_size(std::vector<uint8_t>(11, 0xFF)), 192u);
-  EXPECT_EQ(twocb_record_count(0, 192), 0u);
-  EXPECT_EQ(twocb_record_count(191, 192), 0u);
-  EXPECT_EQ(twocb_record_count(208, 208), 0u);
-  EXPECT_EQ(twocb_record_count(2 * 208 - 1, 208), 0u);
-  EXPECT_EQ(twocb_record_count(2 * 208, 208), 1u);
-  EXPECT_EQ(twocb_record_count(5 * 192 + 7, 192), 4u);
+  EXPECT_EQ(twocb_game_count(0, 192), 0u);
+  EXPECT_EQ(twocb_game_count(191, 192), 0u);
+  EXPECT_EQ(twocb_game_count(208, 208), 0u);
+  EXPECT_EQ(twocb_game_count(2 * 208 - 1, 208), 0u);
+  EXPECT_EQ(twocb_game_count(2 * 208, 208), 1u);
+  EXPECT_EQ(twocb_game_count(5 * 192 + 7, 192), 4u);
 }
 
 TEST(TwoCbIndex, TimesAndDates) {

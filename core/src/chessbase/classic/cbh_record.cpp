@@ -8,9 +8,9 @@ using bytes::be16;
 using bytes::be24;
 using bytes::be32;
 
-uint64_t cbh_game_count(std::span<const uint8_t> cbh) {
-  if (cbh.size() < 2 * kCbhRecordSize) return 0;
-  return cbh.size() / kCbhRecordSize - 1;
+uint64_t cbh_game_count(uint64_t index_length) {
+  if (index_length < 2 * kCbhRecordSize) return 0;
+  return index_length / kCbhRecordSize - 1;
 }
 
 std::optional<uint32_t> unpack_cb_date(uint32_t packed) {
@@ -20,7 +20,7 @@ std::optional<uint32_t> unpack_cb_date(uint32_t packed) {
 }
 
 std::optional<CbhRecord> read_cbh_record(std::span<const uint8_t> cbh, uint64_t i) {
-  if (i >= cbh_game_count(cbh)) return std::nullopt;
+  if (i >= cbh_game_count(cbh.size())) return std::nullopt;
   const uint8_t* p = cbh.data() + (i + 1) * kCbhRecordSize;
   CbhRecord r;
   r.flags = p[0];

@@ -32,8 +32,9 @@ struct CbhRecord {
   uint8_t recorded_moves = 0;
 };
 
-// Records after the header: floor(length / 46) - 1, or 0 for an index below 92 bytes.
-uint64_t cbh_game_count(std::span<const uint8_t> cbh);
+// Records after the header in an index of `index_length` bytes: floor(length / 46) - 1, or 0
+// for an index below 92 bytes. The import and the quick count both take it.
+uint64_t cbh_game_count(uint64_t index_length);
 
 // Record i (the i-th after the header), or nothing when there is no such record.
 std::optional<CbhRecord> read_cbh_record(std::span<const uint8_t> cbh, uint64_t i);

@@ -25,7 +25,7 @@ uint64_t ChessbaseDatabase::data_limit(uint64_t i) const {
   return next ? next->cbg_offset : files_.cbg.size();
 }
 
-uint64_t ChessbaseDatabase::game_count() const { return cbh_game_count(files_.cbh); }
+uint64_t ChessbaseDatabase::game_count() const { return cbh_game_count(files_.cbh.size()); }
 
 CbGameHeader ChessbaseDatabase::game_header(uint64_t i) const {
   CbGameHeader h;

@@ -47,8 +47,13 @@ uint32_t twocb_record_size(std::span<const uint8_t> index) {
   return size > 192 ? size : 192;
 }
 
-uint64_t twocb_record_count(uint64_t index_length, uint32_t record_size) {
+uint64_t twocb_game_count(uint64_t index_length, uint32_t record_size) {
   const uint64_t records = index_length / record_size;
+  return records == 0 ? 0 : records - 1;
+}
+
+uint64_t twocb_stated_game_count(const IndexHead& head) {
+  const uint32_t records = le32(head.data() + 16);
   return records == 0 ? 0 : records - 1;
 }
 

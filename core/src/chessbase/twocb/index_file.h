@@ -2,6 +2,7 @@
 // the conversions of the dates and times its records hold.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,8 +11,9 @@
 
 namespace tavrik::chessbase {
 
-// Bytes of the index start the revision judgement reads.
+// Bytes of the index start the revision judgement and the stated count read.
 inline constexpr size_t kIndexHeadSize = 20;
+using IndexHead = std::array<uint8_t, kIndexHeadSize>;
 
 // Judges the revision (byte 4) and record size (u16 at 10) of an index's first 20 bytes:
 // ok for (0, 192) and (1, 208). Otherwise a usage error (exit status 2) whose message is
@@ -24,8 +26,14 @@ Status judge_2cbh_revision(std::span<const uint8_t> head);
 // an index shorter than 12 bytes.
 uint32_t twocb_record_size(std::span<const uint8_t> index);
 
-// Records after the header record: floor(length / R) - 1, 0 below one whole record.
-uint64_t twocb_record_count(uint64_t index_length, uint32_t record_size);
+// The games an index holds, as the import reads them: the records after the header record,
+// floor(length / R) - 1, 0 below one whole record.
+uint64_t twocb_game_count(uint64_t index_length, uint32_t record_size);
+
+// The games the head states, as the quick count takes them: its record count (u32 at 16,
+// which counts the header record too) less one, 0 for 0. On a damaged index it may differ
+// from twocb_game_count.
+uint64_t twocb_stated_game_count(const IndexHead& head);
 
 // Creation time from the game identifier (1/1024 s since 2008-11-30 23:00 UTC) in whole
 // seconds, as microseconds since 1970; present for 1 <= v <= 2,970,943,488,000.

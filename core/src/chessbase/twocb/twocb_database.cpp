@@ -33,7 +33,7 @@ TwoCbDatabase::TwoCbDatabase(const TwoCbFiles& files, WarningSink warn)
     : files_(files),
       warn_(std::move(warn)),
       record_size_(twocb_record_size(files.index)),
-      count_(twocb_record_count(files.index.size(), record_size_)),
+      count_(twocb_game_count(files.index.size(), record_size_)),
       lid_(files.names) {}
 
 const uint8_t* TwoCbDatabase::record(uint64_t i) const {
