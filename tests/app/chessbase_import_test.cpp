@@ -401,8 +401,10 @@ TEST(ChessbaseImport, AnUnsupportedRevisionIsRefusedBeforeAnythingIsMade) {
     const std::string out = dir.file("out");
     const test::RunResult r = import({input, "-o", out, "--error-log", dir.file("log/e.jsonl")});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("{\"type\":\"fatal\""));
-    EXPECT_EQ(test::lines_of(r.err).size(), 2u) << r.err;
+    EXPECT_EQ(r.err,
+              "{\"type\":\"fatal\",\"code\":\"unsupported_version\",\"format\":\"2cbh\",\"revision\":1,"
+              "\"record_size\":192}\nUnsupported .2cbh index revision 1 (192-byte records); this importer reads "
+              "revisions 0 (192-byte records) and 1 (208-byte records)\n");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(dir.file("log")));
   }

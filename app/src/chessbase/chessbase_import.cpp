@@ -16,6 +16,7 @@
 #include "archive/twocbv_header.h"
 #include "archive/twocbv_unpack.h"
 #include "chessbase/asset_folder_warning.h"
+#include "chessbase/chessbase_host_lines.h"
 #include "chessbase/chessbase_records.h"
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/part_paths.h"
@@ -104,8 +105,8 @@ Result<archive::CompanionNames> unpack_archive(const std::string& input, CbInput
     return signal == 0 ? Status::ok() : interrupted_status(signal);
   };
   if (progress) {
-    request.progress = [](std::string_view line) {
-      try_print_stderr_text(std::string(line) + "\n");
+    request.progress = [](const archive::UnpackProgress& reached) {
+      try_print_stderr_text(decompress_progress_line(reached) + "\n");
     };
   }
   return kind == CbInputKind::classic_archive ? archive::unpack_cbv(request)
@@ -204,7 +205,7 @@ Status import_chessbase_archive(const std::string& input, ImportConfig config) {
   open.kind = chessbase::chessbase_input_kind(input);
   if (open.kind == CbInputKind::twocb_loose || open.kind == CbInputKind::twocb_archive) {
     if (const auto head = index_head(input, open.kind)) {
-      if (Status judged = chessbase::judge_2cbh_revision(*head); !judged.is_ok()) return judged;
+      if (const auto refused = chessbase::judge_2cbh_revision(*head)) return unsupported_revision_status(*refused);
     }
   }
   open.temp = archive::temp_folder_path();

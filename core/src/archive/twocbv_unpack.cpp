@@ -209,7 +209,7 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
   for (const ExtractOutcome& o : outcomes) {
     if (o.kind == ExtractOutcome::Kind::failed) return Status::input_error(o.message);
   }
-  if (req.progress) req.progress(decompress_progress_line(total, total));
+  if (req.progress) req.progress(UnpackProgress{total, total});
   if (!names.companion_name && db_name) names.missing_companion = *db_name + ".html";
   guard.keep();
   return names;

@@ -6,14 +6,19 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/status.h"
 
 namespace tavrik::archive {
 
-// Receives one progress line, without its line feed.
-using ProgressSink = std::function<void(std::string_view line)>;
+// How far an unpacking has come: bytes of the members written so far, and of all of them.
+struct UnpackProgress {
+  uint64_t bytes_read = 0;
+  uint64_t bytes_total = 0;
+};
+
+// Receives the progress as the unpacking goes; the program makes its lines of it.
+using ProgressSink = std::function<void(const UnpackProgress& progress)>;
 
 // Asked between blocks or chunks, on the calling thread: a status other than ok stops the
 // unpacking, which returns it (the temporary folder removed).
@@ -23,7 +28,7 @@ struct UnpackRequest {
   std::string archive_path;
   std::string temp_folder;                  // database parts and bmp/ go here
   std::optional<std::string> asset_folder;  // HTML companion files go here; absent: none
-  ProgressSink progress;                    // empty: no progress lines
+  ProgressSink progress;                    // empty: no progress reported
   StopCheck stop;                           // empty: never stops
 
   Status stop_status() const { return stop ? stop() : Status::ok(); }
@@ -34,16 +39,13 @@ struct CompanionNames {
   std::optional<std::string> missing_companion;  // "<database name>.html" when there is none
 };
 
-// {"type":"decompress","bytes_read":{done},"bytes_total":{total}}
-std::string decompress_progress_line(uint64_t done, uint64_t total);
-
-// A line when the work is complete or has moved on by 4 MiB since the last line.
+// A report when the work is complete or has moved on by 4 MiB since the last one.
 class ProgressGate {
  public:
   explicit ProgressGate(const ProgressSink& sink) : sink_(sink) {}
   void update(uint64_t done, uint64_t total) {
     if (!sink_ || !(done >= total || done - last_ >= kStep)) return;
-    sink_(decompress_progress_line(done, total));
+    sink_(UnpackProgress{done, total});
     last_ = done;
   }
 

@@ -100,17 +100,20 @@ TEST_F(CbvUnpack, PicturesAndCompanionFiles) {
   EXPECT_EQ(r->companion_name, "Base.html");
 }
 
-TEST_F(CbvUnpack, ProgressLinesEndAtTheTotal) {
-  std::vector<std::string> lines;
-  request_.progress = [&](std::string_view line) { lines.emplace_back(line); };
+TEST_F(CbvUnpack, ProgressReportsEndAtTheTotal) {
+  std::vector<UnpackProgress> lines;
+  request_.progress = [&](const UnpackProgress& p) { lines.push_back(p); };
   const Bytes big(5 * 1024 * 1024, 'x');
   const Bytes archive = test::cbv_archive(140, {{"Base.cbh", test::cbv_stored_member(big)}, stored("Base.cbg", "g")});
   ASSERT_TRUE(unpack(archive));
   const uint64_t total = archive.size() - 8 - 2 * 140;
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines.back(), R"({"type":"decompress","bytes_read":)" + std::to_string(total) + R"(,"bytes_total":)" +
-                              std::to_string(total) + "}");
-  EXPECT_NE(lines.front().find(R"("bytes_read":41)"), std::string::npos) << lines.front();  // first past 4 MiB
+  EXPECT_EQ(lines.back().bytes_read, total);
+  EXPECT_EQ(lines.back().bytes_total, total);
+  // The first once 4 MiB are done.
+  EXPECT_GE(lines.front().bytes_read, uint64_t{4} << 20);
+  EXPECT_LT(lines.front().bytes_read, total);
+  EXPECT_EQ(lines.front().bytes_total, total);
 }
 
 struct Refusal {

@@ -96,11 +96,12 @@ TEST_F(TwoCbvUnpack, ASymlinkMemberBecomesAPlainFile) {
 }
 
 TEST_F(TwoCbvUnpack, ProgressEndsWithTheTotal) {
-  std::vector<std::string> lines;
-  request_.progress = [&](std::string_view line) { lines.emplace_back(line); };
+  std::vector<UnpackProgress> lines;
+  request_.progress = [&](const UnpackProgress& p) { lines.push_back(p); };
   ASSERT_TRUE(unpack({member("B.2cbh", "12345"), member("B.2cbg", "123")}));
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), R"({"type":"decompress","bytes_read":8,"bytes_total":8})");
+  EXPECT_EQ(lines.back().bytes_read, 8u);
+  EXPECT_EQ(lines.back().bytes_total, 8u);
 }
 
 struct Refusal {

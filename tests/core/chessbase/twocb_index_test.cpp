@@ -21,26 +21,22 @@ std::vector<uint8_t> head(uint8_t revision, uint16_t record_size) {
 }
 
 TEST(TwoCbIndex, RevisionJudgement) {
-  EXPECT_TRUE(judge_2cbh_revision(head(0, 192)).is_ok());
-  EXPECT_TRUE(judge_2cbh_revision(head(1, 208)).is_ok());
+  EXPECT_FALSE(judge_2cbh_revision(head(0, 192)));
+  EXPECT_FALSE(judge_2cbh_revision(head(1, 208)));
   const std::vector<uint8_t> short_head(19, 0xFF);
-  EXPECT_TRUE(judge_2cbh_revision(short_head).is_ok());  // nothing to judge
+  EXPECT_FALSE(judge_2cbh_revision(short_head));  // nothing to judge
 
   struct Refused {
     uint8_t revision;
     uint16_t size;
   };
   for (const Refused r : {Refused{0, 208}, Refused{1, 192}, Refused{2, 192}, Refused{2, 300}}) {
-    const Status s = judge_2cbh_revision(head(r.revision, r.size));
-    ASSERT_FALSE(s.is_ok());
-    EXPECT_EQ(s.exit_status(), 2);
-    const std::string rev = std::to_string(r.revision), size = std::to_string(r.size);
-    EXPECT_EQ(s.message(), "{\"type\":\"fatal\",\"code\":\"unsupported_version\",\"format\":\"2cbh\",\"revision\":" +
-                               rev + ",\"record_size\":" + size + "}\nUnsupported .2cbh index revision " + rev +
-                               " (" + size +
-                               "-byte records); this importer reads revisions 0 (192-byte records) and 1 "
-                               "(208-byte records)");
+    const std::optional<UnsupportedRevision> refused = judge_2cbh_revision(head(r.revision, r.size));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->revision, r.revision);
+    EXPECT_EQ(refused->record_size, r.size);
   }
+  EXPECT_EQ(supported_2cbh_revisions(), "0 (192-byte records) and 1 (208-byte records)");
 }
 
 TEST(TwoCbIndex, RecordSizeAndCount) {

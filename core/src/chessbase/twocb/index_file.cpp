@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/byte_reader.h"
-#include "text/json_line.h"
 
 namespace tavrik::chessbase {
 
@@ -19,26 +18,23 @@ constexpr Revision kSupported[] = {{0, 192}, {1, 208}};
 
 }  // namespace
 
-Status judge_2cbh_revision(std::span<const uint8_t> head) {
-  if (head.size() < kIndexHeadSize) return Status::ok();
+std::optional<UnsupportedRevision> judge_2cbh_revision(std::span<const uint8_t> head) {
+  if (head.size() < kIndexHeadSize) return std::nullopt;
   const uint32_t revision = head[4];
   const uint32_t record_size = le16(head.data() + 10);
+  for (const Revision& r : kSupported) {
+    if (r.revision == revision && r.record_size == record_size) return std::nullopt;
+  }
+  return UnsupportedRevision{revision, record_size};
+}
+
+std::string supported_2cbh_revisions() {
   std::string supported;
   for (const Revision& r : kSupported) {
-    if (r.revision == revision && r.record_size == record_size) return Status::ok();
     if (!supported.empty()) supported += " and ";
     supported += std::to_string(r.revision) + " (" + std::to_string(r.record_size) + "-byte records)";
   }
-  return Status::usage_error(JsonLine()
-                                 .add("type", "fatal")
-                                 .add("code", "unsupported_version")
-                                 .add("format", "2cbh")
-                                 .add("revision", revision)
-                                 .add("record_size", record_size)
-                                 .line() +
-                             "Unsupported .2cbh index revision " + std::to_string(revision) + " (" +
-                             std::to_string(record_size) +
-                             "-byte records); this importer reads revisions " + supported);
+  return supported;
 }
 
 uint32_t twocb_record_size(std::span<const uint8_t> index) {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "base/status.h"
+#include <string>
 
 namespace tavrik::chessbase {
 
@@ -15,12 +14,20 @@ namespace tavrik::chessbase {
 inline constexpr size_t kIndexHeadSize = 20;
 using IndexHead = std::array<uint8_t, kIndexHeadSize>;
 
+// An index revision this reader does not read, as its head gives it.
+struct UnsupportedRevision {
+  uint32_t revision = 0;
+  uint32_t record_size = 0;
+};
+
 // Judges the revision (byte 4) and record size (u16 at 10) of an index's first 20 bytes:
-// ok for (0, 192) and (1, 208). Otherwise a usage error (exit status 2) whose message is
-// the two lines to print, the JSON "fatal" line and the human one, separated by a line
-// feed. Nothing is judged (ok) when fewer than 20 bytes are given: later steps report
+// nothing for (0, 192) and (1, 208), else what the head holds (the program refuses the
+// input with it). Nothing is judged when fewer than 20 bytes are given: later steps report
 // what is missing.
-Status judge_2cbh_revision(std::span<const uint8_t> head);
+std::optional<UnsupportedRevision> judge_2cbh_revision(std::span<const uint8_t> head);
+
+// The revisions read: "0 (192-byte records) and 1 (208-byte records)".
+std::string supported_2cbh_revisions();
 
 // Record size used for reading: the larger of the header's record size and 192; 192 for
 // an index shorter than 12 bytes.
