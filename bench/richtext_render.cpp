@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const RichDocument doc = generate(megabytes << 20);
   const std::vector<uint8_t> blob = doc.blob.bytes();
   const richtext::TextTournament tournament;
-  const richtext::AssetContext assets;
+  const texts::AssetContext assets;
 
   double best_render = 1e9, best_copy = 1e9;
   size_t out_size = 0, copy_size = 0;

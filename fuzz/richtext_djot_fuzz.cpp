@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextTournament tournament;
   tournament.title = "Open";
   tournament.year = 2024;
-  const AssetContext assets{"/nonexistent", std::nullopt, "../../assets/x/"};
+  const texts::AssetContext assets{"/nonexistent", std::nullopt, "../../assets/x/"};
   const Result<std::string> djot = rich_text_to_djot(text, blob, tournament, assets);
   if (djot.is_ok()) {
     if (djot->empty() || djot->back() != '\n' || !is_valid_utf8(*djot)) std::abort();

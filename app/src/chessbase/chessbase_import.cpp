@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "archive/cbv_unpack.h"
-#include "archive/html_companion.h"
 #include "archive/temp_folder.h"
-#include "archive/text_context.h"
 #include "archive/twocbv_header.h"
 #include "archive/twocbv_unpack.h"
 #include "chessbase/asset_folder_warning.h"
@@ -20,6 +18,8 @@
 #include "chessbase/chessbase_records.h"
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/part_paths.h"
+#include "chessbase/texts/html_companion.h"
+#include "chessbase/texts/text_context.h"
 #include "chessbase/twocb/index_file.h"
 #include "chessbase/twocb/twocb_database.h"
 #include "fs/file_access.h"
@@ -93,7 +93,7 @@ class PartMaps {
 // Unpacks an archive into the temporary folder, which every exit from here on removes.
 Result<archive::CompanionNames> unpack_archive(const std::string& input, CbInputKind kind,
                                                const std::string& temp,
-                                               const archive::TextContext& context, bool progress) {
+                                               const texts::TextContext& context, bool progress) {
   remove_folder_at_exit(temp);
   archive::UnpackRequest request;
   request.archive_path = input;
@@ -125,8 +125,8 @@ struct OpenSettings {
 // Names the outputs, unpacks an archive or finds a loose database's companion, maps the
 // parts (deleting the extracted files at once) and builds the database of its generation.
 Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
-  archive::TextContext context;
-  archive::name_text_outputs(context, s.output_dir, s.append_to, s.input);
+  texts::TextContext context;
+  texts::name_text_outputs(context, s.output_dir, s.append_to, s.input);
   const uint64_t input_size = file_len(s.input);
   const bool twocb = s.kind == CbInputKind::twocb_loose || s.kind == CbInputKind::twocb_archive;
   const bool packed = chessbase::is_archive(s.kind);
@@ -146,8 +146,8 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
   }
   chessbase::AssetFolderWarning asset_warning(s.progress);
   auto find_companion = [&] {
-    context.companion_name = archive::copy_html_companion(s.input, context.asset_folder);
-    context.missing_companion = archive::find_html_companion(s.input, context.companion_name);
+    context.companion_name = texts::copy_html_companion(s.input, context.asset_folder);
+    context.missing_companion = texts::find_html_companion(s.input, context.companion_name);
     if (context.companion_name && context.asset_folder) {
       std::error_code ec;
       std::filesystem::create_directories(*context.asset_folder, ec);

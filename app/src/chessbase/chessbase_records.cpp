@@ -105,7 +105,7 @@ void report_reader_warning(const std::string& line) {
 
 ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
                                    std::unique_ptr<ChessbaseSource> database,
-                                   archive::TextContext context, AssetFolderWarning asset_warning,
+                                   texts::TextContext context, AssetFolderWarning asset_warning,
                                    bool progress, uint64_t input_size, uint64_t bytes_total)
     : maps_(std::move(maps)),
       database_(std::move(database)),

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/text_context.h"
 #include "chessbase/asset_folder_warning.h"
 #include "chessbase/guiding_text_import.h"
 #include "chessbase/source.h"
+#include "chessbase/texts/text_context.h"
 #include "fs/file_access.h"
 #include "game/record_range.h"
 #include "game/record_source.h"
@@ -35,7 +35,7 @@ class ChessbaseRecords final : public RecordSource {
   // length of the input file (progress lines share it out by record), `bytes_total` what
   // the summary reports.
   ChessbaseRecords(std::vector<FileMapping> maps, std::unique_ptr<ChessbaseSource> database,
-                   archive::TextContext context, AssetFolderWarning asset_warning, bool progress,
+                   texts::TextContext context, AssetFolderWarning asset_warning, bool progress,
                    uint64_t input_size, uint64_t bytes_total);
 
   uint64_t select(uint64_t skip, std::optional<uint64_t> limit) override;
@@ -50,7 +50,7 @@ class ChessbaseRecords final : public RecordSource {
  private:
   std::vector<FileMapping> maps_;
   std::unique_ptr<ChessbaseSource> database_;  // declared after the maps it reads
-  archive::TextContext context_;
+  texts::TextContext context_;
   AssetFolderWarning asset_warning_;
   GuidingTextImport texts_;
   bool progress_;

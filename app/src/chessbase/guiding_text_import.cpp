@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "archive/slugify.h"
 #include "chessbase/classic/guiding_text.h"
 #include "chessbase/guiding_text_files.h"
+#include "chessbase/texts/slugify.h"
 #include "output/line_output.h"
 #include "richtext/djot.h"
 #include "richtext/rich_text.h"
@@ -68,9 +68,8 @@ void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source
   }
 
   const std::string name =
-      unique_text_name(archive::slugify(title), text.html ? "html" : "dj", used_names_);
-  richtext::AssetContext assets{context_.picture_folder, context_.asset_folder,
-                                context_.link_prefix};
+      unique_text_name(texts::slugify(title), text.html ? "html" : "dj", used_names_);
+  texts::AssetContext assets{context_.picture_folder, context_.asset_folder, context_.link_prefix};
   assets.on_folder_error = [this](const std::string& folder, int error) {
     asset_warning_.report(folder, error);
   };

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/text_context.h"
 #include "chessbase/asset_folder_warning.h"
 #include "chessbase/source.h"
+#include "chessbase/texts/text_context.h"
 #include "game/issue.h"
 #include "game/record_source.h"
 
@@ -20,7 +20,7 @@ namespace tavrik::chessbase {
 class GuidingTextImport {
  public:
   // `asset_warning` is told when a picture finds no asset folder to go to.
-  GuidingTextImport(const archive::TextContext& context, AssetFolderWarning& asset_warning)
+  GuidingTextImport(const texts::TextContext& context, AssetFolderWarning& asset_warning)
       : context_(context), asset_warning_(asset_warning), used_names_(context.taken_text_names) {}
 
   // Fills `record` for record i, a text with header `header` known as game `number` in
@@ -38,7 +38,7 @@ class GuidingTextImport {
   uint64_t missing_companion_texts() const { return missing_; }
 
  private:
-  const archive::TextContext& context_;
+  const texts::TextContext& context_;
   AssetFolderWarning& asset_warning_;
   std::set<std::string> used_names_;
   uint64_t missing_ = 0;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "richtext/text_context.h"
+#include "richtext/text_tournament.h"
 
 namespace tavrik::richtext {
 

@@ -5,11 +5,10 @@
 
 #include "chessbase/classic/quotation_moves.h"
 #include "chessbase/game_codes.h"
+#include "chessbase/texts/picture_copy.h"
 #include "notation/pgn_command.h"
 #include "richtext/link_url.h"
-#include "richtext/picture_copy.h"
 #include "text/white_space.h"
-
 
 namespace tavrik::richtext {
 
@@ -107,7 +106,7 @@ LinkPairs with_query(LinkPairs pairs, const TextTournament& t) {
 }  // namespace
 
 RenderedObject render_object(const RichObject& object, const TextTournament& tournament,
-                             const AssetContext& assets) {
+                             const texts::AssetContext& assets) {
   const bool titled = tournament.title.has_value();
   return std::visit(
       [&](const auto& o) -> RenderedObject {
@@ -142,7 +141,7 @@ RenderedObject render_object(const RichObject& object, const TextTournament& tou
           return web_link(o);
         } else {
           static_assert(std::is_same_v<T, Object::Picture>);
-          const std::optional<std::string> name = copy_picture(assets, o.number);
+          const std::optional<std::string> name = texts::copy_picture(assets, o.number);
           if (!name) return InlineList{};
           return InlineList{TextInline{TextInline::Image{assets.link_prefix + "pictures/" + *name}}};
         }

@@ -4,9 +4,10 @@
 
 #include <variant>
 
+#include "chessbase/texts/asset_context.h"
 #include "richtext/document.h"
 #include "richtext/rich_object.h"
-#include "richtext/text_context.h"
+#include "richtext/text_tournament.h"
 
 namespace tavrik::richtext {
 
@@ -14,6 +15,6 @@ using RenderedObject = std::variant<TextBlock, InlineList>;
 
 // A picture is copied into the asset folder here (see copy_picture).
 RenderedObject render_object(const RichObject& object, const TextTournament& tournament,
-                             const AssetContext& assets);
+                             const texts::AssetContext& assets);
 
 }  // namespace tavrik::richtext

@@ -170,7 +170,8 @@ bool trim_list(InlineList& list, Edge edge) {
 
 class Converter {
  public:
-  Converter(const StyleBlob& blob, const TextTournament& tournament, const AssetContext& assets)
+  Converter(const StyleBlob& blob, const TextTournament& tournament,
+            const texts::AssetContext& assets)
       : blob_(blob), tournament_(tournament), assets_(assets) {}
 
   Result<std::string> run() {
@@ -362,7 +363,7 @@ class Converter {
 
   const StyleBlob& blob_;
   const TextTournament& tournament_;
-  const AssetContext& assets_;
+  const texts::AssetContext& assets_;
   StyleTable styles_;               // the styles, then the override styles
   std::vector<uint32_t> style_of_;  // per character, into styles_
   std::vector<RunFormat> body_formats_;
@@ -398,8 +399,10 @@ std::u32string utf8_or_windows1252_chars(std::span<const uint8_t> text) {
 
 void trim_paragraph_edge(InlineList& inlines, Edge edge) { trim_list(inlines, edge); }
 
-Result<std::string> rich_text_to_djot(std::span<const uint8_t> text, std::span<const uint8_t> styles,
-                                      const TextTournament& tournament, const AssetContext& assets) {
+Result<std::string> rich_text_to_djot(std::span<const uint8_t> text,
+                                      std::span<const uint8_t> styles,
+                                      const TextTournament& tournament,
+                                      const texts::AssetContext& assets) {
   Result<StyleBlob> blob = parse_style_blob(windows1252_chars(text), styles);
   if (!blob) {
     // Some texts are UTF-8 although the format says Windows-1252: their runs count

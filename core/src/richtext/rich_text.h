@@ -11,16 +11,19 @@
 #include <utility>
 
 #include "base/status.h"
+#include "chessbase/texts/asset_context.h"
 #include "richtext/document.h"
 #include "richtext/style_blob.h"
-#include "richtext/text_context.h"
+#include "richtext/text_tournament.h"
 
 namespace tavrik::richtext {
 
 // The djot text, or the blob's error message (the first one when the UTF-8 retry fails
 // too) or "runs do not cover the text". Pictures are copied as the assets say.
-Result<std::string> rich_text_to_djot(std::span<const uint8_t> text, std::span<const uint8_t> styles,
-                                      const TextTournament& tournament, const AssetContext& assets);
+Result<std::string> rich_text_to_djot(std::span<const uint8_t> text,
+                                      std::span<const uint8_t> styles,
+                                      const TextTournament& tournament,
+                                      const texts::AssetContext& assets);
 
 // The text bytes as characters: UTF-8, each byte outside a valid sequence read alone as
 // Windows-1252.

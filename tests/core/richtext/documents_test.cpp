@@ -44,7 +44,8 @@ void add_styles(RichDocument& doc) {
 TEST(RichTextDocument, AnnotatedOpening) {
   TempDir folder("richtext-doc");
   folder.write("db/7.bmp", {0xFF, 0xD8, 0xFF, 0xE0, 'J', 'F', 'I', 'F'});
-  AssetContext assets{folder.file("db"), folder.file("out/assets/mydb"), "../../assets/mydb/"};
+  texts::AssetContext assets{folder.file("db"), folder.file("out/assets/mydb"),
+                             "../../assets/mydb/"};
   TextTournament tournament{"Spring Open", "Wijk aan Zee", 2024};
 
   RichDocument doc;

@@ -35,7 +35,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 // The object rendered as djot: a block alone, or the inline nodes as a paragraph.
-std::string djot(const RichObject& o, const TextTournament& t = {}, const AssetContext& a = {}) {
+std::string djot(const RichObject& o, const TextTournament& t = {},
+                 const texts::AssetContext& a = {}) {
   RenderedObject r = render_object(o, t, a);
   if (auto* block = std::get_if<TextBlock>(&r)) return render_djot({*block});
   InlineList& inlines = std::get<InlineList>(r);

@@ -16,7 +16,8 @@ using test_support::StyleFields;
 
 StyleFields sized(uint32_t size) { return StyleFields().set_size(size); }
 
-std::string convert(const RichDocument& doc, const TextTournament& t = {}, const AssetContext& a = {}) {
+std::string convert(const RichDocument& doc, const TextTournament& t = {},
+                    const texts::AssetContext& a = {}) {
   const Result<std::string> r = rich_text_to_djot(doc.text, doc.blob.bytes(), t, a);
   EXPECT_TRUE(r.is_ok()) << r.status().message();
   return r.is_ok() ? *r : "<" + r.status().message() + ">";

@@ -1,4 +1,4 @@
-#include "richtext/picture_copy.h"
+#include "chessbase/texts/picture_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "support/sanitizer_build.h"
 #include "support/temp_dir.h"
 
-namespace tavrik::richtext {
+namespace tavrik::texts {
 namespace {
 
 using test::TempDir;
@@ -36,9 +36,11 @@ class PictureCopy : public testing::Test {
     assets_.link_prefix = "../../assets/db/";
   }
   std::string source_dir() const { return folder_.file("src"); }
-  std::string target(std::string_view name) const { return *assets_.asset_dir + "/pictures/" + std::string(name); }
+  std::string target(std::string_view name) const {
+    return *assets_.asset_dir + "/pictures/" + std::string(name);
+  }
 
-  TempDir folder_{"richtext"};
+  TempDir folder_{"pictures"};
   AssetContext assets_;
 };
 
@@ -64,10 +66,12 @@ TEST_F(PictureCopy, TypeFromTheFirstBytes) {
 
 TEST_F(PictureCopy, RenderedAsAnImageLink) {
   folder_.write("src/7.bmp", Bytes{0xFF, 0xD8});
-  const RenderedObject r = render_object(RichObject{RichObject::Picture{7}}, {}, assets_);
-  const auto& inlines = std::get<InlineList>(r);
+  const richtext::RenderedObject r =
+      richtext::render_object(richtext::RichObject{richtext::RichObject::Picture{7}}, {}, assets_);
+  const auto& inlines = std::get<richtext::InlineList>(r);
   ASSERT_EQ(inlines.size(), 1u);
-  EXPECT_EQ(std::get<TextInline::Image>(inlines[0].value).url, "../../assets/db/pictures/7.jpg");
+  EXPECT_EQ(std::get<richtext::TextInline::Image>(inlines[0].value).url,
+            "../../assets/db/pictures/7.jpg");
 }
 
 TEST_F(PictureCopy, AnExistingFileIsKeptAndLinked) {
@@ -85,7 +89,10 @@ TEST_F(PictureCopy, NothingWithoutAssetFolderOrSource) {
   no_assets.asset_dir.reset();
   EXPECT_FALSE(copy_picture(no_assets, 7));
   EXPECT_FALSE(copy_picture(assets_, 8));
-  EXPECT_TRUE(std::get<InlineList>(render_object(RichObject{RichObject::Picture{8}}, {}, assets_)).empty());
+  EXPECT_TRUE(std::get<richtext::InlineList>(
+                  richtext::render_object(richtext::RichObject{richtext::RichObject::Picture{8}},
+                                          {}, assets_))
+                  .empty());
   fs::create_directories(source_dir() + "/9.bmp");  // a folder is not a picture
   EXPECT_FALSE(copy_picture(assets_, 9));
   EXPECT_FALSE(fs::exists(target("9.bmp")));
@@ -210,4 +217,4 @@ TEST_F(PictureCopy, ACopyCutShortLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace tavrik::richtext
+}  // namespace tavrik::texts

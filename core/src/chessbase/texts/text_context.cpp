@@ -1,15 +1,15 @@
-#include "archive/text_context.h"
+#include "chessbase/texts/text_context.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "archive/slugify.h"
+#include "chessbase/texts/slugify.h"
 #include "io/file.h"
 #include "text/utf8.h"
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 
 namespace {
 
@@ -19,7 +19,9 @@ bool metadata_readable(const std::string& path) {
 }
 
 // The names in `folder`; none when it cannot be listed.
-std::vector<std::string> entries_of(const std::string& folder) { return io::list_folder(folder).value; }
+std::vector<std::string> entries_of(const std::string& folder) {
+  return io::list_folder(folder).value;
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ std::string unique_asset_name(const std::string& append_to, const std::string& i
   const std::string slug = slugify(stem);
   const std::string assets = append_to + "/assets/";
   std::string candidate = slug;
-  for (uint64_t n = 2; metadata_readable(assets + candidate); ++n) candidate = slug + "-" + std::to_string(n);
+  for (uint64_t n = 2; metadata_readable(assets + candidate); ++n)
+    candidate = slug + "-" + std::to_string(n);
   return candidate;
 }
 
@@ -59,4 +62,4 @@ void name_text_outputs(TextContext& context, const std::optional<std::string>& o
   context.taken_text_names = taken_text_names(*append_to);
 }
 
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

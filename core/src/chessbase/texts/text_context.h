@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 
 struct TextContext {
   std::string picture_folder;                    // the database's picture files
@@ -32,4 +32,4 @@ std::string unique_asset_name(const std::string& append_to, const std::string& i
 // The file names one level inside each entry of <append_to>/text; unreadable folders add none.
 std::set<std::string> taken_text_names(const std::string& append_to);
 
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "richtext/text_context.h"
+#include "chessbase/texts/asset_context.h"
 
-namespace tavrik::richtext {
+namespace tavrik::texts {
 
 // Copies "{number}.bmp" of the picture folder to "pictures/{number}.{png|jpg|bmp}" of the
 // asset folder (the type read from the file's first bytes) and returns that file name. A
@@ -19,4 +19,4 @@ namespace tavrik::richtext {
 // link: neither "pictures" nor the target is followed when it is one.
 std::optional<std::string> copy_picture(const AssetContext& assets, uint32_t number);
 
-}  // namespace tavrik::richtext
+}  // namespace tavrik::texts

@@ -1,11 +1,11 @@
-#include "archive/slugify.h"
+#include "chessbase/texts/slugify.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 
 namespace {
 
@@ -22,8 +22,8 @@ void drop_trailing_dashes(std::string& s) {
 }  // namespace
 
 std::string slugify(std::string_view text) {
-  icu::UnicodeString lower =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString lower = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   lower.toLower(icu::Locale::getRoot());
   std::string out;
   for (int32_t i = 0; i < lower.length(); i = lower.moveIndex32(i, 1)) {
@@ -47,4 +47,4 @@ std::string slugify(std::string_view text) {
   return out.empty() ? "untitled" : out;
 }
 
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

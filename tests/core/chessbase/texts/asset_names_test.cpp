@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "archive/slugify.h"
-#include "archive/text_context.h"
+#include "chessbase/texts/slugify.h"
+#include "chessbase/texts/text_context.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "text/utf8.h"
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,13 +31,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SlugCase{"only_dashes", "--- ---", "untitled"},
                     SlugCase{"empty", "", "untitled"},
                     SlugCase{"seventy_letters", std::string(70, 'a'), std::string(64, 'a')},
-                    SlugCase{"cut_before_two_byte_letter", std::string(63, 'a') + "\xc3\xa9" + "b", std::string(63, 'a')},
-                    SlugCase{"dash_at_the_cut_dropped", std::string(63, 'a') + " bc", std::string(63, 'a')},
+                    SlugCase{"cut_before_two_byte_letter", std::string(63, 'a') + "\xc3\xa9" + "b",
+                             std::string(63, 'a')},
+                    SlugCase{"dash_at_the_cut_dropped", std::string(63, 'a') + " bc",
+                             std::string(63, 'a')},
                     // İ lower-cases fully to i and a combining dot, which is no letter.
                     SlugCase{"full_lower_case_mapping", "\xc4\xb0stanbul", "i-stanbul"},
                     SlugCase{"greek_final_sigma", "\xce\x9f\xce\xa3", "\xce\xbf\xcf\x82"},
-                    SlugCase{"other_numerals", "\xe2\x85\xa2 \xd9\xa3", "\xe2\x85\xb2-\xd9\xa3"},  // roman three, arabic-indic three
-                    SlugCase{"replacement_character", "a\xef\xbf\xbd" "b", "a-b"}),
+                    SlugCase{"other_numerals", "\xe2\x85\xa2 \xd9\xa3",
+                             "\xe2\x85\xb2-\xd9\xa3"},  // roman three, arabic-indic three
+                    SlugCase{"replacement_character",
+                             "a\xef\xbf\xbd"
+                             "b",
+                             "a-b"}),
     [](const testing::TestParamInfo<SlugCase>& info) { return info.param.name; });
 
 TEST(TextOutputs, WithoutAppendToTheOutputIsADatabaseOfItsOwn) {
@@ -67,7 +73,8 @@ TEST(TextOutputs, AppendToProbesAssetNamesAndCollectsTextNames) {
   name_text_outputs(c, std::string("/o"), a.path(), "in/Base.cbv");
   EXPECT_EQ(c.asset_folder, "/o/assets/base-3");
   EXPECT_EQ(c.link_prefix, "../../assets/base-3/");
-  EXPECT_EQ(c.taken_text_names, (std::set<std::string>{"one.dj", "two.html", "bad\xef\xbf\xbd.dj"}));
+  EXPECT_EQ(c.taken_text_names,
+            (std::set<std::string>{"one.dj", "two.html", "bad\xef\xbf\xbd.dj"}));
   name_text_outputs(c, std::nullopt, a.path(), "in/Other Games.2cbv");
   EXPECT_FALSE(c.asset_folder);
   EXPECT_EQ(c.link_prefix, "../../assets/other-games/");
@@ -80,11 +87,17 @@ TEST(TextOutputs, AppendToProbesAssetNamesAndCollectsTextNames) {
 
 TEST(Utf8Lossy, ReplacesEachMaximalInvalidRun) {
   EXPECT_EQ(utf8_lossy("ok \xc3\xa4"), "ok \xc3\xa4");
-  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\xef\xbf\xbd" "b");
-  EXPECT_EQ(utf8_lossy("a\xe2\x82" "b"), "a\xef\xbf\xbd" "b");       // a cut three-byte character
-  EXPECT_EQ(utf8_lossy("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");     // overlong: two runs
+  EXPECT_EQ(utf8_lossy("a\xff"
+                       "b"),
+            "a\xef\xbf\xbd"
+            "b");
+  EXPECT_EQ(utf8_lossy("a\xe2\x82"
+                       "b"),
+            "a\xef\xbf\xbd"
+            "b");                                                 // a cut three-byte character
+  EXPECT_EQ(utf8_lossy("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong: two runs
   EXPECT_EQ(utf8_lossy("\xf0\x9f\x98"), "\xef\xbf\xbd");
 }
 
 }  // namespace
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

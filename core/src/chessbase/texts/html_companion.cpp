@@ -1,4 +1,4 @@
-#include "archive/html_companion.h"
+#include "chessbase/texts/html_companion.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "io/file.h"
 #include "text/utf8.h"
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 
 namespace {
 
@@ -20,7 +20,8 @@ std::filesystem::path companion_path(const std::string& index_path) {
 }
 
 std::optional<std::string> real_path(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
 }
@@ -70,7 +71,8 @@ std::optional<std::string> copy_html_companion(const std::string& index_path,
   const std::optional<std::string> real_companion = real_path(companion.string());
   if (!real_companion) return name;
   for (const std::string& file : io::list_folder(companion.string()).value) {
-    const std::optional<std::string> source = source_of((companion / file).string(), *real_companion);
+    const std::optional<std::string> source =
+        source_of((companion / file).string(), *real_companion);
     if (source) copy_one(*source, *asset_folder + "/" + file);
   }
   return name;
@@ -82,4 +84,4 @@ std::optional<std::string> find_html_companion(const std::string& index_path,
   return utf8_lossy(companion_path(index_path).filename().string());
 }
 
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 
 // When the companion folder exists: with an asset folder, creates that folder and copies
 // every regular file of the companion (content and permission bits) into it, replacing
@@ -20,4 +20,4 @@ std::optional<std::string> copy_html_companion(const std::string& index_path,
 std::optional<std::string> find_html_companion(const std::string& index_path,
                                                const std::optional<std::string>& companion_name);
 
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

@@ -1,4 +1,4 @@
-#include "archive/html_companion.h"
+#include "chessbase/texts/html_companion.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 
-namespace tavrik::archive {
+namespace tavrik::texts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,9 +64,10 @@ TEST_F(HtmlCompanion, MissingCompanion) {
 
 TEST_F(HtmlCompanion, LinksAreCopiedOnlyWhenTheyStayInside) {
   const std::string secret = dir_.write("secret.txt", std::string("private"));
-  fs::create_symlink(secret, dir_.file("Base.html/x.css"));              // leads outside
-  fs::create_symlink("img/a.png", dir_.file("Base.html/inside.png"));    // stays inside
-  fs::create_symlink("../Base.html/style.css", dir_.file("Base.html/round.css"));  // out and back in
+  fs::create_symlink(secret, dir_.file("Base.html/x.css"));            // leads outside
+  fs::create_symlink("img/a.png", dir_.file("Base.html/inside.png"));  // stays inside
+  fs::create_symlink("../Base.html/style.css",
+                     dir_.file("Base.html/round.css"));  // out and back in
   ASSERT_TRUE(copy_html_companion(index_, assets()));
   EXPECT_EQ(copied(), (std::vector<std::string>{"inside.png", "round.css", "style.css"}));
   EXPECT_EQ(test::read_file(assets() + "/inside.png"), "png");
@@ -88,4 +89,4 @@ TEST_F(HtmlCompanion, AnAssetFolderThatIsTheCompanionKeepsItsFiles) {
 }
 
 }  // namespace
-}  // namespace tavrik::archive
+}  // namespace tavrik::texts

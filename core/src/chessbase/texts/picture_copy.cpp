@@ -1,4 +1,4 @@
-#include "richtext/picture_copy.h"
+#include "chessbase/texts/picture_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "io/file.h"
 
-namespace tavrik::richtext {
+namespace tavrik::texts {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<std::string> copy_picture(const AssetContext& assets, uint32_t num
   return name;
 }
 
-}  // namespace tavrik::richtext
+}  // namespace tavrik::texts

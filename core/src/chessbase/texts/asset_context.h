@@ -1,13 +1,12 @@
-// What the import loop tells the rich-text converter about the text's surroundings: where
-// pictures come from and go to, and the text's tournament for the links it writes.
+// What the rich-text converter is told of a text's pictures: where they come from, where
+// their copies go and how its links name them.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace tavrik::richtext {
+namespace tavrik::texts {
 
 struct AssetContext {
   std::string picture_dir;               // folder of the database's picture files
@@ -18,10 +17,4 @@ struct AssetContext {
   std::function<void(const std::string& folder, int error)> on_folder_error = {};
 };
 
-struct TextTournament {
-  std::optional<std::string> title;  // absent also when empty
-  std::optional<std::string> place;
-  std::optional<uint32_t> year;      // absent without a date or with year 0
-};
-
-}  // namespace tavrik::richtext
+}  // namespace tavrik::texts
