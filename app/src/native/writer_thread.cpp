@@ -5,9 +5,10 @@
 #include <system_error>
 
 #include "columnar/batch_store.h"
+#include "columnar/duck_memory_error.h"
 #include "native/eco_assignment.h"
-#include "output/line_output.h"
 #include "native/tag_merge.h"
+#include "output/line_output.h"
 #include "process_exit.h"
 
 namespace tavrik {
@@ -72,7 +73,13 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
   }
   WriterResult result;
   if (!failure.is_ok()) {
-    try_print_stderr_text(failure.message() + "\n");
+    std::string text = failure.message();
+    if (setup && is_duckdb_out_of_memory(text)) {
+      text += "\nDuckDB's memory limit cannot hold the values of one row group (" +
+              std::to_string(setup->connection.row_group_size()) +
+              " rows) at once: raise --duckdb-memory-limit";
+    }
+    try_print_stderr_text(text + "\n");
     setup.reset();  // close the database before the reader can learn of the failure
     receiver.release();
     result.failed = true;
