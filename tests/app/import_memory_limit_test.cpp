@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "columnar/duck_database.h"
+#include "support/chessbase/import_fixture.h"
 #include "support/duck_query.h"
 #include "support/files.h"
 #include "support/run_binary.h"
@@ -63,18 +65,37 @@ std::string long_games(int games, int plies) {
   return pgn;
 }
 
+// A ChessBase database of `games` games with a comment of about `bytes` after the first move.
+test_support::FixtureDatabase commented_database(int games, size_t bytes) {
+  test_support::FixtureDatabase db;
+  for (int i = 0; i < games; ++i) {
+    db.game(test_support::fixture_game("White", "Black", "e2e4 e7e5", 3,
+                                       {{1, words(bytes, i), "", 0}}));
+  }
+  return db;
+}
+
 struct TooLarge {
   const char* name;
-  std::string pgn;
+  // Writes the input into the folder; its path.
+  std::function<std::string(const std::string&)> write;
   int games;
 };
+
+TooLarge pgn_case(const char* name, std::string pgn, int games) {
+  return {name,
+          [pgn = std::move(pgn)](const std::string& folder) {
+            test::write_file(folder + "/in.pgn", pgn);
+            return folder + "/in.pgn";
+          },
+          games};
+}
 
 class ImportMemoryLimit : public testing::TestWithParam<TooLarge> {};
 
 TEST_P(ImportMemoryLimit, AFailureForWantOfMemoryNamesTheOption) {
   TempDir dir;
-  const std::string input = dir.str() + "/in.pgn";
-  test::write_file(input, GetParam().pgn);
+  const std::string input = GetParam().write(dir.str());
 
   test::RunResult small =
       run_tavrik({input, "-o", dir.str() + "/small", "--duckdb-memory-limit", "2MB"});
@@ -98,9 +119,16 @@ TEST_P(ImportMemoryLimit, AFailureForWantOfMemoryNamesTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ImportMemoryLimit,
-    testing::Values(TooLarge{"ManyLongComments", commented_games(40, 26000), 40},
-                    TooLarge{"OneCommentLargerThanTheLimit", commented_games(1, 3000000), 1},
-                    TooLarge{"LongMoveLists", long_games(8, 100000), 8}),
+    testing::Values(pgn_case("ManyLongComments", commented_games(40, 26000), 40),
+                    pgn_case("OneCommentLargerThanTheLimit", commented_games(1, 3000000), 1),
+                    pgn_case("LongMoveLists", long_games(8, 100000), 8),
+                    TooLarge{"ChessBaseComments",
+                             [](const std::string& folder) {
+                               return test_support::write_loose_parts(
+                                   folder + "/in", "Base",
+                                   test_support::classic_parts(commented_database(40, 26000)));
+                             },
+                             40}),
     [](const testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });
 
 }  // namespace
