@@ -109,16 +109,23 @@ std::optional<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string
                                                                std::string& error) {
   std::optional<DuckDatabase> db = open(":memory:", DuckAccess::kReadWrite, error);
   if (!db) return std::nullopt;
-  // The path as an SQL text literal: each quote doubled.
-  std::string literal = "'";
-  for (char c : path) {
-    if (c == '\'') literal += '\'';
-    literal += c;
-  }
-  literal += '\'';
-  const std::string attach = "ATTACH " + literal + " AS native (ROW_GROUP_SIZE " + std::to_string(rows) +
-                             ", STORAGE_VERSION 'v1.2.0')";
-  if (!run_on(db->connection_, attach, error) || !run_on(db->connection_, kUseAttached, error)) {
+  // A text as an SQL literal: each quote doubled.
+  const auto literal = [](const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    return out + '\'';
+  };
+  const std::string attach = "ATTACH " + literal(path) + " AS native (ROW_GROUP_SIZE " +
+                             std::to_string(rows) + ", STORAGE_VERSION 'v1.2.0')";
+  // Blocks spilled under the memory limit go beside the file, as for a file opened itself:
+  // the in-memory instance would put them in ".tmp" of the working directory, one file
+  // name for every process started there, which overwrite each other's blocks.
+  const std::string spill = "SET temp_directory = " + literal(path + ".tmp");
+  if (!run_on(db->connection_, attach, error) || !run_on(db->connection_, kUseAttached, error) ||
+      !run_on(db->connection_, spill, error)) {
     return std::nullopt;
   }
   db->row_group_size_ = rows;
