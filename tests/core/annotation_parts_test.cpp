@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "support/exhausted_memory.h"
+#include "support/run_binary.h"
+#include "support/sanitizer_build.h"
 
 namespace tavrik {
 namespace {
@@ -82,6 +87,27 @@ TEST(AnnotationStorePool, AStoreComesBackEmptiedOnceLetGoAndOnlyWithinTheRoomKep
   const std::shared_ptr<AnnotationRows> next = pool->take();
   EXPECT_TRUE(next->empty());
   EXPECT_LT(next->room_bytes(), size_t{64} << 10);
+}
+
+// A store let go when there is no memory to keep it is freed: the release runs in a
+// deleter, where an exception would end the process.
+TEST(AnnotationStorePool, AStoreLetGoWithNoMemoryLeftIsFreed) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
+  const test::RunResult r = test::run_in_child([] {
+    const auto pool = AnnotationStorePool::make(size_t{64} << 10);
+    std::vector<std::shared_ptr<AnnotationRows>> stores = {pool->take(), pool->take(),
+                                                           pool->take()};
+    stores[0].reset();
+    stores[1].reset();  // the spares' list is full now
+    {
+      const test::ExhaustedMemory none;
+      if (!none.ok()) return 2;
+      stores[2].reset();  // keeping it would take more room for the list
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

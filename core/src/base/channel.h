@@ -9,26 +9,49 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavrik {
 
 namespace channel_detail {
 
+// The queue is a ring whose room is taken when the channel is made: no send, receive or
+// close allocates, so a thread can still report its own failure when memory has run out,
+// and closing an end from a destructor cannot throw.
 template <typename T>
 struct State {
-  explicit State(size_t cap) : capacity(cap == 0 ? 1 : cap) {}
+  explicit State(size_t cap) : capacity(cap == 0 ? 1 : cap), slots(capacity) {}
   std::mutex mutex;
   std::condition_variable not_empty;
   std::condition_variable not_full;
-  std::deque<T> queue;
   size_t capacity;
+  std::vector<std::optional<T>> slots;  // `count` values from `head` on, wrapping around
+  size_t head = 0;
+  size_t count = 0;
   size_t senders = 0;
   size_t receivers = 0;
+
+  void push(T&& value) {
+    slots[(head + count) % capacity].emplace(std::move(value));
+    ++count;
+  }
+  T pop() {
+    std::optional<T>& slot = slots[head];
+    T value = std::move(*slot);
+    slot.reset();
+    head = (head + 1) % capacity;
+    --count;
+    return value;
+  }
+  // Every queued value, moved into `out` (of `capacity` empty slots).
+  void take_all(std::vector<std::optional<T>>& out) {
+    for (size_t i = 0; count > 0; ++i) out[i].emplace(pop());
+    head = 0;
+  }
 };
 
 // What a Sender and a Receiver share: the state and the count of open ends of their kind.
@@ -51,11 +74,15 @@ class End {
   void close() {
     if (!state_) return;
     bool last;
-    std::deque<T> dropped;  // nobody will take it; freed outside the lock
+    // What nobody will take, freed outside the lock; no receiver is left to need the room.
+    std::vector<std::optional<T>> dropped;
     {
       std::lock_guard lock(state_->mutex);
       last = --count() == 0;
-      if (last && !kSending) dropped.swap(state_->queue);
+      if (last && !kSending) {
+        dropped.swap(state_->slots);
+        state_->head = state_->count = 0;
+      }
     }
     if (last) (kSending ? state_->not_empty : state_->not_full).notify_all();
     state_.reset();
@@ -85,9 +112,10 @@ class Sender : public channel_detail::End<T, true> {
     auto& state = this->state_;
     if (!state) return false;
     std::unique_lock lock(state->mutex);
-    state->not_full.wait(lock, [&] { return state->receivers == 0 || state->queue.size() < state->capacity; });
+    state->not_full.wait(lock,
+                         [&] { return state->receivers == 0 || state->count < state->capacity; });
     if (state->receivers == 0) return false;
-    state->queue.push_back(std::move(value));
+    state->push(std::move(value));
     lock.unlock();
     state->not_empty.notify_one();
     return true;
@@ -97,10 +125,10 @@ class Sender : public channel_detail::End<T, true> {
   void drop_queued() {
     auto& state = this->state_;
     if (!state) return;
-    std::deque<T> dropped;  // freed outside the lock
+    std::vector<std::optional<T>> dropped(state->capacity);  // freed outside the lock
     {
       std::lock_guard lock(state->mutex);
-      dropped.swap(state->queue);
+      state->take_all(dropped);
     }
     state->not_full.notify_all();
   }
@@ -116,10 +144,9 @@ class Receiver : public channel_detail::End<T, false> {
     auto& state = this->state_;
     if (!state) return std::nullopt;
     std::unique_lock lock(state->mutex);
-    state->not_empty.wait(lock, [&] { return !state->queue.empty() || state->senders == 0; });
-    if (state->queue.empty()) return std::nullopt;
-    T value = std::move(state->queue.front());
-    state->queue.pop_front();
+    state->not_empty.wait(lock, [&] { return state->count > 0 || state->senders == 0; });
+    if (state->count == 0) return std::nullopt;
+    T value = state->pop();
     lock.unlock();
     state->not_full.notify_one();
     return value;

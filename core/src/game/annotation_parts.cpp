@@ -1,5 +1,6 @@
 #include "game/annotation_parts.h"
 
+#include <new>
 #include <utility>
 
 namespace tavrik {
@@ -76,8 +77,14 @@ void AnnotationStorePool::give(AnnotationRows* given) {
   const size_t room = rows->room_bytes();
   std::lock_guard lock(mutex_);
   if (spare_bytes_ + room > max_bytes_) return;  // freed as `rows` goes
+  // This runs in a deleter, where an exception ends the process: with no memory to keep
+  // it, the store is freed instead.
+  try {
+    spares_.push_back(std::move(rows));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   spare_bytes_ += room;
-  spares_.push_back(std::move(rows));
 }
 
 }  // namespace tavrik

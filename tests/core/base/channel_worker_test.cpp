@@ -1,11 +1,16 @@
 // The channel's counted ends and the checked worker's report of a body that threw.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/checked_worker.h"
+#include "support/exhausted_memory.h"
+#include "support/run_binary.h"
+#include "support/sanitizer_build.h"
 
 namespace tavrik {
 namespace {
@@ -45,6 +50,37 @@ TEST(Channel, AFullChannelHandsOverAcrossThreads) {
   while (auto v = rx.receive()) EXPECT_EQ(*v, expected++);
   EXPECT_EQ(expected, 1000);
   EXPECT_TRUE(producer->join("producer thread panicked"));
+}
+
+// With no memory left a channel still hands values over and its ends still close: a
+// thread that ran out of memory reports through one and closes its ends as it ends, the
+// last receiver dropping what is queued.
+TEST(Channel, HandsOverAndClosesWithNoMemoryLeft) {
+  if (test::kAddressSanitizer) GTEST_SKIP() << "ulimit -v leaves AddressSanitizer no room";
+  const test::RunResult r = test::run_in_child([] {
+    auto [tx, rx] = make_channel<std::string>(3);
+    std::optional<Sender<std::string>> other_tx = tx;
+    std::optional<Receiver<std::string>> other_rx = rx;
+    const std::string long_text(1000, 'x');
+    std::vector<std::string> values(300, long_text);  // made while there is room
+    const test::ExhaustedMemory none;
+    if (!none.ok()) return 2;
+    // Many times round the ring, then one left queued.
+    for (size_t i = 0; i + 1 < values.size(); ++i) {
+      if (!tx.send(std::move(values[i]))) return 3;
+      std::optional<std::string> got = rx.receive();
+      if (!got || *got != long_text) return 4;
+      values[i] = std::move(*got);
+    }
+    if (!other_tx->send(std::move(values.back()))) return 5;
+    other_tx.reset();
+    tx.close();
+    other_rx.reset();
+    rx.close();  // the last receiver: the queued value is dropped
+    return 0;
+  });
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(CheckedWorker, ABodyThatThrowsIsReportedInTheCallersWords) {

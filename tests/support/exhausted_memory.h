@@ -1,0 +1,28 @@
+// No memory left: for a forked child only (see run_in_child), whose address space is capped
+// a little above what it uses and then filled, so that every later allocation fails until
+// this object lets its memory go. Not under AddressSanitizer (the cap leaves it no room).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace tavrik::test {
+
+class ExhaustedMemory {
+ public:
+  ExhaustedMemory();
+  ExhaustedMemory(const ExhaustedMemory&) = delete;
+  ExhaustedMemory& operator=(const ExhaustedMemory&) = delete;
+  ~ExhaustedMemory();
+
+  // False when the cap could not be set: nothing was taken then.
+  bool ok() const { return ok_; }
+
+ private:
+  void take_all(size_t size);
+
+  bool ok_ = false;
+  std::vector<void*> blocks_;
+};
+
+}  // namespace tavrik::test
