@@ -24,9 +24,10 @@ size_t address_space_in_use() {
 
 }  // namespace
 
-ExhaustedMemory::ExhaustedMemory() {
+ExhaustedMemory::ExhaustedMemory(size_t room) {
   // Room for the list of blocks first, so that filling never needs more of it.
   blocks_.reserve(1 << 20);
+  sizes_.reserve(1 << 20);
   const size_t in_use = address_space_in_use();
   if (in_use == 0) return;
   const rlim_t cap = in_use + (32 << 20);
@@ -37,6 +38,13 @@ ExhaustedMemory::ExhaustedMemory() {
   // (the allocator keeps freed small blocks apart by size, each for its own size only).
   for (size_t size : {size_t{1} << 20, size_t{64} << 10, size_t{4} << 10}) take_all(size);
   for (size_t size = 2048; size > 0; size -= 8) take_all(size);
+  // Whole MiB from the large blocks, the rest from the 4 KiB ones.
+  for (size_t i = 0; i < blocks_.size() && room > 0; ++i) {
+    if (sizes_[i] > room) continue;
+    room -= sizes_[i];
+    std::free(blocks_[i]);
+    blocks_[i] = nullptr;
+  }
 }
 
 void ExhaustedMemory::take_all(size_t size) {
@@ -44,6 +52,7 @@ void ExhaustedMemory::take_all(size_t size) {
     void* block = std::malloc(size);
     if (block == nullptr) return;
     blocks_.push_back(block);
+    sizes_.push_back(size);
   }
 }
 

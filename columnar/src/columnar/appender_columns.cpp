@@ -71,9 +71,15 @@ Status check_appender_columns(duckdb_appender appender, const TableSchema& schem
 ChunkBuffer::ChunkBuffer(duckdb_appender appender) {
   const idx_t count = duckdb_appender_column_count(appender);
   std::vector<duckdb_logical_type> types(count);
-  for (idx_t i = 0; i < count; ++i) types[i] = duckdb_appender_column_type(appender, i);
-  chunk_ = duckdb_create_data_chunk(types.data(), count);
-  for (auto& t : types) duckdb_destroy_logical_type(&t);
+  bool typed = true;
+  for (idx_t i = 0; i < count; ++i) {
+    types[i] = duckdb_appender_column_type(appender, i);
+    typed &= types[i] != nullptr;
+  }
+  if (typed) chunk_ = duckdb_create_data_chunk(types.data(), count);
+  for (auto& t : types) {
+    if (t != nullptr) duckdb_destroy_logical_type(&t);
+  }
 }
 
 ChunkBuffer::~ChunkBuffer() {

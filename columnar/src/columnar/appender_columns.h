@@ -16,7 +16,8 @@ namespace tavrik {
 Status check_appender_columns(duckdb_appender appender, const TableSchema& schema);
 
 // A data chunk typed from an appender's columns, reused chunk after chunk (reset between
-// uses). Holds at most duckdb_vector_size() rows.
+// uses). Holds at most duckdb_vector_size() rows. No chunk (get() is null) when DuckDB has
+// no memory for it or for a column's type.
 class ChunkBuffer {
  public:
   explicit ChunkBuffer(duckdb_appender appender);

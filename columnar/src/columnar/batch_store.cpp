@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -17,7 +18,7 @@ namespace {
 
 // Runs one statement on a connection; a failure holds DuckDB's error.
 Status run(duckdb_connection connection, const char* sql) {
-  duckdb_result result;
+  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
   Status status;
   if (duckdb_query(connection, sql, &result) == DuckDBError) {
     status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
@@ -81,10 +82,10 @@ BatchStore::~BatchStore() {
   roll_back_games();
 }
 
-void BatchStore::CommitOrder::note(uint64_t part, const Status& why) {
+void BatchStore::CommitOrder::note(uint64_t part, Status why) {
   if (!reported_before(why, part < failure_part, failure)) return;
   failure_part = part;
-  failure = why;
+  failure = std::move(why);  // no copy: a destructor may note it with no memory left
 }
 
 Status BatchStore::join_lane(Lane& lane) {
@@ -144,6 +145,15 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
     uint64_t part;
     bool appended = false;
     bool passed = false;
+    // This part's failure, made in a destructor: when even its text finds no memory, the
+    // short one that needs none.
+    static Status unended() {
+      try {
+        return Status::internal_error("Failed to append annotations batch");
+      } catch (const std::bad_alloc&) {
+        return Status::internal_error("Out of memory");
+      }
+    }
     ~Turn() {
       if (appended && passed) return;
       std::unique_lock lock(order.mutex);
@@ -154,7 +164,7 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
       if (!passed) {
         order.changed.wait(lock, [&] { return order.turn == part; });
         order.committing = false;
-        order.note(part, Status::internal_error("Failed to append annotations batch"));
+        order.note(part, unended());
         ++order.turn;
         order.changed.notify_all();
       }

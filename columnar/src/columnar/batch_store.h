@@ -115,7 +115,7 @@ class BatchStore {
 
     // Notes the failure of `part`, if any (under `mutex`): the earliest part's, unless that
     // one only says the database was invalidated by another's.
-    void note(uint64_t part, const Status& why);
+    void note(uint64_t part, Status why);
   };
 
   // Starts the annotations of one batch on the lanes; the appends are waited for by the

@@ -48,7 +48,7 @@ void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
 
 // Runs one statement on a connection; false when DuckDB refuses it (`error` then holds why).
 bool run_on(duckdb_connection connection, const std::string& sql, std::string& error) {
-  duckdb_result result;
+  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
   const bool ok = duckdb_query(connection, sql.c_str(), &result) != DuckDBError;
   if (!ok) error = DuckResult::error_text(duckdb_result_error(&result));
   duckdb_destroy_result(&result);
@@ -56,7 +56,7 @@ bool run_on(duckdb_connection connection, const std::string& sql, std::string& e
 }
 
 Status roll_back_on(duckdb_connection connection, const DuckKeptHandles& kept) {
-  duckdb_result result;
+  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
   Status status;
   if (duckdb_query(connection, "ROLLBACK", &result) == DuckDBError) {
     status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
@@ -201,7 +201,7 @@ std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAcce
 
 Status DuckDatabase::execute(std::string_view sql) const {
   const std::string text(sql);
-  duckdb_result result;
+  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
   const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
   Status status;
   if (state == DuckDBError) {

@@ -18,8 +18,14 @@ class ScopedAppender {
   ScopedAppender() = default;
   ScopedAppender(const ScopedAppender&) = delete;
   ScopedAppender& operator=(const ScopedAppender&) = delete;
+  // Destroying closes, which may fail for want of the memory to note why (a bad_alloc out
+  // of DuckDB): the appender is then left unfreed, as the run is ending anyway.
   ~ScopedAppender() {
-    if (appender_ != nullptr) duckdb_appender_destroy(&appender_);
+    if (appender_ == nullptr) return;
+    try {
+      duckdb_appender_destroy(&appender_);
+    } catch (...) {
+    }
   }
 
   // A failure holds DuckDB's reason.
@@ -65,7 +71,10 @@ Status begin(ScopedAppender& appender, duckdb_connection connection, const Table
     if (Status why = check_appender_columns(appender.get(), schema); !why.is_ok()) {
       return with_context(build_failed, why);
     }
-    chunk = std::make_unique<ChunkBuffer>(appender.get());
+    auto made = std::make_unique<ChunkBuffer>(appender.get());
+    if (made->get() == nullptr)
+      return with_context(build_failed, Status::internal_error("Out of memory"));
+    chunk = std::move(made);
   }
   return Status::ok();
 }
