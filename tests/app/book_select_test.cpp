@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,6 +193,38 @@ TEST(PositionSketch, SparseAndDenseRowsEstimateAlikeAndNeverUnderestimate) {
   ASSERT_TRUE(empty);
   ASSERT_TRUE((*empty)->settle({}).is_ok());
   EXPECT_EQ((*empty)->estimate(keys[0]), 0u);
+}
+
+// A floor given to settle drops sparse counters below it only: every test against a count
+// of the floor or more answers as without it, on one thread and on several.
+TEST(PositionSketch, SparseFloorKeepsEveryTestAtOrAboveIt) {
+  std::vector<uint64_t> keys;
+  uint64_t x = 7;
+  for (int i = 0; i < 60000; ++i) keys.push_back(x = mix64(x + i));
+  constexpr uint32_t kFloor = 3;
+  for (const size_t threads : {size_t{1}, size_t{4}}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::unique_ptr<PositionSketch>> sketches;
+    for (const uint32_t floor : {1u, kFloor}) {
+      auto made = PositionSketch::create(14, UINT64_MAX);  // narrow: many collisions
+      ASSERT_TRUE(made);
+      std::vector<SketchNotes> notes(2);
+      for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t r = 0; r < 1 + i % 4; ++r) (*made)->add(keys[i], notes[(i + r) % 2]);
+      ASSERT_TRUE((*made)->settle({&notes[0], &notes[1]}, threads, floor).is_ok());
+      ASSERT_FALSE((*made)->dense());
+      sketches.push_back(std::move(*made));
+    }
+    size_t below = 0;
+    for (const uint64_t key : keys) {
+      const uint32_t full = sketches[0]->estimate(key);
+      const uint32_t floored = sketches[1]->estimate(key);
+      ASSERT_EQ(floored, full >= kFloor ? full : 0u);
+      if (full < kFloor) ++below;
+      for (uint32_t n = kFloor; n <= kFloor + 3; ++n) ASSERT_EQ(sketches[1]->reaches(key, n), full >= n);
+    }
+    EXPECT_GT(below, 0u);
+  }
 }
 
 TEST(PositionSketch, Mix64MatchesTheSplitMixFinaliser) {

@@ -34,7 +34,7 @@ Result<BookCounts> build_book_parallel(const std::string& path, size_t worker_co
     result.accepted_games += st.accepted_games;
     notes.push_back(&st.notes);
   }
-  if (Status settled = sketch.settle(notes, workers); !settled) return settled;
+  if (Status settled = sketch.settle(notes, workers, settings.min_count); !settled) return settled;
 
   Result<std::unique_ptr<BookInput>> in2 = open_book_input(path, workers);
   if (!in2) return in2.status();

@@ -71,7 +71,50 @@ void PositionSketch::flush(SketchNotes& notes) {
   notes.unreported = 0;
 }
 
-Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t threads) {
+void PositionSketch::sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch, uint32_t bits) {
+  constexpr uint32_t kDigit = 11;
+  constexpr size_t kBuckets = size_t{1} << kDigit;
+  scratch.resize(columns.size());
+  size_t counts[kBuckets];
+  for (uint32_t shift = 0; shift < bits; shift += kDigit) {
+    std::fill(std::begin(counts), std::end(counts), 0);
+    for (const uint32_t c : columns) ++counts[(c >> shift) & (kBuckets - 1)];
+    // A digit all columns share (the part's own top bits) needs no pass.
+    if (std::find(std::begin(counts), std::end(counts), columns.size()) != std::end(counts)) continue;
+    size_t at = 0;
+    for (size_t& n : counts) {
+      const size_t here = n;
+      n = at;
+      at += here;
+    }
+    for (const uint32_t c : columns) scratch[counts[(c >> shift) & (kBuckets - 1)]++] = c;
+    columns.swap(scratch);
+  }
+}
+
+void PositionSketch::store_runs(uint32_t row, const std::vector<uint32_t>& sorted) {
+  // A part's columns are one range, so they land in one part, or in consecutive ones.
+  size_t kept = 0;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i >= floor_) ++kept;
+    i = j;
+  }
+  if (kept == 0) return;
+  for (uint32_t p = part_of(sorted.front()); p <= part_of(sorted.back()); ++p) sparse_[row][p].reserve(kept);
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i >= floor_) {
+      const uint64_t n = j - i;
+      sparse_[row][part_of(sorted[i])].put(sorted[i], n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n));
+    }
+    i = j;
+  }
+}
+
+Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t threads, uint32_t floor) {
   size_t total = 0;
   for (const SketchNotes* n : notes) total += n->keys.size();
   // Past the limit the counters go to the dense rows also when no writer saw it reached.
@@ -83,28 +126,35 @@ Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t thr
   // of its own part.
   const bool on_threads = total >= (size_t{1} << 15) && threads > 1;
   const uint32_t tasks = on_threads ? SKETCH_ROWS * kParts : SKETCH_ROWS;
-  if (!to_dense) {
-    // Room for every key to be distinct, so the rows never grow while they are filled.
-    for (auto& row : sparse_)
-      for (SparseRow& part : row) part.reserve(total / kParts + total / (8 * kParts) + 1);
-  }
+  floor_ = std::max<uint32_t>(floor, 1);
   std::atomic<uint32_t> next_task{0};
   auto run_tasks = [&] {
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> scratch;
     for (uint32_t task; (task = next_task.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
       const uint32_t row = on_threads ? task / kParts : task;
       const uint32_t part = on_threads ? task % kParts : kParts;  // kParts: every part
+      if (to_dense) {
+        for (const SketchNotes* n : notes) {
+          for (const uint64_t key : n->keys) {
+            const uint32_t c = column(row, key);
+            if (part == kParts || part_of(c) == part) bump(counters_[(size_t{row} << bits_) + c]);
+          }
+        }
+        continue;
+      }
+      // Sparse rows are counted by sorting the columns hit: runs of equal columns are
+      // their counts, read in order instead of at random.
+      columns.clear();
+      columns.reserve(part == kParts ? total : total / kParts + total / (8 * kParts) + 64);
       for (const SketchNotes* n : notes) {
         for (const uint64_t key : n->keys) {
           const uint32_t c = column(row, key);
-          const uint32_t p = part_of(c);
-          if (part != kParts && p != part) continue;
-          if (to_dense) {
-            bump(counters_[(size_t{row} << bits_) + c]);
-          } else {
-            sparse_[row][p].add(c);
-          }
+          if (part == kParts || part_of(c) == part) columns.push_back(c);
         }
       }
+      sort_columns(columns, scratch, bits_);
+      store_runs(row, columns);
     }
   };
   const size_t helper_count = on_threads ? std::min<size_t>(threads, tasks) - 1 : 0;
@@ -133,22 +183,13 @@ Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t thr
   return status;
 }
 
-void PositionSketch::SparseRow::add(uint32_t column) {
+void PositionSketch::SparseRow::put(uint32_t column, uint32_t count) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
-  for (size_t i = column & mask;; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.column_plus_1 == column + 1) {
-      if (s.count != UINT32_MAX) ++s.count;
-      return;
-    }
-    if (s.column_plus_1 == 0) {
-      s.column_plus_1 = column + 1;
-      s.count = 1;
-      ++size_;
-      return;
-    }
-  }
+  size_t i = column & mask;
+  while (slots_[i].column_plus_1 != 0) i = (i + 1) & mask;
+  slots_[i] = Slot{column + 1, count};
+  ++size_;
 }
 
 uint32_t PositionSketch::SparseRow::count(uint32_t column) const {

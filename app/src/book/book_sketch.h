@@ -82,12 +82,14 @@ class PositionSketch {
   }
 
   // Once every writer has ended: the notes' keys are counted into the sparse or the dense
-  // rows, on up to `threads` threads, and the notes emptied. An internal error when a
-  // helper thread cannot be started or fails.
-  Status settle(const std::vector<SketchNotes*>& notes, size_t threads = 1);
+  // rows, on up to `threads` threads, and the notes emptied. Sparse rows keep only the
+  // counters of at least `floor`; the others read as 0, which no test against a count of
+  // `floor` or more can tell apart. An internal error when a helper thread cannot be
+  // started or fails.
+  Status settle(const std::vector<SketchNotes*>& notes, size_t threads = 1, uint32_t floor = 1);
 
-  // Whether the key's estimate is at least n, looking no further than the first counter
-  // below it. Only valid once settled.
+  // Whether the key's estimate is at least n (n not below the floor given to settle),
+  // looking no further than the first counter below it. Only valid once settled.
   bool reaches(uint64_t key, uint32_t n) const {
     if (dense()) {
       for (uint32_t row = 0; row < SKETCH_ROWS; ++row)
@@ -101,7 +103,8 @@ class PositionSketch {
     return true;
   }
 
-  // The smallest of the key's four counters. Only valid once settled.
+  // The smallest of the key's four counters, or 0 when a sparse one is below the floor given
+  // to settle. Only valid once settled.
   uint32_t estimate(uint64_t key) const {
     uint32_t best = UINT32_MAX;
     if (dense()) {
@@ -127,7 +130,8 @@ class PositionSketch {
    public:
     // Room for `columns` distinct columns without growing.
     void reserve(size_t columns);
-    void add(uint32_t column);
+    // A column not yet held, with its count.
+    void put(uint32_t column, uint32_t count);
     uint32_t count(uint32_t column) const;
 
    private:
@@ -152,6 +156,10 @@ class PositionSketch {
   void add_dense(uint64_t key) {
     for (uint32_t row = 0; row < SKETCH_ROWS; ++row) bump(counters_[index(row, key)]);
   }
+  // Sorts columns below 2^bits, using `scratch` for room.
+  static void sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch, uint32_t bits);
+  // Keeps the runs of equal sorted columns of a row that reach the floor as their counts.
+  void store_runs(uint32_t row, const std::vector<uint32_t>& sorted);
   void report(SketchNotes& notes);
   void go_dense();
   void flush(SketchNotes& notes);
@@ -172,6 +180,7 @@ class PositionSketch {
   uint64_t mask_;
   size_t bytes_;
   uint64_t sparse_limit_;
+  uint32_t floor_ = 1;
   std::atomic<uint32_t>* counters_;
   std::atomic<bool> dense_{false};
   std::atomic<uint64_t> noted_{0};
