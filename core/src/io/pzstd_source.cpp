@@ -18,6 +18,7 @@
 #include "base/record_limit.h"
 #include "io/byte_buffer.h"
 #include "io/file.h"
+#include "io/mapped_bytes.h"
 
 namespace tavrik::io {
 namespace {
@@ -31,7 +32,7 @@ struct PzstdBlock {
   enum class Kind : uint8_t { kData, kEnd, kError };
   uint64_t seq = 0;
   Kind kind = Kind::kData;
-  ByteBuffer data;
+  MappedBytes data;
   ReadError error;
 };
 
@@ -155,33 +156,36 @@ void read_pzstd_frames(Fd fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> bloc
   }
 }
 
-// Decodes all of `in` (one or more concatenated zstd frames) into `out`.
-std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, ByteBuffer& out) {
+// Decodes all of `in` (one or more concatenated zstd frames) into `out`. `expect`: the
+// decoded size to make room for when the frame states none (the last frame's size).
+std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, size_t expect, MappedBytes& out) {
   out.clear();
   if (in.empty()) return std::nullopt;
   ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
-  size_t cap = std::max<size_t>(in.size() * 4, 64 * 1024);
+  size_t cap = std::max<size_t>({in.size() * 4, expect + 8192, 64 * 1024});
   const unsigned long long hint = ZSTD_getFrameContentSize(in.data(), in.size());
   if (hint != ZSTD_CONTENTSIZE_UNKNOWN && hint != ZSTD_CONTENTSIZE_ERROR &&
       hint <= kMaxRecordBytes) {
     cap = std::max<size_t>(static_cast<size_t>(hint) + 1, 8192);
   }
   cap = std::min(cap, kMaxRecordBytes + 1);
-  out.resize(cap);
+  const ReadError no_memory{0, "out of memory decoding a pzstd frame"};
+  if (!out.reserve(cap)) return no_memory;
   size_t len = 0;
   ZSTD_inBuffer src{in.data(), in.size(), 0};
   size_t ret = 0;
   for (;;) {
-    if (out.size() - len < 8192) {
-      if (out.size() > kMaxRecordBytes) {
+    if (out.capacity() - len < 8192) {
+      if (out.capacity() > kMaxRecordBytes) {
         return ReadError{0, "decoded pzstd frame larger than 1 GiB"};
       }
-      out.resize(std::min(out.size() * 2, kMaxRecordBytes + 8192));
+      if (!out.reserve(std::min(out.capacity() * 2, kMaxRecordBytes + 8192))) return no_memory;
     }
-    ZSTD_outBuffer dst{out.data() + len, out.size() - len, 0};
+    ZSTD_outBuffer dst{out.data() + len, out.capacity() - len, 0};
     ret = ZSTD_decompressStream(ctx, &dst, &src);
     if (ZSTD_isError(ret)) return ReadError{0, ZSTD_getErrorName(ret)};
     len += dst.pos;
+    out.set_size(len);
     if (len > kMaxRecordBytes) {
       return ReadError{0, "decoded pzstd frame larger than 1 GiB"};
     }
@@ -190,7 +194,6 @@ std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, Byte
     if (src.pos == src.size && (ret == 0 || dst.pos < dst.size)) break;
   }
   if (ret != 0) return ReadError{0, "incomplete frame"};
-  out.resize(len);
   return std::nullopt;
 }
 
@@ -200,6 +203,7 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
     ZSTD_DCtx* c;
     ~FreeCtx() { ZSTD_freeDCtx(c); }
   } free_ctx{ctx};
+  size_t last_size = 0;  // frames of one file mostly decode to the same size
   while (auto frame = frames.receive()) {
     PzstdBlock block;
     block.seq = frame->seq;
@@ -207,11 +211,8 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
     if (!ctx) {
       err = ReadError{0, "cannot create a zstd decompression context"};
     } else {
-      try {
-        err = decode_frame(ctx, frame->bytes, block.data);
-      } catch (const std::bad_alloc&) {
-        err = ReadError{0, "out of memory decoding a pzstd frame"};
-      }
+      err = decode_frame(ctx, frame->bytes, last_size, block.data);
+      last_size = block.data.size();
     }
     frame->bytes = ByteBuffer();
     if (err) block = error_block(frame->seq, std::move(*err));
@@ -238,7 +239,7 @@ class PzstdReader final : public ByteSource {
     for (;;) {
       if (pos_ < current_.size() || done_) {
         const size_t take = std::min(n, current_.size() - pos_);
-        std::memcpy(buf, current_.data() + pos_, take);
+        if (take > 0) std::memcpy(buf, current_.data() + pos_, take);
         pos_ += take;
         return {take, std::nullopt};
       }
@@ -275,7 +276,7 @@ class PzstdReader final : public ByteSource {
  private:
   Receiver<PzstdBlock> blocks_;
   std::vector<CheckedWorker> threads_;
-  ByteBuffer current_;
+  MappedBytes current_;
   size_t pos_ = 0;
   uint64_t next_seq_ = 0;
   std::map<uint64_t, PzstdBlock> parked_;

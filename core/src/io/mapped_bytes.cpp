@@ -1,0 +1,54 @@
+#include "io/mapped_bytes.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace tavrik::io {
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+
+}  // namespace
+
+MappedBytes::MappedBytes(MappedBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+MappedBytes& MappedBytes::operator=(MappedBytes&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+MappedBytes::~MappedBytes() { release(); }
+
+void MappedBytes::release() {
+  if (data_ != nullptr) ::munmap(data_, capacity_);
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
+bool MappedBytes::reserve(size_t n) {
+  if (n <= capacity_) return true;
+  if (n > SIZE_MAX - kLargePage) return false;
+  // Whole large pages, so that the last one can be large too.
+  const size_t want = (n + kLargePage - 1) & ~(kLargePage - 1);
+  void* p = data_ == nullptr
+                ? ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                : ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, want, MADV_HUGEPAGE);
+  data_ = static_cast<uint8_t*>(p);
+  capacity_ = want;
+  return true;
+}
+
+}  // namespace tavrik::io
