@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "book/book_chunk_reader.h"
@@ -275,6 +276,60 @@ TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {
   const Chunks capped = read_chunks(text, config);
   ASSERT_TRUE(capped.error);
   EXPECT_EQ(capped.error->message, "game larger than 1 GiB");
+}
+
+// A recorded pass replays the same games, its limit included, without the input; a
+// record past its budget is dropped and cannot be replayed.
+TEST(BookPass, ARecordedPassReplaysTheSameGames) {
+  TempDir dir("book-replay");
+  const std::string games = book_test::make_corpus(400, 5);
+  test::write_file(dir.file("x.pgn"), games);
+  const std::string path = dir.file("x.pgn");
+  struct Seen {
+    uint64_t games = 0;
+    uint64_t accepted = 0;
+    uint64_t movetext_bytes = 0;
+  };
+  auto visit = [](const BookGame& game, Seen& seen) {
+    ++seen.games;
+    seen.accepted += game.accepted;
+    seen.movetext_bytes += game.movetext.size();
+  };
+  auto total = [](const std::vector<Seen>& states) {
+    Seen t;
+    for (const Seen& s : states) {
+      t.games += s.games;
+      t.accepted += s.accepted;
+      t.movetext_bytes += s.movetext_bytes;
+    }
+    return std::tuple{t.games, t.accepted, t.movetext_bytes};
+  };
+  const BookFilterSettings filter{1800, 180, 20};
+  for (const std::optional<uint64_t> limit : {std::optional<uint64_t>{}, std::optional<uint64_t>{123}}) {
+    SCOPED_TRACE(limit ? "limit" : "no limit");
+    ChunkReaderConfig config;
+    config.chunk_size = 4096;  // many chunks
+    config.limit = limit;
+    ChunkRecord record;
+    record.budget = games.size();
+    const auto read = run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &record);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(record.usable());
+    EXPECT_GT(record.chunks.size(), 10u);
+    const auto replayed = replay_book_pass<Seen>(record, 4, filter, visit);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(total(*replayed), total(*read));
+    EXPECT_EQ(std::get<0>(total(*read)), limit ? *limit : 400u);
+    EXPECT_GT(std::get<1>(total(*read)), 0u);
+
+    ChunkRecord small;
+    small.budget = games.size() / 2;
+    ASSERT_TRUE(run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &small));
+    EXPECT_EQ(small.usable(), limit.has_value());  // 123 of 400 games fit in half the text
+    if (!limit) {
+      EXPECT_TRUE(small.chunks.empty());
+    }
+  }
 }
 
 class ThrowingInput final : public BookInput {
