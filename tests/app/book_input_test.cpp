@@ -227,6 +227,47 @@ TEST(PzstdReader, SeveralZstdFramesInOnePzstdFrameDecodeTogether) {
   EXPECT_EQ(r.bytes, a + b + c);
 }
 
+// Frames decoding to far more than a guess from their compressed size still come out
+// whole, after a frame of ordinary size and before one that is smaller again; a frame
+// whose window is beyond what the stream decoder takes is refused with its error.
+TEST(PzstdReader, FramesOfAnySizeDecodeWholeAndOversizedWindowsAreRefused) {
+  TempDir dir("pzstd");
+  const std::string normal = sample_text(300000, 'n');
+  const std::string runs(6 << 20, 'a');  // compresses several hundred times
+  const std::string small = sample_text(1000, 's');
+  for (auto* frame : {&zstd_frame, &book_test::zstd_frame_without_size}) {
+    write_file(dir.file("r.pgn.zst"),
+               pzstd_pair(frame(normal, 3)) + pzstd_pair(frame(runs, 3)) + pzstd_pair(frame(small, 3)));
+    for (const size_t workers : {1, 8}) {
+      auto in = open_or_null(dir.file("r.pgn.zst"), workers);
+      ASSERT_TRUE(in);
+      const auto r = read_all(*in, 1 << 16);
+      EXPECT_FALSE(r.error) << workers;
+      EXPECT_TRUE(r.bytes == normal + runs + small) << workers;
+    }
+  }
+
+  ZSTD_CCtx* ctx = ZSTD_createCCtx();
+  ASSERT_FALSE(ZSTD_isError(ZSTD_CCtx_setParameter(ctx, ZSTD_c_windowLog, 28)));
+  ZSTD_CCtx_setParameter(ctx, ZSTD_c_contentSizeFlag, 0);
+  std::string wide(ZSTD_compressBound(small.size()) + 64, '\0');
+  ZSTD_outBuffer out{wide.data(), wide.size(), 0};
+  ZSTD_inBuffer src{small.data(), small.size(), 0};
+  ASSERT_FALSE(ZSTD_isError(ZSTD_compressStream2(ctx, &out, &src, ZSTD_e_continue)));
+  ASSERT_EQ(ZSTD_compressStream2(ctx, &out, &src, ZSTD_e_end), 0u);
+  ZSTD_freeCCtx(ctx);
+  wide.resize(out.pos);
+  std::string back(small.size(), '\0');  // a frame the one-call decoder takes
+  ASSERT_EQ(ZSTD_decompress(back.data(), back.size(), wide.data(), wide.size()), small.size());
+  write_file(dir.file("w.pgn.zst"), pzstd_pair(zstd_frame(normal)) + pzstd_pair(wide));
+  auto in = open_or_null(dir.file("w.pgn.zst"), 4);
+  ASSERT_TRUE(in);
+  const auto r = read_all(*in);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->message, "Frame requires too much memory for decoding");
+  EXPECT_TRUE(r.bytes == normal);
+}
+
 TEST(PzstdReader, BrokenFilesDeliverEarlierFramesThenTheError) {
   TempDir dir("pzstd");
   const std::string a = sample_text(20000, 'a'), b = sample_text(30000, 'b');

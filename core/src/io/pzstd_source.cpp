@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
 #include <zstd.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ namespace {
 
 struct PzstdFrame {
   uint64_t seq = 0;
-  ByteBuffer bytes;
+  MappedBytes bytes;
 };
 
 struct PzstdBlock {
@@ -138,12 +139,11 @@ void read_pzstd_frames(Fd fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> bloc
     }
     PzstdFrame frame;
     frame.seq = seq;
-    try {
-      frame.bytes.resize(n);
-    } catch (const std::bad_alloc&) {
+    if (!frame.bytes.reserve(n)) {
       blocks.send(error_block(seq, {0, "out of memory reading a pzstd frame"}));
       return;
     }
+    frame.bytes.set_size(n);
     if (auto err = file.read_full(frame.bytes.data(), n, got)) {
       blocks.send(error_block(seq, std::move(*err)));
       return;
@@ -156,9 +156,26 @@ void read_pzstd_frames(Fd fd, Sender<PzstdFrame> frames, Sender<PzstdBlock> bloc
   }
 }
 
+// Whether the stream decoder would take every frame of `in` as far as their windows go:
+// the one-call decoder has no window limit of its own.
+bool windows_fit_stream(const MappedBytes& in) {
+  size_t at = 0;
+  while (at < in.size()) {
+    ZSTD_frameHeader h;
+    if (ZSTD_getFrameHeader(&h, in.data() + at, in.size() - at) != 0) return false;
+    if (h.frameType != ZSTD_skippableFrame && h.windowSize > (uint64_t{1} << ZSTD_WINDOWLOG_LIMIT_DEFAULT)) {
+      return false;
+    }
+    const size_t n = ZSTD_findFrameCompressedSize(in.data() + at, in.size() - at);
+    if (ZSTD_isError(n) || n == 0) return false;
+    at += n;
+  }
+  return true;
+}
+
 // Decodes all of `in` (one or more concatenated zstd frames) into `out`. `expect`: the
 // decoded size to make room for when the frame states none (the last frame's size).
-std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, size_t expect, MappedBytes& out) {
+std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const MappedBytes& in, size_t expect, MappedBytes& out) {
   out.clear();
   if (in.empty()) return std::nullopt;
   ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
@@ -170,6 +187,18 @@ std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const ByteBuffer& in, size
   }
   cap = std::min(cap, kMaxRecordBytes + 1);
   const ReadError no_memory{0, "out of memory decoding a pzstd frame"};
+  // Most frames fit in a generous guess (room never written costs only address space) and
+  // then decode in one call straight into it: no streaming window to allocate and fault in.
+  if (windows_fit_stream(in)) {
+    if (!out.reserve(std::min(std::max(cap, in.size() * 16), kMaxRecordBytes + 1))) return no_memory;
+    const size_t whole = ZSTD_decompressDCtx(ctx, out.data(), out.capacity(), in.data(), in.size());
+    if (!ZSTD_isError(whole) && whole <= kMaxRecordBytes) {
+      out.set_size(whole);
+      return std::nullopt;
+    }
+  }
+  // Too large for the guess, or corrupt: the stream decoder grows the room or says why.
+  ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
   if (!out.reserve(cap)) return no_memory;
   size_t len = 0;
   ZSTD_inBuffer src{in.data(), in.size(), 0};
@@ -214,7 +243,7 @@ void decode_pzstd_frames(Receiver<PzstdFrame> frames, Sender<PzstdBlock> blocks)
       err = decode_frame(ctx, frame->bytes, last_size, block.data);
       last_size = block.data.size();
     }
-    frame->bytes = ByteBuffer();
+    frame->bytes = MappedBytes();
     if (err) block = error_block(frame->seq, std::move(*err));
     if (!blocks.send(std::move(block))) return;  // the consumer is gone
   }
