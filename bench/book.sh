@@ -30,13 +30,18 @@ tavrik=$build/app/tavrik
 measure() {
   local label=$1; shift
   local t=$work/time.txt
+  local t0 t1
+  t0=$(date +%s%N)
   /usr/bin/time -f "%e %U %S %M" -o "$t" "$@" >/dev/null 2>"$work/stderr.txt" || {
     echo "$label: failed: $(tail -1 "$work/stderr.txt")"; return; }
+  t1=$(date +%s%N)
   read -r wall user sys rss < "$t"
+  # time's wall clock has 10 ms steps, too coarse for small corpora.
+  wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
   last_wall=$wall
   awk -v l="$label" -v g="$games" -v w="$wall" -v u="$user" -v s="$sys" -v r="$rss" 'BEGIN {
     gps = (w > 0) ? g / w : 0;
-    printf "%-34s %12.0f games/s  wall %7.2f s  cpu %7.2f s  rss %7.1f MiB\n", l, gps, w, u + s, r / 1024 }'
+    printf "%-34s %12.0f games/s  wall %7.3f s  cpu %7.2f s  rss %7.1f MiB\n", l, gps, w, u + s, r / 1024 }'
 }
 
 echo "corpus: $games games, $(du -h "$pgn" | cut -f1) plain, $(du -h "$pgn.zstd.zst" | cut -f1) zstd, $(du -h "$pgn.pzstd.zst" | cut -f1) pzstd; $cpus CPUs"
@@ -50,19 +55,32 @@ for kind in plain zstd pzstd; do
     measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
   [[ $kind == plain ]] && ours=$last_wall
+  [[ $kind == pzstd ]] && awk -v a="$ours" -v b="$last_wall" 'BEGIN {
+    if (a > 0) printf "pzstd vs plain build (all CPUs): %.2fx its time\n", b / a }'
   # Without --limit the sketch is sized from the input's length (half its plain or stated
   # decoded size in plies; 2 GiB for pzstd files, which state no size); with --limit set
   # to the corpus size it is sized for the games (same book).
   measure "tavrik $kind --threads $cpus --limit" "$tavrik" make-book --input "$input" --output "$work/book-l.bin" \
     --threads "$cpus" --limit "$games"
 done
-measure "tavrik plain all CPUs, no floors" "$tavrik" make-book --input "$pgn" --output "$work/book-all.bin" \
-  --threads "$cpus" --min-elo 0 --min-base-seconds 0
+# Every game accepted, on each input form: the comparison with polyglot, which has no
+# game filter.
+for kind in plain zstd pzstd; do
+  case $kind in
+    plain) input=$pgn ;;
+    zstd) input=$pgn.zstd.zst ;;
+    pzstd) input=$pgn.pzstd.zst ;;
+  esac
+  measure "tavrik $kind all CPUs, no floors" "$tavrik" make-book --input "$input" --output "$work/book-all.bin" \
+    --threads "$cpus" --min-elo 0 --min-base-seconds 0
+  [[ $kind == plain ]] && ours_all=$last_wall
+done
 if [[ -x /usr/games/polyglot ]] || command -v polyglot >/dev/null; then
   poly=$(command -v polyglot || echo /usr/games/polyglot)
   measure "polyglot make-book" "$poly" make-book -pgn "$pgn" -bin "$work/polyglot.bin" -max-ply 20 -min-game 8
-  awk -v a="$ours" -v b="$last_wall" 'BEGIN {
-    if (a > 0) printf "make-book (plain, all CPUs) vs polyglot make-book: %.1fx its speed\n", b / a }'
+  awk -v a="$ours" -v n="$ours_all" -v b="$last_wall" 'BEGIN {
+    if (a > 0) printf "make-book (plain, all CPUs) vs polyglot make-book: %.1fx its speed\n", b / a
+    if (n > 0) printf "make-book (plain, all CPUs, no floors) vs polyglot make-book: %.1fx its speed\n", b / n }'
 else
   echo "polyglot make-book: not installed (apt-get install polyglot)"
 fi

@@ -6,8 +6,9 @@
 // width is sized from the input's length, not from the games the filter keeps), and
 // zeroing pages it barely uses costs more than the whole count. So the writers first only
 // note their keys; when the notes stay small they become sparse rows holding just the
-// counters that were hit, and only once they grow past a share of the dense size do the
-// counters go into the dense rows. Both give every key the same estimate.
+// counters that were hit (those that reach the floor the next pass tests against), and
+// only once they grow past a share of the dense size do the counters go into the dense
+// rows. Both answer every test at or above the floor alike.
 #pragma once
 
 #include <algorithm>
