@@ -305,14 +305,16 @@ TEST(BookPass, ARecordedPassReplaysTheSameGames) {
     return std::tuple{t.games, t.accepted, t.movetext_bytes};
   };
   const BookFilterSettings filter{1800, 180, 20};
-  for (const std::optional<uint64_t> limit : {std::optional<uint64_t>{}, std::optional<uint64_t>{123}}) {
+  for (const std::optional<uint64_t> limit :
+       {std::optional<uint64_t>{}, std::optional<uint64_t>{123}}) {
     SCOPED_TRACE(limit ? "limit" : "no limit");
     ChunkReaderConfig config;
     config.chunk_size = 4096;  // many chunks
     config.limit = limit;
     ChunkRecord record;
     record.budget = games.size();
-    const auto read = run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &record);
+    const auto read =
+        run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &record);
     ASSERT_TRUE(read);
     ASSERT_TRUE(record.usable());
     EXPECT_GT(record.chunks.size(), 10u);
@@ -324,7 +326,8 @@ TEST(BookPass, ARecordedPassReplaysTheSameGames) {
 
     ChunkRecord small;
     small.budget = games.size() / 2;
-    ASSERT_TRUE(run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &small));
+    ASSERT_TRUE(
+        run_book_pass<Seen>(book_test::open_or_null(path, 1), 3, config, filter, visit, &small));
     EXPECT_EQ(small.usable(), limit.has_value());  // 123 of 400 games fit in half the text
     if (!limit) {
       EXPECT_TRUE(small.chunks.empty());

@@ -236,8 +236,8 @@ TEST(PzstdReader, FramesOfAnySizeDecodeWholeAndOversizedWindowsAreRefused) {
   const std::string runs(6 << 20, 'a');  // compresses several hundred times
   const std::string small = sample_text(1000, 's');
   for (auto* frame : {&zstd_frame, &book_test::zstd_frame_without_size}) {
-    write_file(dir.file("r.pgn.zst"),
-               pzstd_pair(frame(normal, 3)) + pzstd_pair(frame(runs, 3)) + pzstd_pair(frame(small, 3)));
+    write_file(dir.file("r.pgn.zst"), pzstd_pair(frame(normal, 3)) + pzstd_pair(frame(runs, 3)) +
+                                          pzstd_pair(frame(small, 3)));
     for (const size_t workers : {1, 8}) {
       auto in = open_or_null(dir.file("r.pgn.zst"), workers);
       ASSERT_TRUE(in);

@@ -221,7 +221,8 @@ TEST(PositionSketch, SparseFloorKeepsEveryTestAtOrAboveIt) {
       const uint32_t floored = sketches[1]->estimate(key);
       ASSERT_EQ(floored, full >= kFloor ? full : 0u);
       if (full < kFloor) ++below;
-      for (uint32_t n = kFloor; n <= kFloor + 3; ++n) ASSERT_EQ(sketches[1]->reaches(key, n), full >= n);
+      for (uint32_t n = kFloor; n <= kFloor + 3; ++n)
+        ASSERT_EQ(sketches[1]->reaches(key, n), full >= n);
     }
     EXPECT_GT(below, 0u);
   }

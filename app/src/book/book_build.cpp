@@ -37,7 +37,10 @@ Result<BookCounts> build_book_parallel(const std::string& path, size_t worker_co
   record.budget = kReplayBytes;
   auto pass1 = run_book_pass<SketchWorkerState>(
       std::move(*in1), workers, config, filter,
-      [&](const BookGame& game, SketchWorkerState& st) { sketch_book_game(game, filter, sketch, st); }, &record);
+      [&](const BookGame& game, SketchWorkerState& st) {
+        sketch_book_game(game, filter, sketch, st);
+      },
+      &record);
   if (!pass1) return pass1.status();
   std::vector<SketchNotes*> notes;
   for (auto& st : *pass1) {

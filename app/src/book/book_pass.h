@@ -51,8 +51,8 @@ struct ChunkRecord {
 // the workers, each with its own State. The workers' states in start order, or once every
 // thread has ended the read error (an input error) or a failed thread (an internal error).
 template <typename State, typename Read, typename Visit>
-Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettings& filter, Read&& read,
-                                          Visit&& visit) {
+Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettings& filter,
+                                          Read&& read, Visit&& visit) {
   workers = workers == 0 ? 1 : workers;
   // The per-worker slots come first; nothing runs yet when they cannot be had.
   std::vector<State> states;
@@ -69,18 +69,19 @@ Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettin
     tx.close();
     read.reset();
   };
-  Status ran = run_reader_and_workers(workers, std::move(reader), std::move(rx), [&](size_t i, Receiver<GameChunk>& chunks) {
-    BookGameReader games(filter.min_elo, filter.min_base_seconds);
-    while (auto chunk = chunks.receive()) {
-      games.read_chunk(
-          chunk->text(),
-          [&](const BookGame& game) {
-            visit(game, states[i]);
-            return true;
-          },
-          chunk->input_start);
-    }
-  });
+  Status ran = run_reader_and_workers(
+      workers, std::move(reader), std::move(rx), [&](size_t i, Receiver<GameChunk>& chunks) {
+        BookGameReader games(filter.min_elo, filter.min_base_seconds);
+        while (auto chunk = chunks.receive()) {
+          games.read_chunk(
+              chunk->text(),
+              [&](const BookGame& game) {
+                visit(game, states[i]);
+                return true;
+              },
+              chunk->input_start);
+        }
+      });
   if (!ran) return ran;
   if (error) return input_status(*error);
   return states;
@@ -89,9 +90,11 @@ Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettin
 // A pass over the input; its chunks also go to `record` when one is given.
 template <typename State, typename Visit>
 Result<std::vector<State>> run_book_pass(std::unique_ptr<BookInput> input, size_t workers,
-                                         const ChunkReaderConfig& config, const BookFilterSettings& filter,
-                                         Visit&& visit, ChunkRecord* record = nullptr) {
-  auto read = [&config, record, input = std::move(input)](const std::function<bool(GameChunk&&)>& send) {
+                                         const ChunkReaderConfig& config,
+                                         const BookFilterSettings& filter, Visit&& visit,
+                                         ChunkRecord* record = nullptr) {
+  auto read = [&config, record,
+               input = std::move(input)](const std::function<bool(GameChunk &&)>& send) {
     if (!record) return read_game_chunks(*input, config, send);
     return read_game_chunks(*input, config, [&](GameChunk&& chunk) {
       record->keep(chunk);
@@ -105,7 +108,7 @@ Result<std::vector<State>> run_book_pass(std::unique_ptr<BookInput> input, size_
 template <typename State, typename Visit>
 Result<std::vector<State>> replay_book_pass(const ChunkRecord& record, size_t workers,
                                             const BookFilterSettings& filter, Visit&& visit) {
-  auto read = [&record](const std::function<bool(GameChunk&&)>& send) -> std::optional<IoError> {
+  auto read = [&record](const std::function<bool(GameChunk &&)>& send) -> std::optional<IoError> {
     for (const GameChunk& chunk : record.chunks) {
       if (!send(GameChunk(chunk))) break;
     }

@@ -71,7 +71,8 @@ void PositionSketch::flush(SketchNotes& notes) {
   notes.unreported = 0;
 }
 
-void PositionSketch::sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch, uint32_t bits) {
+void PositionSketch::sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch,
+                                  uint32_t bits) {
   constexpr uint32_t kDigit = 11;
   constexpr size_t kBuckets = size_t{1} << kDigit;
   scratch.resize(columns.size());
@@ -80,7 +81,8 @@ void PositionSketch::sort_columns(std::vector<uint32_t>& columns, std::vector<ui
     std::fill(std::begin(counts), std::end(counts), 0);
     for (const uint32_t c : columns) ++counts[(c >> shift) & (kBuckets - 1)];
     // A digit all columns share (the part's own top bits) needs no pass.
-    if (std::find(std::begin(counts), std::end(counts), columns.size()) != std::end(counts)) continue;
+    if (std::find(std::begin(counts), std::end(counts), columns.size()) != std::end(counts))
+      continue;
     size_t at = 0;
     for (size_t& n : counts) {
       const size_t here = n;
@@ -102,19 +104,22 @@ void PositionSketch::store_runs(uint32_t row, const std::vector<uint32_t>& sorte
     i = j;
   }
   if (kept == 0) return;
-  for (uint32_t p = part_of(sorted.front()); p <= part_of(sorted.back()); ++p) sparse_[row][p].reserve(kept);
+  for (uint32_t p = part_of(sorted.front()); p <= part_of(sorted.back()); ++p)
+    sparse_[row][p].reserve(kept);
   for (size_t i = 0; i < sorted.size();) {
     size_t j = i + 1;
     while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
     if (j - i >= floor_) {
       const uint64_t n = j - i;
-      sparse_[row][part_of(sorted[i])].put(sorted[i], n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n));
+      sparse_[row][part_of(sorted[i])].put(sorted[i],
+                                           n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n));
     }
     i = j;
   }
 }
 
-Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t threads, uint32_t floor) {
+Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t threads,
+                              uint32_t floor) {
   size_t total = 0;
   for (const SketchNotes* n : notes) total += n->keys.size();
   // Past the limit the counters go to the dense rows also when no writer saw it reached.

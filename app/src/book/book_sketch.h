@@ -158,7 +158,8 @@ class PositionSketch {
     for (uint32_t row = 0; row < SKETCH_ROWS; ++row) bump(counters_[index(row, key)]);
   }
   // Sorts columns below 2^bits, using `scratch` for room.
-  static void sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch, uint32_t bits);
+  static void sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch,
+                           uint32_t bits);
   // Keeps the runs of equal sorted columns of a row that reach the floor as their counts.
   void store_runs(uint32_t row, const std::vector<uint32_t>& sorted);
   void report(SketchNotes& notes);

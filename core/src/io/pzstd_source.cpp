@@ -163,7 +163,8 @@ bool windows_fit_stream(const MappedBytes& in) {
   while (at < in.size()) {
     ZSTD_frameHeader h;
     if (ZSTD_getFrameHeader(&h, in.data() + at, in.size() - at) != 0) return false;
-    if (h.frameType != ZSTD_skippableFrame && h.windowSize > (uint64_t{1} << ZSTD_WINDOWLOG_LIMIT_DEFAULT)) {
+    if (h.frameType != ZSTD_skippableFrame &&
+        h.windowSize > (uint64_t{1} << ZSTD_WINDOWLOG_LIMIT_DEFAULT)) {
       return false;
     }
     const size_t n = ZSTD_findFrameCompressedSize(in.data() + at, in.size() - at);
@@ -175,7 +176,8 @@ bool windows_fit_stream(const MappedBytes& in) {
 
 // Decodes all of `in` (one or more concatenated zstd frames) into `out`. `expect`: the
 // decoded size to make room for when the frame states none (the last frame's size).
-std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const MappedBytes& in, size_t expect, MappedBytes& out) {
+std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const MappedBytes& in, size_t expect,
+                                      MappedBytes& out) {
   out.clear();
   if (in.empty()) return std::nullopt;
   ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
@@ -190,7 +192,8 @@ std::optional<ReadError> decode_frame(ZSTD_DCtx* ctx, const MappedBytes& in, siz
   // Most frames fit in a generous guess (room never written costs only address space) and
   // then decode in one call straight into it: no streaming window to allocate and fault in.
   if (windows_fit_stream(in)) {
-    if (!out.reserve(std::min(std::max(cap, in.size() * 16), kMaxRecordBytes + 1))) return no_memory;
+    if (!out.reserve(std::min(std::max(cap, in.size() * 16), kMaxRecordBytes + 1)))
+      return no_memory;
     const size_t whole = ZSTD_decompressDCtx(ctx, out.data(), out.capacity(), in.data(), in.size());
     if (!ZSTD_isError(whole) && whole <= kMaxRecordBytes) {
       out.set_size(whole);
