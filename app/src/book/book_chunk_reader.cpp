@@ -40,11 +40,15 @@ void cuts_from_starts(const std::vector<size_t>& starts, size_t keep, size_t pie
 // A fresh buffer's pages are faulted in by the first read; large pages make that a few
 // faults instead of thousands.
 void advise_large_pages(ByteBuffer& b) {
+#ifdef MADV_HUGEPAGE  // Linux's own
   constexpr uintptr_t kLarge = uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<uintptr_t>(b.data());
   const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
   const uintptr_t last = (begin + b.capacity()) & ~(kLarge - 1);
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)b;
+#endif
 }
 
 constexpr size_t kKeptBuffers = 6;

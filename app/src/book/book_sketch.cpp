@@ -62,7 +62,11 @@ void PositionSketch::report(SketchNotes& notes) {
 void PositionSketch::go_dense() {
   // Counters are hit at random and the dense rows are only used for inputs with many
   // positions, which touch nearly every page: large pages save most of the page faults.
+#ifdef MADV_HUGEPAGE  // Linux's own
   if (!dense_.exchange(true)) ::madvise(counters_, bytes_, MADV_HUGEPAGE);
+#else
+  dense_.store(true);
+#endif
 }
 
 void PositionSketch::flush(SketchNotes& notes) {

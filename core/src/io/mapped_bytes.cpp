@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace tavrik::io {
@@ -41,11 +42,21 @@ bool MappedBytes::reserve(size_t n) {
   if (n > SIZE_MAX - kLargePage) return false;
   // Whole large pages, so that the last one can be large too.
   const size_t want = (n + kLargePage - 1) & ~(kLargePage - 1);
+#ifdef __linux__
   void* p = data_ == nullptr
                 ? ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                 : ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) return false;
   ::madvise(p, want, MADV_HUGEPAGE);
+#else
+  // No remapping here: new pages, the bytes kept copied over.
+  void* p = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  if (data_ != nullptr) {
+    std::memcpy(p, data_, size_);
+    ::munmap(data_, capacity_);
+  }
+#endif
   data_ = static_cast<uint8_t*>(p);
   capacity_ = want;
   return true;
