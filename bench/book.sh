@@ -45,12 +45,17 @@ measure() {
 }
 
 echo "corpus: $games games, $(du -h "$pgn" | cut -f1) plain, $(du -h "$pgn.zstd.zst" | cut -f1) zstd, $(du -h "$pgn.pzstd.zst" | cut -f1) pzstd; $cpus CPUs"
-for kind in plain zstd pzstd; do
-  case $kind in
-    plain) input=$pgn ;;
-    zstd) input=$pgn.zstd.zst ;;
-    pzstd) input=$pgn.pzstd.zst ;;
+# input_of KIND: the corpus file of that input form.
+input_of() {
+  case $1 in
+    plain) echo "$pgn" ;;
+    zstd) echo "$pgn.zstd.zst" ;;
+    pzstd) echo "$pgn.pzstd.zst" ;;
   esac
+}
+
+for kind in plain zstd pzstd; do
+  input=$(input_of "$kind")
   for t in 1 2 4 "$cpus"; do
     measure "tavrik $kind --threads $t" "$tavrik" make-book --input "$input" --output "$work/book.bin" --threads "$t"
   done
@@ -66,11 +71,7 @@ done
 # Every game accepted, on each input form: the comparison with polyglot, which has no
 # game filter.
 for kind in plain zstd pzstd; do
-  case $kind in
-    plain) input=$pgn ;;
-    zstd) input=$pgn.zstd.zst ;;
-    pzstd) input=$pgn.pzstd.zst ;;
-  esac
+  input=$(input_of "$kind")
   measure "tavrik $kind all CPUs, no floors" "$tavrik" make-book --input "$input" --output "$work/book-all.bin" \
     --threads "$cpus" --min-elo 0 --min-base-seconds 0
   [[ $kind == plain ]] && ours_all=$last_wall
