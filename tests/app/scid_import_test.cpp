@@ -314,14 +314,13 @@ TEST_F(ScidImportExit, GameIdsBeyondTheLargestEndTheImport) {
               "Game id 2147483648 would pass the largest game id 2147483647");
 }
 
-// Through the binary once the import entry hands .si4 inputs to this loop.
+// Through the binary, as count and the import read it.
 TEST(ScidImportBinary, FixtureImportAndCountAgree) {
   TempDir dir;
   const test::RunResult count = test::run_tavrik({"count", fixture("games.si4")});
   ASSERT_EQ(count.status, 0) << count.err;
   EXPECT_THAT(count.out, HasSubstr("{\"games\":8,"));
   const test::RunResult run = test::run_tavrik({fixture("games.si4"), "--output", dir.str() + "/out"});
-  if (run.err.find("not available") != std::string::npos) GTEST_SKIP() << "the import entry is not wired yet";
   ASSERT_EQ(run.status, 0) << run.err;
   Database db(dir.str() + "/out/database.db");
   EXPECT_EQ(db.one("SELECT count(*) FROM games"), "8");

@@ -6,7 +6,7 @@
 namespace tavrik {
 
 inline constexpr const char* kProgramName = "tavrik";
-inline constexpr const char* kProgramVersion = "0.1.0";
+inline constexpr const char* kProgramVersion = TAVRIK_VERSION;
 
 // Completes an empty definition named "tavrik": subcommands, import options, about, version.
 CommandDef build_cli_command(CommandDef command);

@@ -13,6 +13,17 @@
 // annotations of all its batches have. So a crash at any point leaves no stored game
 // without its annotations (at worst annotations of games that were not stored), and stored
 // games are whole groups of batches.
+//
+// The commit order as state (CommitOrder, under its mutex):
+// - each part takes the next sequence number (`next_part`) when it starts; `turn` is the
+//   part that may commit or roll back now, and every part passes it on once, however it ends;
+// - in its turn a part commits when it appended, no part before it failed (`committing`),
+//   the games of the batches before its batch are appended (`games_through` reaches its
+//   batch's first part) and did not fail (below `commit_limit`); otherwise it rolls back;
+// - the games' transaction commits, in store() once it holds more than `games_commit_rows`
+//   games or in finish(), only after every part started has ended;
+// - the first failure in row order is kept (one saying only that the database was
+//   invalidated gives way to its cause) and is final: every later call returns it.
 #pragma once
 
 #include <condition_variable>
