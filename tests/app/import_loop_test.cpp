@@ -54,28 +54,27 @@ Issue issue(const char* issue_class, const char* action) {
 std::vector<SourceRecord> records() {
   std::vector<SourceRecord> list(7);
   for (size_t i = 0; i < list.size(); ++i) list[i].position = i;
-  list[0].mark_game();  // id 1
+  list[0].kind = RecordKind::game;  // id 1
   list[0].moves = 3;
   list[0].row.white = "first";
-  list[1].mark_dropped(true);  // uses up id 2
+  list[1].kind = RecordKind::dropped_keeping_id;  // uses up id 2
   list[1].issues.push_back(issue("damage", "dropped"));
-  list[1].notice = "record 1 dropped\n";
-  list[2].mark_game();  // id 3, without follow-up: its issue waits for the next record's
-  list[2].follow_up = false;
+  list[1].notices.push_back({RecordNotice::Kind::warning, "record 1 warned"});
+  list[1].notices.push_back({RecordNotice::Kind::game, "dropped"});
+  list[2].kind =
+      RecordKind::text;  // id 3, without follow-up: its issue waits for the next record's
   list[2].row.white = "text";
   list[2].issues.push_back(issue("text-format", "plain-text"));
-  list[2].issues.back().game = 42;
-  list[2].issues_numbered = true;
-  list[3].follow_up = false;  // nothing at all
-  list[4].mark_game();  // id 4, kept with moves missing
-  list[4].truncated = true;
+  list[2].issues.back().game = 42;            // the loop alone numbers
+  list[3].kind = RecordKind::blank;           // nothing at all
+  list[4].kind = RecordKind::truncated_game;  // id 4, kept with moves missing
   list[4].moves = 2;
   list[4].row.white = "truncated";
   list[4].issues.push_back(issue("cut", "truncated"));
   list[4].issues.push_back(issue("slack", "slack"));
-  list[5].mark_dropped();  // no id
-  list[5].notice = "record 5 dropped\n";
-  list[6].mark_game();  // id 5
+  list[5].kind = RecordKind::dropped;  // no id
+  list[5].notices.push_back({RecordNotice::Kind::game, "dropped"});
+  list[6].kind = RecordKind::game;  // id 5
   list[6].row.white = "last";
   return list;
 }
@@ -97,9 +96,10 @@ TEST(ImportLoop, IdsCountsIssuesAndLinesFollowTheRecords) {
 
   // Notices in record order; progress after positions 1 and 5 (not after 3: no follow-up).
   EXPECT_EQ(err,
-            "record 1 dropped\n"
+            "record 1 warned\n"
+            "game 2: dropped\n"
             "{\"type\":\"progress\",\"games\":1,\"moves\":3,\"errors\":1,\"bytes_read\":285}\n"
-            "record 5 dropped\n"
+            "game 5: dropped\n"
             "{\"type\":\"progress\",\"games\":3,\"moves\":5,\"errors\":2,\"bytes_read\":857}\n"
             "{\"type\":\"complete\",\"games\":4,\"moves\":5,\"errors\":2,\"truncated\":1}\n");
 
@@ -107,8 +107,8 @@ TEST(ImportLoop, IdsCountsIssuesAndLinesFollowTheRecords) {
   EXPECT_EQ(db.one("SELECT string_agg(game_id || ':' || white, ',' ORDER BY game_id) FROM games"),
             "1:first,3:text,4:truncated,5:last");
 
-  // Game numbers: games + errors once the record is counted, unless the reader numbered
-  // them; the closing issue after the last record.
+  // Game numbers: games + errors once the record is counted; the closing issue after the
+  // last record.
   const std::string log = test::read_file(dir.str() + "/errors.jsonl");
   const auto game_of = [&](const std::string& issue_class) {
     const size_t at = log.find("\"class\":\"" + issue_class + "\"");
@@ -118,7 +118,7 @@ TEST(ImportLoop, IdsCountsIssuesAndLinesFollowTheRecords) {
     return log.substr(g + 7, log.find(',', g) - g - 7);
   };
   EXPECT_EQ(game_of("damage"), "2");
-  EXPECT_EQ(game_of("text-format"), "42");
+  EXPECT_EQ(game_of("text-format"), "3");
   EXPECT_EQ(game_of("cut"), "4");
   EXPECT_EQ(game_of("slack"), "4");
   EXPECT_EQ(game_of("closing"), "0");

@@ -40,15 +40,15 @@ inline void decode_scid_into(ScidDecodeRun& run, const ScidIndexEntry& entry, co
   process_scid_game(entry, names, game_file, run.is_scid4, run.scratch, r);
   run.counters.moves += r.moves;
   int32_t id = 0;
-  if (r.takes_id) {
+  if (takes_game_id(r.kind)) {
     if (run.next_game_id > std::numeric_limits<int32_t>::max()) {
       run.ids_exhausted = true;
       return;
     }
     id = static_cast<int32_t>(run.next_game_id++);
   }
-  if (r.dropped) ++run.counters.errors;
-  if (!r.stored) return;
+  if (is_dropped(r.kind)) ++run.counters.errors;
+  if (!is_stored(r.kind)) return;
   ++run.counters.games;
   r.row.game_id = id;
   run.game_rows.push_back(std::move(r.row));

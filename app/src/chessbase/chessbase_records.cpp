@@ -24,80 +24,61 @@ using RecordBlocks = OrderedBlocks<RecordSpan>;
 
 constexpr uint64_t kBlockRecords = 64;
 
-// The notice of the record a decode worker is converting, for the reader's warnings.
-thread_local std::string* g_record_notice = nullptr;
+// The notices of the record a decode worker is converting, for the reader's warnings.
+thread_local std::vector<RecordNotice>* g_record_notices = nullptr;
 
-// A game record converted before its number is known: its issues and its message say game 0
-// until the sequencer numbers them. A text or an empty slot is left for the sequencer
-// (without follow-up, which no game record lacks).
+// Game records are converted here; a text or an empty slot is left blank for the
+// sequencer, which alone may write the texts (their file names depend on the texts before).
 void convert_block(const ChessbaseSource& db, RecordBlocks::Block& block) {
   const uint64_t n = block.text.end - block.text.first;
   if (block.records.size() < n) block.records.resize(n);
-  std::string warnings;
+  std::vector<RecordNotice> warnings;
   for (uint64_t k = 0; k < n; ++k) {
     SourceRecord& record = block.records[k];
     record.clear();
     record.position = block.text.first + k;
     const CbGameHeader header = db.game_header(record.position);
     if (header.kind != CbRecordKind::game) {
-      record.follow_up = false;
+      record.kind = RecordKind::blank;
       continue;
     }
     warnings.clear();
-    g_record_notice = &warnings;
+    g_record_notices = &warnings;
     CbConvertedGame converted = convert_chessbase_record(db, record.position, header);
-    g_record_notice = nullptr;
-    fill_source_record(std::move(converted), 0, record);
-    if (!warnings.empty()) record.notice.insert(0, warnings);
+    g_record_notices = nullptr;
+    fill_source_record(std::move(converted), record);
+    if (!warnings.empty())
+      record.notices.insert(record.notices.begin(), warnings.begin(), warnings.end());
   }
   block.count = n;
 }
 
-// Hands the converted records to the loop in index order, numbering them as the loop counts
-// (games + errors + 1) and turning the texts into their files and rows on the way.
+// Hands the converted records to the loop in index order, turning the texts into their
+// files and rows on the way.
 class Sequencer final : public RecordSink {
  public:
   Sequencer(const ChessbaseSource& db, GuidingTextImport& texts, RecordSink& loop)
       : db_(db), texts_(texts), loop_(loop) {}
 
   bool take(SourceRecord& record) override {
-    const uint64_t number = games_ + errors_ + 1;
-    if (!record.follow_up) {
+    if (record.kind == RecordKind::blank) {
       const CbGameHeader header = db_.game_header(record.position);
-      if (header.kind == CbRecordKind::text)
-        texts_.fill(record, db_, record.position, header, number);
-      record.follow_up = false;  // no error-log write, progress line or batch check after it
-    } else {
-      for (Issue& issue : record.issues) issue.game = number;
-      number_notice(record.notice, number);
+      if (header.kind == CbRecordKind::text) texts_.fill(record, db_, record.position, header);
     }
-    games_ += record.game ? 1 : 0;
-    errors_ += record.dropped ? 1 : 0;
     return loop_.take(record);
   }
 
  private:
-  // The message of a dropped game is its notice's last line, "game 0: ...".
-  static void number_notice(std::string& notice, uint64_t number) {
-    static constexpr std::string_view kUnnumbered = "game 0: ";
-    const size_t at = notice.rfind(kUnnumbered);
-    if (at == std::string::npos || (at > 0 && notice[at - 1] != '\n')) return;
-    notice.replace(at, kUnnumbered.size() - 2, "game " + std::to_string(number));
-  }
-
   const ChessbaseSource& db_;
   GuidingTextImport& texts_;
   RecordSink& loop_;
-  uint64_t games_ = 0;
-  uint64_t errors_ = 0;
 };
 
 }  // namespace
 
 void report_reader_warning(const std::string& line) {
-  if (g_record_notice != nullptr) {
-    *g_record_notice += line;
-    *g_record_notice += '\n';
+  if (g_record_notices != nullptr) {
+    g_record_notices->push_back({RecordNotice::Kind::warning, line});
   } else {
     try_print_stderr_text(line + "\n");
   }

@@ -4,9 +4,9 @@
 // does the rest (ids, counters, batches, progress by record position, the error log).
 //
 // Games are converted on the import's decode workers, blocks of records at a time; the
-// records come back in index order, and what depends on the records before (the game
-// numbers of messages and issues, the texts with their file names) is done then, on the
-// thread that hands them to the loop. The result is the same on any number of workers.
+// records come back in index order, and what depends on the records before (the texts
+// with their file names) is done then, on the thread that hands them to the loop. The
+// result is the same on any number of workers.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,6 @@ class ChessbaseRecords final : public RecordSource {
   uint64_t input_size_;
   uint64_t bytes_total_;
   RecordRange range_;
-  uint64_t games_ = 0;  // as the loop counts them, for the game numbers of messages
-  uint64_t errors_ = 0;
 };
 
 }  // namespace tavrik::chessbase

@@ -40,14 +40,17 @@ std::string plain_text_djot(std::string_view text) {
 }  // namespace
 
 void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source, uint64_t i,
-                             const CbGameHeader& header, uint64_t number) {
+                             const CbGameHeader& header) {
   const uint32_t offset = saturated_offset(header.data_offset);
   if (!context_.text_folder) {
-    record.game = true;  // counted, nothing stored
+    record.kind = RecordKind::text_not_stored;
     return;
   }
   Result<TextRecord> read = source.text_record(i);
-  if (!read) return;
+  if (!read) {
+    record.kind = RecordKind::blank;
+    return;
+  }
   const TextRecord& text = *read;
   const std::string title = text.titles.empty() ? std::string() : text.titles.front().title;
 
@@ -94,7 +97,6 @@ void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source
       issue.action = "plain-text";
       issue.message = djot.status().message();
       issue.desc = title;
-      issue.game = number;
       issue.offset = offset;
       record.issues.push_back(std::move(issue));
       content = plain_text_djot(version.text);
@@ -104,8 +106,7 @@ void GuidingTextImport::fill(SourceRecord& record, const ChessbaseSource& source
   }
   if (refers_to_missing) ++missing_;
 
-  record.mark_game();
-  record.issues_numbered = true;
+  record.kind = RecordKind::text;
   record.row = text_pseudo_row(title, text_label(name, parts), std::move(tags));
 }
 

@@ -23,13 +23,13 @@ class GuidingTextImport {
   GuidingTextImport(const texts::TextContext& context, AssetFolderWarning& asset_warning)
       : context_(context), asset_warning_(asset_warning), used_names_(context.taken_text_names) {}
 
-  // Fills `record` for record i, a text with header `header` known as game `number` in
-  // messages. Without a text folder it only counts the text (a game without a row). A
-  // record that cannot be read is passed over without a word (nothing counted). Otherwise
+  // Fills `record` for record i, a text with header `header`. Without a text folder it
+  // only counts the text (RecordKind::text_not_stored). A record that cannot be read is
+  // passed over without a word (RecordKind::blank). Otherwise
   // the text's files are written (a rich text that cannot be converted as its plain
   // paragraphs, with a "text-format" issue) and the record holds its pseudo-game row.
   void fill(SourceRecord& record, const ChessbaseSource& source, uint64_t i,
-            const CbGameHeader& header, uint64_t number);
+            const CbGameHeader& header);
 
   // After the last record: when texts named the missing companion folder, one "text-assets"
   // issue and one warning line (JSON with `progress`).

@@ -55,9 +55,9 @@ class ImportSequencer final : public RecordSink {
     if (config_.limit && taken_ >= *config_.limit) return false;
     ++taken_;
     if (!count(record)) return false;
-    if (!record.notice.empty()) try_print_stderr_text(record.notice);
+    print_notices(record.notices);
     for (Issue& issue : record.issues) pending_.push_back(std::move(issue));
-    if (record.follow_up && !follow_up(record)) return false;
+    if (has_follow_up(record.kind) && !follow_up(record)) return false;
     return !(config_.limit && taken_ >= *config_.limit);
   }
 
@@ -74,7 +74,7 @@ class ImportSequencer final : public RecordSink {
  private:
   bool count(SourceRecord& record) {
     int32_t id = 0;
-    if (record.takes_id) {
+    if (takes_game_id(record.kind)) {
       Result<int32_t> taken = ids_.take();
       if (!taken) {
         stop_ = taken.status();
@@ -82,15 +82,28 @@ class ImportSequencer final : public RecordSink {
       }
       id = *taken;
     }
-    if (record.game) ++counters_.games;
-    if (record.dropped) ++counters_.errors;
-    if (record.truncated) ++truncated_;
+    if (counts_as_game(record.kind)) ++counters_.games;
+    if (is_dropped(record.kind)) ++counters_.errors;
+    if (record.kind == RecordKind::truncated_game) ++truncated_;
     counters_.moves += record.moves;
-    if (!record.issues_numbered) {
-      for (Issue& issue : record.issues) issue.game = counters_.games + counters_.errors;
-    }
-    if (record.stored) store(record, id);
+    for (Issue& issue : record.issues) issue.game = game_number();
+    if (is_stored(record.kind)) store(record, id);
     return true;
+  }
+
+  // The number a counted record is known by in messages and the error log.
+  uint64_t game_number() const { return counters_.games + counters_.errors; }
+
+  void print_notices(const std::vector<RecordNotice>& notices) {
+    if (notices.empty()) return;
+    std::string text;
+    for (const RecordNotice& notice : notices) {
+      if (notice.kind == RecordNotice::Kind::game)
+        text += "game " + std::to_string(game_number()) + ": ";
+      text += notice.message;
+      text += '\n';
+    }
+    try_print_stderr_text(text);
   }
 
   void store(SourceRecord& record, int32_t id) {
@@ -117,7 +130,7 @@ class ImportSequencer final : public RecordSink {
         pending_.clear();
       }
     }
-    if (record.dropped && config_.exit_on_error) {
+    if (is_dropped(record.kind) && config_.exit_on_error) {
       write_issue_summary(log_, counters_.games, counters_.errors, truncated_);
       stop_ = Status::input_error("");  // nothing more to say: the run ends with status 1
       return false;

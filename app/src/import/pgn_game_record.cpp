@@ -89,7 +89,7 @@ void PgnGameRecords::convert(const PgnGameText& game, SourceRecord& record) {
     return drop(record, handler.failure, handler.failed_san, handler.ply);
   }
 
-  record.mark_game();
+  record.kind = RecordKind::game;
   record.moves = built.total_moves;
   GameRow& row = record.row;
   row.event = header_text(slots_[kEvent]);
@@ -130,7 +130,7 @@ bool PgnGameRecords::header_listed(std::string_view name) {
 }
 
 void PgnGameRecords::drop(SourceRecord& record, const char* issue_class, std::string_view text, uint32_t ply) const {
-  record.mark_dropped();
+  record.kind = RecordKind::dropped;
   Issue& issue = record.issues.emplace_back();
   issue.message.assign(text);
   const auto raw = [&](int slot) -> std::string_view { return slots_[slot].value_or(std::string_view()); };

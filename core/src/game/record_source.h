@@ -1,8 +1,9 @@
 // The one interface every import reader (PGN, SCID, ChessBase) offers the import loop: it
-// hands the loop its records in input order, each one "a game with its rows", "a game left
-// out, with why", or "nothing to count". The loop owns everything else: game ids, --skip and
-// --limit, the counters, batches, progress lines, --exit-on-error, the error log, the
-// manifest and the summary. A reader knows nothing of the database or of batches.
+// hands the loop its records in input order, each of one RecordKind: a game with its rows,
+// a game left out with why, a text row, or nothing to count. The loop owns everything
+// else: game ids and game numbers, --skip and --limit, the counters, batches, progress
+// lines, --exit-on-error, the error log, the manifest and the summary. A reader knows nothing of
+// the database or of batches.
 //
 // How a reader plugs in:
 //  1. Derive from RecordSource; open the input in a factory handed to run_import (a failure
@@ -10,9 +11,9 @@
 //  2. select(skip, limit): a reader that can pass over records without reading them (an
 //     index) does so and returns how many; the loop reads and drops the rest of `skip`.
 //  3. read(sink): for each record in input order fill one SourceRecord (clear() it first),
-//     set its flags with the mark_* helpers, and call sink.take(record); stop when it
-//     returns false. Return ok at the end, or the status of an input that failed part way
-//     (the run stores what came before and returns it once the summary is printed).
+//     set its kind, and call sink.take(record); stop when it returns false. Return ok at the end,
+//     or the status of an input that failed part way (the run stores what came before and returns
+//     it once the summary is printed).
 //  4. Records may be filled on other threads; take() is called on one thread, in order.
 //  5. progress_rule(), bytes_total() and finish() say how progress lines count, what the
 //     summary reports as bytes read, and what issues come after the last record.
@@ -31,25 +32,50 @@
 
 namespace tavrik {
 
+// What a record is to the loop. Every record is one of these; nothing else is counted.
+// "Follow-up" is what the loop does after a record: the issues waiting so far go to the
+// error log, --exit-on-error stops after a game left out, then the progress line and the
+// batch check.
+enum class RecordKind : uint8_t {
+  // Nothing to count (a text in a game's place), with follow-up: its position still counts
+  // for progress by position.
+  nothing,
+  // A slot holding nothing to count (an empty or unreadable record), without follow-up.
+  blank,
+  // A game: games + 1, stored under the next game id.
+  game,
+  // A game stored with moves missing: as `game`, and truncated + 1.
+  truncated_game,
+  // A game left out: errors + 1, no id.
+  dropped,
+  // A game left out whose id is used up all the same (it failed after being given one).
+  dropped_keeping_id,
+  // A text stored as a row under the next game id, counted as a game; without follow-up
+  // (its issues wait for the next record that has it).
+  text,
+  // A text counted as a game but not stored (no folder for texts); without follow-up.
+  text_not_stored,
+};
+
+// A line for standard error that comes with a record, printed before its issues are
+// logged. The loop completes it: a `game` notice is the message of a game left out and is
+// printed as "game N: message", N the record's game number.
+struct RecordNotice {
+  enum class Kind : uint8_t { warning, game };
+  Kind kind = Kind::warning;
+  std::string message;  // without line break (and, for `game`, without the number)
+};
+
 // One record of an input, as a reader fills it for the loop. The loop may move the row,
 // the annotation rows and the issues out; the reader clears the record before reuse.
+// The loop gives every issue the record's game number (games + errors once the record
+// is counted); a reader leaves Issue::game at 0.
 struct SourceRecord {
-  bool game = false;       // counts as a game imported (games + 1)
-  bool dropped = false;    // a game left out: errors + 1, and --exit-on-error stops after it
-  bool takes_id = false;   // uses up the next game id (every stored row does)
-  bool stored = false;     // `row` and `annotations` go to the database under that id
-  bool truncated = false;  // stored with moves missing (truncated + 1)
-  // After the record: its issues go to the error log, then --exit-on-error, the progress
-  // line and the batch check. A record without follow-up leaves its issues pending for the
-  // next one that has it.
-  bool follow_up = true;
-  // The loop numbers every issue with the record's game number (games + errors once the
-  // record is counted) unless the reader has numbered them itself.
-  bool issues_numbered = false;
+  RecordKind kind = RecordKind::nothing;
   uint64_t moves = 0;       // added to the moves counter
   uint64_t position = 0;    // index of the record in the input, from 0 (progress by record)
   uint64_t bytes_read = 0;  // input bytes read once the record was complete (progress by game)
-  GameRow row;                          // game_id is set by the loop
+  GameRow row;              // stored kinds; game_id is set by the loop
   AnnotationRows annotations;           // in order; game_id is set by the loop
   // Or the rows built into a store the records of a block share (`annotations` left
   // empty): rows [shared_first, shared_end) of `shared_rows`, which the loop takes without
@@ -57,30 +83,39 @@ struct SourceRecord {
   std::shared_ptr<AnnotationRows> shared_rows;
   size_t shared_first = 0;
   size_t shared_end = 0;
-  std::vector<Issue> issues;            // for the error log, in order
-  std::string notice;                   // a line (with its line break) for standard error
-
-  // A game to store: games + 1, an id, the rows stored.
-  void mark_game() { game = takes_id = stored = true; }
-  // A game left out; `keeps_id`: its id is used up all the same.
-  void mark_dropped(bool keeps_id = false) {
-    dropped = true;
-    takes_id = keeps_id;
-  }
+  std::vector<Issue> issues;          // for the error log, in order
+  std::vector<RecordNotice> notices;  // for standard error, in order
 
   // Empty again, keeping the room of its lists.
   void clear() {
-    game = dropped = takes_id = stored = truncated = issues_numbered = false;
-    follow_up = true;
+    kind = RecordKind::nothing;
     moves = position = bytes_read = 0;
     row = GameRow();
     annotations.clear();
     shared_rows.reset();
     shared_first = shared_end = 0;
     issues.clear();
-    notice.clear();
+    notices.clear();
   }
 };
+
+// What each kind means to the counters and the database.
+constexpr bool counts_as_game(RecordKind k) {
+  return k == RecordKind::game || k == RecordKind::truncated_game || k == RecordKind::text ||
+         k == RecordKind::text_not_stored;
+}
+constexpr bool is_dropped(RecordKind k) {
+  return k == RecordKind::dropped || k == RecordKind::dropped_keeping_id;
+}
+constexpr bool is_stored(RecordKind k) {
+  return k == RecordKind::game || k == RecordKind::truncated_game || k == RecordKind::text;
+}
+constexpr bool takes_game_id(RecordKind k) {
+  return is_stored(k) || k == RecordKind::dropped_keeping_id;
+}
+constexpr bool has_follow_up(RecordKind k) {
+  return k != RecordKind::blank && k != RecordKind::text && k != RecordKind::text_not_stored;
+}
 
 // Runs fill(record) with the block's `store` lent to the cleared record as its
 // `annotations`: the reader appends the game's rows after the block's earlier ones (and on
@@ -133,7 +168,7 @@ class RecordSource {
 
   virtual ProgressRule progress_rule() const { return {}; }
 
-  // After the last record: issues that belong to no record (numbered by the reader).
+  // After the last record: issues that belong to no record (game number 0).
   virtual void finish(std::vector<Issue>& /*issues*/) {}
 
   // The input bytes the summary reports.

@@ -30,7 +30,7 @@ void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, s
                        bool is_scid4, ScidDecodeScratch& scratch, SourceRecord& out) {
   const uint64_t file_length = game_file.size();
   if (entry.game_offset > file_length || entry.game_length > file_length - entry.game_offset) {
-    out.mark_dropped();
+    out.kind = RecordKind::dropped;
     return;
   }
   const std::span<const uint8_t> record = game_file.subspan(entry.game_offset, entry.game_length);
@@ -51,7 +51,7 @@ void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, s
       const std::string_view fen(reinterpret_cast<const char*>(record.data() + pos), end - pos);
       std::optional<LenientFen> parsed = parse_fen_lenient(fen);
       if (!parsed) {
-        out.mark_dropped();
+        out.kind = RecordKind::dropped;
         return;
       }
       start = parsed->board;
@@ -75,12 +75,12 @@ void process_scid_game(const ScidIndexEntry& entry, const ScidNameBase& names, s
     BuiltGame failed = std::move(builder).finish();
     out.annotations = std::move(failed.annotations);
     out.annotations.truncate(failed.first_annotation);
-    out.mark_dropped(true);
+    out.kind = RecordKind::dropped_keeping_id;
     return;
   }
   BuiltGame built = std::move(builder).finish();
 
-  out.mark_game();
+  out.kind = RecordKind::game;
   GameRow& row = out.row;
   row.white = name_field(names.players, entry.white);
   row.black = name_field(names.players, entry.black);

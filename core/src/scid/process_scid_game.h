@@ -12,7 +12,7 @@
 namespace tavrik {
 
 // Decodes the record `entry` points to in `game_file` into the cleared `record`: a game
-// (mark_game, its moves counted), or a game left out without an issue: a record outside the
+// (RecordKind::game, its moves counted), or a game left out without an issue: a record outside the
 // file or a start position that cannot be read (no id used), or damage in the moves (its id
 // used up and the moves played before the damage counted). The game's rows are appended to
 // the rows record.annotations already holds.

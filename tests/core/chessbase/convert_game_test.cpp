@@ -486,47 +486,42 @@ TEST(ConvertGame, HandsOverAsImportLoopRecords) {
   source.records = {game_record("e2e4 ( d2d4 ) e7e5", 40), bad, text, broken};
 
   std::vector<SourceRecord> records(source.records.size());
-  uint64_t number = 1;  // what the reader tracks: games + errors + 1
-  for (uint64_t i = 0; i < source.records.size(); ++i) {
-    CbConvertedGame g = convert_chessbase_record(source, i, source.records[i].header);
-    const bool counted = g.outcome != CbGameOutcome::skipped;
-    fill_source_record(std::move(g), number, records[i]);
-    if (counted) ++number;
-  }
+  for (uint64_t i = 0; i < source.records.size(); ++i)
+    fill_source_record(convert_chessbase_record(source, i, source.records[i].header), records[i]);
 
+  // The reader leaves the numbers to the loop: issues say game 0, a dropped game's notice
+  // is its message without the number.
   const SourceRecord& ok = records[0];
-  EXPECT_TRUE(ok.game && ok.takes_id && ok.stored && ok.truncated && ok.follow_up);
-  EXPECT_FALSE(ok.dropped);
+  EXPECT_EQ(ok.kind, RecordKind::truncated_game);
   EXPECT_EQ(ok.moves, 3u);
   EXPECT_EQ(ok.row.move_count, 2);
-  EXPECT_EQ(ok.notice, "");
+  EXPECT_TRUE(ok.notices.empty());
   ASSERT_EQ(ok.issues.size(), 1u);
   EXPECT_EQ(ok.issues[0].issue_class, "ply_short");
-  EXPECT_EQ(ok.issues[0].game, 1u);
-  EXPECT_TRUE(ok.issues_numbered);
+  EXPECT_EQ(ok.issues[0].game, 0u);
 
   const SourceRecord& replay = records[1];
-  EXPECT_TRUE(replay.dropped && replay.takes_id);
-  EXPECT_FALSE(replay.game || replay.stored || replay.truncated);
+  EXPECT_EQ(replay.kind, RecordKind::dropped_keeping_id);
   EXPECT_EQ(replay.moves, 0u);
-  EXPECT_EQ(replay.notice, "game 2: move encoding error at cbg_offset 9 [Tal vs  ()]\n");
+  ASSERT_EQ(replay.notices.size(), 1u);
+  EXPECT_EQ(replay.notices[0].kind, RecordNotice::Kind::game);
+  EXPECT_EQ(replay.notices[0].message, "move encoding error at cbg_offset 9 [Tal vs  ()]");
   ASSERT_EQ(replay.issues.size(), 1u);
   EXPECT_EQ(replay.issues[0].issue_class, "move_encode");
-  EXPECT_EQ(replay.issues[0].game, 2u);
+  EXPECT_EQ(replay.issues[0].game, 0u);
 
   const SourceRecord& skipped = records[2];
-  EXPECT_FALSE(skipped.game || skipped.dropped || skipped.takes_id || skipped.stored);
-  EXPECT_TRUE(skipped.follow_up);
+  EXPECT_EQ(skipped.kind, RecordKind::nothing);
   EXPECT_TRUE(skipped.issues.empty());
-  EXPECT_EQ(skipped.notice, "");
+  EXPECT_TRUE(skipped.notices.empty());
 
   const SourceRecord& undecoded = records[3];
-  EXPECT_TRUE(undecoded.dropped);
-  EXPECT_FALSE(undecoded.takes_id || undecoded.game || undecoded.stored);
-  EXPECT_EQ(undecoded.notice, "game 3: decode error at cbg_offset 0: damaged [ vs  ()]\n");
+  EXPECT_EQ(undecoded.kind, RecordKind::dropped);
+  ASSERT_EQ(undecoded.notices.size(), 1u);
+  EXPECT_EQ(undecoded.notices[0].message, "decode error at cbg_offset 0: damaged [ vs  ()]");
   ASSERT_EQ(undecoded.issues.size(), 1u);
   EXPECT_EQ(undecoded.issues[0].action, "dropped");
-  EXPECT_EQ(undecoded.issues[0].game, 3u);
+  EXPECT_EQ(undecoded.issues[0].game, 0u);
 }
 
 }  // namespace

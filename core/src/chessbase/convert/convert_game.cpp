@@ -276,34 +276,36 @@ bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
   return true;
 }
 
-std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game) {
-  std::string line = "game " + std::to_string(game_number);
+std::string dropped_game_message(const CbConvertedGame& game) {
+  std::string line;
   if (game.outcome == CbGameOutcome::decode_error) {
-    line += ": decode error at cbg_offset " + std::to_string(game.offset) + ": " + game.error_text;
+    line = "decode error at cbg_offset " + std::to_string(game.offset) + ": " + game.error_text;
   } else {
-    line += ": move encoding error at cbg_offset " + std::to_string(game.offset);
+    line = "move encoding error at cbg_offset " + std::to_string(game.offset);
   }
   line += " [" + game.description + "]";
   return line;
 }
 
-void fill_source_record(CbConvertedGame&& game, uint64_t game_number, SourceRecord& record) {
+std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game) {
+  return "game " + std::to_string(game_number) + ": " + dropped_game_message(game);
+}
+
+void fill_source_record(CbConvertedGame&& game, SourceRecord& record) {
   switch (game.outcome) {
-    case CbGameOutcome::skipped: return;  // nothing to count; the follow-up still comes
-    case CbGameOutcome::decode_error: record.mark_dropped(false); break;
-    case CbGameOutcome::move_encode_error: record.mark_dropped(true); break;
+    case CbGameOutcome::skipped: record.kind = RecordKind::nothing; return;
+    case CbGameOutcome::decode_error: record.kind = RecordKind::dropped; break;
+    case CbGameOutcome::move_encode_error: record.kind = RecordKind::dropped_keeping_id; break;
     case CbGameOutcome::imported:
-      record.mark_game();
-      record.truncated = game.truncated;
+      record.kind = game.truncated ? RecordKind::truncated_game : RecordKind::game;
       record.moves = game.moves;
       record.row = std::move(game.row);
       record.annotations = std::move(game.annotations);
       break;
   }
-  if (record.dropped) record.notice = dropped_game_line(game_number, game) + '\n';
-  for (Issue& issue : game.issues) issue.game = game_number;
+  if (is_dropped(record.kind))
+    record.notices.push_back({RecordNotice::Kind::game, dropped_game_message(game)});
   record.issues = std::move(game.issues);
-  record.issues_numbered = true;
 }
 
 void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,

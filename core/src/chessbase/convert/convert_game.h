@@ -55,12 +55,14 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
 bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game);
 
 // The same hand-over for the import loop's record source: fills `record` (cleared before)
-// from the converted record, numbered `game_number` (games + errors + 1 when the record is
-// taken up), so that the loop counts it, gives it its id and prints its notice.
-void fill_source_record(CbConvertedGame&& game, uint64_t game_number, SourceRecord& record);
+// from the converted record, so that the loop counts it, numbers it, gives it its id and
+// prints its notice.
+void fill_source_record(CbConvertedGame&& game, SourceRecord& record);
 
-// The standard-error line of a dropped game (without line feed): "game 3: decode error at
-// cbg_offset 120: ... [description]" or "game 3: move encoding error at cbg_offset ...".
+// The message of a dropped game, without its number: "decode error at cbg_offset 120: ...
+// [description]" or "move encoding error at cbg_offset ...".
+std::string dropped_game_message(const CbConvertedGame& game);
+// The same as a standard-error line (without line feed): "game 3: decode error ...".
 std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game);
 
 // Both steps for record i, for a caller that sequences games into a CbImportState.
