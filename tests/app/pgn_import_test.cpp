@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import_entry.h"
-#include "import/pgn_tag_values.h"
+#include "pgn_build/pgn_tag_values.h"
 #include "support/duck_query.h"
 #include "support/files.h"
 #include "support/run_binary.h"

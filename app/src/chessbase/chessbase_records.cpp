@@ -1,6 +1,5 @@
 #include "chessbase/chessbase_records.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -8,19 +7,12 @@
 
 #include "chessbase/convert/convert_game.h"
 #include "import/import_workers.h"
-#include "import/ordered_blocks.h"
+#include "import/index_blocks.h"
 #include "output/line_output.h"
 
 namespace tavrik::chessbase {
 
 namespace {
-
-// The records of one block: [first, end).
-struct RecordSpan {
-  uint64_t first = 0;
-  uint64_t end = 0;
-};
-using RecordBlocks = OrderedBlocks<RecordSpan>;
 
 constexpr uint64_t kBlockRecords = 64;
 
@@ -29,14 +21,14 @@ thread_local std::vector<RecordNotice>* g_record_notices = nullptr;
 
 // Game records are converted here; a text or an empty slot is left blank for the
 // sequencer, which alone may write the texts (their file names depend on the texts before).
-void convert_block(const ChessbaseSource& db, RecordBlocks::Block& block) {
-  const uint64_t n = block.text.end - block.text.first;
+void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block) {
+  const uint64_t n = block.text.end - block.text.start;
   if (block.records.size() < n) block.records.resize(n);
   std::vector<RecordNotice> warnings;
   for (uint64_t k = 0; k < n; ++k) {
     SourceRecord& record = block.records[k];
     record.clear();
-    record.position = block.text.first + k;
+    record.position = block.text.start + k;
     const CbGameHeader header = db.game_header(record.position);
     if (header.kind != CbRecordKind::game) {
       record.kind = RecordKind::blank;
@@ -105,21 +97,11 @@ uint64_t ChessbaseRecords::select(uint64_t skip, std::optional<uint64_t> limit) 
 Status ChessbaseRecords::read(RecordSink& sink) {
   const ChessbaseSource& db = *database_;
   const size_t workers = import_workers();
-  RecordBlocks blocks(workers, 4 * workers + 4);
+  IndexBlocks blocks(workers, 4 * workers + 4);
   Sequencer sequencer(db, texts_, sink);
-  const RecordRange range = range_;
   return blocks.run(
-      [range](RecordBlocks::Cutter& cutter) {
-        for (uint64_t i = range.start; i < range.end; i += kBlockRecords) {
-          RecordBlocks::BlockPtr block = cutter.take();
-          if (!block) break;
-          block->text.first = i;
-          block->text.end = std::min(range.end, i + kBlockRecords);
-          if (!cutter.give(std::move(block))) break;
-        }
-        return Status::ok();
-      },
-      [&db] { return [&db](RecordBlocks::Block& block) { convert_block(db, block); }; }, sequencer);
+      cut_index_range(range_, kBlockRecords),
+      [&db] { return [&db](IndexBlocks::Block& block) { convert_block(db, block); }; }, sequencer);
 }
 
 ProgressRule ChessbaseRecords::progress_rule() const {

@@ -14,10 +14,10 @@
 #include "import/import_loop.h"
 #include "import/import_workers.h"
 #include "import/ordered_blocks.h"
-#include "import/pgn_game_record.h"
 #include "import/pgn_input.h"
 #include "native/batch_budget.h"
 #include "pgn/pgn_stream.h"
+#include "pgn_build/pgn_game_record.h"
 
 namespace tavrik {
 

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
@@ -12,7 +11,7 @@
 #include "game/record_range.h"
 #include "import/import_loop.h"
 #include "import/import_workers.h"
-#include "import/ordered_blocks.h"
+#include "import/index_blocks.h"
 #include "native/batch_budget.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
@@ -36,12 +35,6 @@ Status require_file(const std::string& path) {
   return Status::ok();
 }
 
-// A block of the SCID import: index entries [first, end).
-struct ScidRange {
-  uint64_t first = 0;
-  uint64_t end = 0;
-};
-using ScidBlocks = OrderedBlocks<ScidRange>;
 constexpr uint64_t kBlockEntries = 128;
 
 // The games of a SCID database, in index order.
@@ -116,22 +109,15 @@ class ScidRecordSource final : public RecordSource {
   // The workers decode ranges of index entries; the loop takes the games back in order.
   Status read(RecordSink& loop) override {
     const size_t workers = import_workers();
-    ScidBlocks blocks(workers, 4 * workers + 4);
+    IndexBlocks blocks(workers, 4 * workers + 4);
     GameFilePages sink(loop, *this);
     return blocks.run(
-        [this](ScidBlocks::Cutter& cutter) {
-          for (uint64_t at = selection_.start; at < selection_.end; at += kBlockEntries) {
-            ScidBlocks::BlockPtr block = cutter.take();
-            if (!block) break;
-            block->text.first = at;
-            block->text.end = std::min<uint64_t>(selection_.end, at + kBlockEntries);
-            if (!cutter.give(std::move(block))) break;
-          }
-          return Status::ok();
-        },
+        cut_index_range(selection_, kBlockEntries),
         [this, stores = AnnotationStorePool::make(kSpareRowsBytes)] {
           auto scratch = std::make_shared<ScidDecodeScratch>();
-          return [this, scratch, stores](ScidBlocks::Block& block) { decode(block, *scratch, *stores); };
+          return [this, scratch, stores](IndexBlocks::Block& block) {
+            decode(block, *scratch, *stores);
+          };
         },
         sink);
   }
@@ -146,13 +132,14 @@ class ScidRecordSource final : public RecordSource {
   }
 
   // A worker: decodes a range of games, their rows into one store.
-  void decode(ScidBlocks::Block& block, ScidDecodeScratch& scratch, AnnotationStorePool& stores) const {
+  void decode(IndexBlocks::Block& block, ScidDecodeScratch& scratch,
+              AnnotationStorePool& stores) const {
     const std::span<const uint8_t> game_bytes = game_file_.bytes();
-    const size_t count = static_cast<size_t>(block.text.end - block.text.first);
+    const size_t count = static_cast<size_t>(block.text.end - block.text.start);
     if (block.records.size() < count) block.records.resize(count);
     const std::shared_ptr<AnnotationRows> rows = stores.take();
     for (size_t k = 0; k < count; ++k) {
-      const uint64_t i = block.text.first + k;
+      const uint64_t i = block.text.start + k;
       SourceRecord& record = block.records[k];
       record.clear();
       fill_record_into(rows, record, [&](SourceRecord& r) {

@@ -1,15 +1,15 @@
-#include "import/pgn_game_record.h"
+#include "pgn_build/pgn_game_record.h"
 
 #include <cstring>
 #include <utility>
 
 #include "base/record_limit.h"
 #include "game/game_builder.h"
-#include "import/pgn_tag_values.h"
 #include "notation/fen_lenient.h"
 #include "pgn/movetext.h"
 #include "pgn/pgn_stream.h"
 #include "pgn_build/build_handler.h"
+#include "pgn_build/pgn_tag_values.h"
 #include "text/white_space.h"
 
 namespace tavrik {
@@ -129,13 +129,20 @@ bool PgnGameRecords::header_listed(std::string_view name) {
   return !header_names_.insert(name).second;
 }
 
-void PgnGameRecords::drop(SourceRecord& record, const char* issue_class, std::string_view text, uint32_t ply) const {
+void PgnGameRecords::drop(SourceRecord& record, const char* issue_class, std::string_view text,
+                          uint32_t ply) const {
   record.kind = RecordKind::dropped;
   Issue& issue = record.issues.emplace_back();
   issue.message.assign(text);
-  const auto raw = [&](int slot) -> std::string_view { return slots_[slot].value_or(std::string_view()); };
+  const auto raw = [&](int slot) -> std::string_view {
+    return slots_[slot].value_or(std::string_view());
+  };
   issue.desc.reserve(64);
-  issue.desc.append(raw(kWhite)).append(" vs ").append(raw(kBlack)).append(" (").append(raw(kEvent));
+  issue.desc.append(raw(kWhite))
+      .append(" vs ")
+      .append(raw(kBlack))
+      .append(" (")
+      .append(raw(kEvent));
   if (slots_[kDate] && !slots_[kDate]->empty()) issue.desc.append(", ").append(*slots_[kDate]);
   issue.desc.append(")");
   issue.issue_class = issue_class;

@@ -24,12 +24,24 @@ class PgnGameRecords {
 
  private:
   enum Slot : int {
-    kEvent, kSite, kDate, kRound, kWhite, kBlack, kResult, kWhiteElo, kBlackElo, kEco,
-    kAnnotator, kTimeControl, kSlotCount
+    kEvent,
+    kSite,
+    kDate,
+    kRound,
+    kWhite,
+    kBlack,
+    kResult,
+    kWhiteElo,
+    kBlackElo,
+    kEco,
+    kAnnotator,
+    kTimeControl,
+    kSlotCount
   };
   static int slot_of(std::string_view name);
   bool header_listed(std::string_view name);
-  void drop(SourceRecord& record, const char* issue_class, std::string_view text, uint32_t ply) const;
+  void drop(SourceRecord& record, const char* issue_class, std::string_view text,
+            uint32_t ply) const;
 
   std::optional<std::string_view> slots_[kSlotCount];
   std::vector<const TagPair*> headers_;  // the tags bound for the headers map, first of each name

@@ -1,4 +1,4 @@
-#include "import/pgn_tag_values.h"
+#include "pgn_build/pgn_tag_values.h"
 
 #include "text/decimal.h"
 #include "text/white_space.h"
@@ -40,9 +40,12 @@ std::optional<uint16_t> parse_pgn_elo(std::string_view value) {
 
 GameResult pgn_result_code(std::optional<std::string_view> value, MoveStatus last_status) {
   if (!value) return GameResult::kAbsent;
-  if (*value == "1-0") return last_status == MoveStatus::kMate ? GameResult::kWhiteMates : GameResult::kWhiteWins;
-  if (*value == "0-1") return last_status == MoveStatus::kMate ? GameResult::kBlackMates : GameResult::kBlackWins;
-  if (*value == "1/2-1/2") return last_status == MoveStatus::kStalemate ? GameResult::kStalemate : GameResult::kDraw;
+  if (*value == "1-0")
+    return last_status == MoveStatus::kMate ? GameResult::kWhiteMates : GameResult::kWhiteWins;
+  if (*value == "0-1")
+    return last_status == MoveStatus::kMate ? GameResult::kBlackMates : GameResult::kBlackWins;
+  if (*value == "1/2-1/2")
+    return last_status == MoveStatus::kStalemate ? GameResult::kStalemate : GameResult::kDraw;
   return GameResult::kOther;
 }
 
