@@ -168,7 +168,7 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
     const std::span<const uint8_t> names = maps.optional("2lid");
     if (packed) chessbase::remove_extracted_parts(s.temp, {"2cbh", "2cbg", "2cba", "2lid"});
     database = std::make_unique<chessbase::TwoCbDatabase>(
-        chessbase::TwoCbFiles{*index, *games, notes, names}, chessbase::report_reader_warning);
+        chessbase::TwoCbFiles{*index, *games, notes, names});
     if (!packed) bytes_total = maps.bytes({"2cbh", "2cbg", "2lid"});
   } else {
     const std::span<const uint8_t> cbj = maps.optional("cbj", true);

@@ -8,7 +8,6 @@
 #include "chessbase/convert/convert_game.h"
 #include "import/import_workers.h"
 #include "import/index_blocks.h"
-#include "output/line_output.h"
 
 namespace tavrik::chessbase {
 
@@ -16,15 +15,11 @@ namespace {
 
 constexpr uint64_t kBlockRecords = 64;
 
-// The notices of the record a decode worker is converting, for the reader's warnings.
-thread_local std::vector<RecordNotice>* g_record_notices = nullptr;
-
 // Game records are converted here; a text or an empty slot is left blank for the
 // sequencer, which alone may write the texts (their file names depend on the texts before).
 void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block) {
   const uint64_t n = block.text.end - block.text.start;
   if (block.records.size() < n) block.records.resize(n);
-  std::vector<RecordNotice> warnings;
   for (uint64_t k = 0; k < n; ++k) {
     SourceRecord& record = block.records[k];
     record.clear();
@@ -34,13 +29,7 @@ void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block) {
       record.kind = RecordKind::blank;
       continue;
     }
-    warnings.clear();
-    g_record_notices = &warnings;
-    CbConvertedGame converted = convert_chessbase_record(db, record.position, header);
-    g_record_notices = nullptr;
-    fill_source_record(std::move(converted), record);
-    if (!warnings.empty())
-      record.notices.insert(record.notices.begin(), warnings.begin(), warnings.end());
+    fill_source_record(convert_chessbase_record(db, record.position, header), record);
   }
   block.count = n;
 }
@@ -67,14 +56,6 @@ class Sequencer final : public RecordSink {
 };
 
 }  // namespace
-
-void report_reader_warning(const std::string& line) {
-  if (g_record_notices != nullptr) {
-    g_record_notices->push_back({RecordNotice::Kind::warning, line});
-  } else {
-    try_print_stderr_text(line + "\n");
-  }
-}
 
 ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
                                    std::unique_ptr<ChessbaseSource> database,

@@ -25,10 +25,6 @@
 
 namespace tavrik::chessbase {
 
-// The sink for the 2CB reader's warning lines: on a decode worker they join the record
-// being converted (so they print in record order with it), elsewhere they print at once.
-void report_reader_warning(const std::string& line);
-
 class ChessbaseRecords final : public RecordSource {
  public:
   // `database` reads the mapped `maps`, which live as long as it. `input_size` is the

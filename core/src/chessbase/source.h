@@ -188,6 +188,12 @@ class ChessbaseSource {
   virtual Result<DecodedGame> decode_game(uint64_t i) const = 0;
   // Absent without annotations, without an annotation file, or for an unreadable record.
   virtual std::optional<GameAnnotations> game_annotations(uint64_t i) const = 0;
+  // The same, adding the warning line of a damaged record (without line feed; the items
+  // before the damage are kept) to `warnings`. Only 2CB annotations have such a line.
+  virtual std::optional<GameAnnotations> read_game_annotations(
+      uint64_t i, std::vector<std::string>& /*warnings*/) const {
+    return game_annotations(i);
+  }
   // For records of kind text.
   virtual Result<TextRecord> text_record(uint64_t i) const = 0;
   // Lent for as long as the source lives.

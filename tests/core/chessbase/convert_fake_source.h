@@ -40,6 +40,7 @@ struct FakeRecord {
   DecodedGame game;
   std::optional<std::string> error;  // decode_game fails with this text
   std::optional<GameAnnotations> annotations;
+  std::optional<std::string> annotation_warning;  // read_game_annotations reports it
 };
 
 class FakeSource final : public ChessbaseSource {
@@ -56,6 +57,11 @@ class FakeSource final : public ChessbaseSource {
   }
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override {
     return records.at(i).annotations;
+  }
+  std::optional<GameAnnotations> read_game_annotations(
+      uint64_t i, std::vector<std::string>& warnings) const override {
+    if (records.at(i).annotation_warning) warnings.push_back(*records.at(i).annotation_warning);
+    return game_annotations(i);
   }
   Result<TextRecord> text_record(uint64_t) const override {
     return Status::input_error("not a text");

@@ -479,6 +479,7 @@ TEST(ConvertGame, HandsOverAsImportLoopRecords) {
   FakeRecord bad = game_record("e2e4 e7e5 e4e5", 40);
   bad.header.white = 1;
   bad.header.data_offset = 9;
+  bad.annotation_warning = "warning: damaged notes";
   FakeRecord text = game_record("");
   text.error = "Guiding text entry (not a game)";
   FakeRecord broken = game_record("");
@@ -503,9 +504,12 @@ TEST(ConvertGame, HandsOverAsImportLoopRecords) {
   const SourceRecord& replay = records[1];
   EXPECT_EQ(replay.kind, RecordKind::dropped_keeping_id);
   EXPECT_EQ(replay.moves, 0u);
-  ASSERT_EQ(replay.notices.size(), 1u);
-  EXPECT_EQ(replay.notices[0].kind, RecordNotice::Kind::game);
-  EXPECT_EQ(replay.notices[0].message, "move encoding error at cbg_offset 9 [Tal vs  ()]");
+  // The reader's warning travels with the record, before the game's own message.
+  ASSERT_EQ(replay.notices.size(), 2u);
+  EXPECT_EQ(replay.notices[0].kind, RecordNotice::Kind::warning);
+  EXPECT_EQ(replay.notices[0].message, "warning: damaged notes");
+  EXPECT_EQ(replay.notices[1].kind, RecordNotice::Kind::game);
+  EXPECT_EQ(replay.notices[1].message, "move encoding error at cbg_offset 9 [Tal vs  ()]");
   ASSERT_EQ(replay.issues.size(), 1u);
   EXPECT_EQ(replay.issues[0].issue_class, "move_encode");
   EXPECT_EQ(replay.issues[0].game, 0u);

@@ -154,7 +154,7 @@ TEST(TwoCbDatabase, RecordCounts) {
 TEST(TwoCbDatabase, GamesAnnotationsTextsAndNames) {
   const Fixture f = build(0, 192);
   std::vector<std::string> warnings;
-  const TwoCbDatabase db(f.files(), [&](const std::string& w) { warnings.push_back(w); });
+  const TwoCbDatabase db(f.files());
   const ChessbaseSource& source = db;
 
   auto game = source.decode_game(0);
@@ -164,11 +164,11 @@ TEST(TwoCbDatabase, GamesAnnotationsTextsAndNames) {
   EXPECT_EQ(source.decode_game(4).status().message(), "2CBG stream starts 0007 0007");
   EXPECT_EQ(source.decode_game(5).status().code(), StatusCode::internal_error);
 
-  auto notes = source.game_annotations(0);
+  auto notes = source.read_game_annotations(0, warnings);
   ASSERT_TRUE(notes);
   EXPECT_EQ(notes->by_move.at(1).nags, std::vector<uint8_t>{1});
   EXPECT_TRUE(warnings.empty());
-  auto damaged = source.game_annotations(1);
+  auto damaged = source.read_game_annotations(1, warnings);
   ASSERT_TRUE(damaged);
   EXPECT_EQ(damaged->by_move.at(1).nags, std::vector<uint8_t>{2});
   EXPECT_EQ(warnings, std::vector<std::string>{

@@ -207,7 +207,7 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
   const uint32_t plies = main_line_plies(decoded->moves);
   const bool truncated = is_truncated(plies, header.recorded_moves, decoded->start);
 
-  const std::optional<GameAnnotations> annotations = source.game_annotations(i);
+  const std::optional<GameAnnotations> annotations = source.read_game_annotations(i, out.warnings);
   const GameAnnotations* with_moves =
       annotations && !annotations->by_move.empty() ? &*annotations : nullptr;
 
@@ -303,6 +303,8 @@ void fill_source_record(CbConvertedGame&& game, SourceRecord& record) {
       record.annotations = std::move(game.annotations);
       break;
   }
+  for (std::string& warning : game.warnings)
+    record.notices.push_back({RecordNotice::Kind::warning, std::move(warning)});
   if (is_dropped(record.kind))
     record.notices.push_back({RecordNotice::Kind::game, dropped_game_message(game)});
   record.issues = std::move(game.issues);

@@ -38,6 +38,7 @@ struct CbConvertedGame {
   bool truncated = false;   // imported, and shorter than the index says
   uint64_t moves = 0;       // imported: moves played, variations included
   std::vector<Issue> issues;
+  std::vector<std::string> warnings;    // lines for standard error the reader gave (no line feed)
   GameRow row;                          // imported only
   AnnotationRows annotations;           // imported only
 };

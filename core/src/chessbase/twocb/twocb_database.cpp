@@ -29,9 +29,8 @@ std::optional<uint32_t> below_2_32(uint64_t v) {
 
 }  // namespace
 
-TwoCbDatabase::TwoCbDatabase(const TwoCbFiles& files, WarningSink warn)
+TwoCbDatabase::TwoCbDatabase(const TwoCbFiles& files)
     : files_(files),
-      warn_(std::move(warn)),
       record_size_(twocb_record_size(files.index)),
       count_(twocb_game_count(files.index.size(), record_size_)),
       lid_(files.names) {}
@@ -87,9 +86,15 @@ Result<DecodedGame> TwoCbDatabase::decode_game(uint64_t i) const {
 }
 
 std::optional<GameAnnotations> TwoCbDatabase::game_annotations(uint64_t i) const {
+  std::vector<std::string> dropped;
+  return read_game_annotations(i, dropped);
+}
+
+std::optional<GameAnnotations> TwoCbDatabase::read_game_annotations(
+    uint64_t i, std::vector<std::string>& warnings) const {
   if (i >= count_) return std::nullopt;
   TwoCbAnnotationRead read = twocb_read_annotations(files_.annotations, le64(record(i) + 16));
-  if (read.warning && warn_) warn_(*read.warning);
+  if (read.warning) warnings.push_back(std::move(*read.warning));
   return std::move(read.annotations);
 }
 

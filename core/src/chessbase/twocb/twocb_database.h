@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "chessbase/source.h"
 #include "chessbase/twocb/lid_file.h"
@@ -25,18 +25,17 @@ struct TwoCbFiles {
 
 class TwoCbDatabase final : public ChessbaseSource {
  public:
-  // Receives the warning line of a damaged annotation record (without line feed); the
-  // caller prints it. No sink: the line is dropped.
-  using WarningSink = std::function<void(const std::string&)>;
-
-  explicit TwoCbDatabase(const TwoCbFiles& files, WarningSink warn = {});
+  explicit TwoCbDatabase(const TwoCbFiles& files);
 
   uint64_t game_count() const override { return count_; }
   // A number at or beyond game_count (which no caller asks for) gives an empty slot;
   // decode_game and text_record answer it with an internal error.
   CbGameHeader game_header(uint64_t i) const override;
   Result<DecodedGame> decode_game(uint64_t i) const override;
+  // game_annotations drops the warning line of a damaged record.
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
+  std::optional<GameAnnotations> read_game_annotations(
+      uint64_t i, std::vector<std::string>& warnings) const override;
   Result<TextRecord> text_record(uint64_t i) const override;
   const ChessbaseNames& names() const override { return lid_; }
 
@@ -47,7 +46,6 @@ class TwoCbDatabase final : public ChessbaseSource {
   const uint8_t* record(uint64_t i) const;
 
   TwoCbFiles files_;
-  WarningSink warn_;
   uint32_t record_size_;
   uint64_t count_;
   LidFile lid_;
