@@ -3,12 +3,14 @@
 // reach the builder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "chessbase/convert/convert_game.h"
 #include "core/chessbase/convert_fake_source.h"
+#include "support/chessbase/recorded_import.h"
 
 namespace tavrik::chessbase {
 namespace {
@@ -69,8 +71,8 @@ TEST_P(Truncation, CountsAndRecordsWhatTheIndexPromised) {
   r.game.issues = c.damage;
   source.records.push_back(r);
 
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, source.records[0].header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   EXPECT_EQ(state.games, 1u);
   EXPECT_EQ(state.errors, 0u);
   EXPECT_EQ(state.truncated, c.truncated);
@@ -121,9 +123,8 @@ TEST(ConvertGame, DecodeErrorAndGuidingTextAreDroppedBeforeAnId) {
   broken.header.data_offset = uint64_t{1} << 33;  // saturates
   source.records = {text, broken, game_record("e2e4"), text};
 
-  CbImportState state(10);
-  for (uint64_t i = 0; i < source.records.size(); ++i)
-    convert_chessbase_game(state, source, i, source.records[i].header);
+  test_support::RecordedImport state(10);
+  test_support::read_chessbase_records(state, source);
 
   EXPECT_EQ(state.games, 1u);
   EXPECT_EQ(state.errors, 1u);
@@ -153,9 +154,8 @@ TEST(ConvertGame, GameDroppedInReplayKeepsItsIdAndIsOnlyADrop) {
   bad.game.issues = {kOpcode};
   source.records = {game_record("d2d4"), bad, game_record("c2c4"), game_record("g1f3")};
 
-  CbImportState state;
-  for (uint64_t i = 0; i < source.records.size(); ++i)
-    convert_chessbase_game(state, source, i, source.records[i].header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source);
 
   ASSERT_EQ(state.game_rows.size(), 3u);
   EXPECT_EQ(state.game_rows[0].game_id, 1);
@@ -174,46 +174,53 @@ TEST(ConvertGame, GameDroppedInReplayKeepsItsIdAndIsOnlyADrop) {
 TEST(ConvertGame, NoIdPastTheLargestIsGiven) {
   FakeSource source;
   source.records = {game_record("e2e4"), game_record("d2d4")};
-  CbImportState state(std::numeric_limits<int32_t>::max() - 1);
-  convert_chessbase_game(state, source, 0, source.records[0].header);
+  test_support::RecordedImport state(std::numeric_limits<int32_t>::max() - 1);
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].game_id, std::numeric_limits<int32_t>::max());
   EXPECT_FALSE(state.ids_exhausted);
 
-  EXPECT_FALSE(commit_chessbase_game(state, convert_chessbase_record(source, 1, source.records[1].header)));
+  EXPECT_FALSE(test_support::read_chessbase_records(state, source, 1, 1));
   EXPECT_TRUE(state.ids_exhausted);
   EXPECT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.games, 1u);
   EXPECT_EQ(state.moves, 1u);
 }
 
-TEST(ConvertGame, RecordsConvertedOutOfOrderCommitAsIfInOrder) {
+TEST(ConvertGame, RecordsConvertedOnSeveralWorkersComeAsIfInOrder) {
   FakeSource source;
   FakeRecord bad = game_record("e2e5");
   FakeRecord text = game_record("");
   text.error = "Guiding text";
   FakeRecord broken = game_record("");
   broken.error = "damaged";
-  source.records = {game_record("e2e4", 40), bad, text, broken, game_record("d2d4 d7d5")};
+  // Enough rounds for several blocks of records.
+  constexpr uint64_t kRounds = 30;
+  for (uint64_t round = 0; round < kRounds; ++round) {
+    for (const FakeRecord& r :
+         {game_record("e2e4", 40), bad, text, broken, game_record("d2d4 d7d5")})
+      source.records.push_back(r);
+  }
 
-  CbImportState in_order(100);
-  for (uint64_t i = 0; i < source.records.size(); ++i)
-    convert_chessbase_game(in_order, source, i, source.records[i].header);
-
-  std::vector<CbConvertedGame> converted(source.records.size());
-  for (uint64_t i = source.records.size(); i-- > 0;)
-    converted[i] = convert_chessbase_record(source, i, source.records[i].header);
-  CbImportState committed(100);
-  for (CbConvertedGame& g : converted) ASSERT_TRUE(commit_chessbase_game(committed, std::move(g)));
+  const auto read_on = [&](const char* workers) {
+    test_support::RecordedImport state(100);
+    setenv("TAVRIK_IMPORT_WORKERS", workers, 1);
+    test_support::read_chessbase_records(state, source);
+    unsetenv("TAVRIK_IMPORT_WORKERS");
+    return state;
+  };
+  const test_support::RecordedImport in_order = read_on("1");
+  const test_support::RecordedImport committed = read_on("5");
 
   EXPECT_EQ(issues_text(committed.issues), issues_text(in_order.issues));
   EXPECT_EQ(committed.stderr_lines, in_order.stderr_lines);
-  EXPECT_EQ(committed.stderr_lines.size(), 2u);
-  ASSERT_EQ(committed.game_rows.size(), 2u);
+  EXPECT_EQ(committed.stderr_lines.size(), 2 * kRounds);
+  ASSERT_EQ(committed.game_rows.size(), 2 * kRounds);
   EXPECT_EQ(committed.game_rows[0].game_id, 101);
   EXPECT_EQ(committed.game_rows[1].game_id, 103);
-  EXPECT_EQ(committed.game_rows[1].move_tree, in_order.game_rows[1].move_tree);
-  EXPECT_EQ(committed.truncated, 1u);
+  for (uint64_t i = 0; i < committed.game_rows.size(); ++i)
+    EXPECT_EQ(committed.game_rows[i].move_tree, in_order.game_rows[i].move_tree) << i;
+  EXPECT_EQ(committed.truncated, kRounds);
   EXPECT_EQ(committed.errors, in_order.errors);
   EXPECT_EQ(committed.next_game_id, in_order.next_game_id);
 }
@@ -235,8 +242,8 @@ TEST_P(ResultMap, CodeAndFinalPosition) {
   r.header.result = c.code;
   if (c.fen) r.game.start = board_of(c.fen);
   source.records.push_back(r);
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, r.header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].result, c.result);
 }
@@ -287,8 +294,8 @@ TEST(ConvertGame, ColumnsFromHeaderAndNames) {
   r.annotations = a;
   source.records.push_back(r);
 
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, h);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const GameRow& row = state.game_rows[0];
   EXPECT_EQ(row.event, "WCh");
@@ -320,8 +327,8 @@ TEST(ConvertGame, AbsentNamesLeaveColumnsOutAndStartPositionGivesNoFen) {
   r.header.annotator = 9;
   r.header.tournament = 9;
   source.records.push_back(r);
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, r.header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const GameRow& row = state.game_rows[0];
   EXPECT_EQ(row.white, std::nullopt);
@@ -352,8 +359,8 @@ TEST_P(EcoAndRound, Columns) {
   r.header.round = c.round;
   r.header.subround = c.subround;
   source.records.push_back(r);
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, r.header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const auto text = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
   EXPECT_EQ(state.game_rows[0].eco, text(c.eco_text));
@@ -370,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(ConvertGame, EcoAndRound,
                          [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 // The annotation rows of a single converted game, as "move_id: starting | comment | nags".
-std::vector<std::string> annotation_texts(const CbImportState& state) {
+std::vector<std::string> annotation_texts(const test_support::RecordedImport& state) {
   std::vector<std::string> out;
   for (const AnnotationRow a : state.annotation_rows) {
     std::string s = std::to_string(a.move_id) + ": ";
@@ -390,8 +397,8 @@ std::vector<std::string> convert_annotated(const std::string& moves, GameAnnotat
   FakeRecord r = game_record(moves);
   r.annotations = std::move(annotations);
   source.records.push_back(r);
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, r.header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   EXPECT_EQ(state.games, 1u);
   for (const AnnotationRow a : state.annotation_rows) EXPECT_EQ(a.game_id, 1);
   return annotation_texts(state);
@@ -446,8 +453,8 @@ TEST(ConvertGame, AnnotationsWithoutMovesStillGiveTimeControlAndClocks) {
   a.time_control = "5400+30";
   r.annotations = a;
   source.records.push_back(r);
-  CbImportState state;
-  convert_chessbase_game(state, source, 0, r.header);
+  test_support::RecordedImport state;
+  test_support::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].time_control, "5400+30");
   ASSERT_TRUE(state.game_rows[0].headers);

@@ -9,17 +9,16 @@
 
 #include "chessbase/convert/convert_game.h"
 #include "core/chessbase/convert_fixtures.h"
+#include "support/chessbase/recorded_import.h"
 
 namespace tavrik::chessbase {
 namespace {
 
 using TagList = std::vector<std::pair<std::string, std::string>>;
 
-void convert_all(CbImportState& state, const ChessbaseSource& source) {
-  for (uint64_t i = 0; i < source.game_count(); ++i) {
-    const CbGameHeader h = source.game_header(i);
-    if (h.kind == CbRecordKind::game) convert_chessbase_game(state, source, i, h);
-  }
+// Every record, as the import reads them (without a folder for the texts).
+void convert_all(test_support::RecordedImport& state, const ChessbaseSource& source) {
+  ASSERT_TRUE(test_support::read_chessbase_records(state, source));
 }
 
 std::string annotation_text(const AnnotationRow& a) {
@@ -34,7 +33,7 @@ std::string annotation_text(const AnnotationRow& a) {
   return s;
 }
 
-std::vector<std::string> annotation_texts(const CbImportState& state) {
+std::vector<std::string> annotation_texts(const test_support::RecordedImport& state) {
   std::vector<std::string> out;
   for (const AnnotationRow a : state.annotation_rows) out.push_back(annotation_text(a));
   return out;
@@ -45,17 +44,20 @@ TEST(ConvertClassic, DatabaseGamesBecomeRows) {
   const ChessbaseDatabase source = fixture.source();
   ASSERT_EQ(source.game_count(), 4u);
 
-  CbImportState state(20);
+  test_support::RecordedImport state(20);
   convert_all(state, source);
-  // A text handed to the converter (the loop never does) is passed over without a trace.
-  convert_chessbase_game(state, source, 1, source.game_header(1));
+  // A text handed to the converter (the reader never does) is passed over without a trace.
+  EXPECT_EQ(convert_chessbase_record(source, 1, source.game_header(1)).outcome,
+            CbGameOutcome::skipped);
 
   EXPECT_EQ(state.games, 2u);
+  EXPECT_EQ(state.texts, 1u);  // record 1, counted: the dropped game after it is game 3
   EXPECT_EQ(state.errors, 1u);
   EXPECT_EQ(state.truncated, 1u);
   EXPECT_EQ(state.moves, 8u);
   ASSERT_EQ(state.stderr_lines.size(), 1u);
-  EXPECT_TRUE(state.stderr_lines[0].starts_with("game 2: decode error at cbg_offset ")) << state.stderr_lines[0];
+  EXPECT_TRUE(state.stderr_lines[0].starts_with("game 3: decode error at cbg_offset "))
+      << state.stderr_lines[0];
   EXPECT_TRUE(state.stderr_lines[0].ends_with(" [Anand vs Kramnik, Vladimir (WCh)]")) << state.stderr_lines[0];
   ASSERT_EQ(state.issues.size(), 2u);
   EXPECT_EQ(state.issues[0].issue_class, "ply_short");
@@ -65,7 +67,7 @@ TEST(ConvertClassic, DatabaseGamesBecomeRows) {
   EXPECT_EQ(state.issues[0].offset, source.game_header(0).data_offset);
   EXPECT_EQ(state.issues[1].issue_class, "decode");
   EXPECT_EQ(state.issues[1].action, "dropped");
-  EXPECT_EQ(state.issues[1].game, 2u);
+  EXPECT_EQ(state.issues[1].game, 3u);
 
   ASSERT_EQ(state.game_rows.size(), 2u);
   const GameRow& a = state.game_rows[0];
@@ -111,7 +113,7 @@ TEST(ConvertTwoCb, DatabaseGamesBecomeRows) {
   const convert_test::TwoCbFixture fixture = convert_test::twocb_fixture();
   const TwoCbDatabase source = fixture.source();
   ASSERT_EQ(source.game_count(), 4u);
-  CbImportState state;
+  test_support::RecordedImport state;
   convert_all(state, source);
 
   EXPECT_EQ(state.games, 3u);

@@ -8,6 +8,7 @@
 #include "chessbase/convert/convert_game.h"
 #include "core/chessbase/convert_fixtures.h"
 #include "support/byte_mutation.h"
+#include "support/chessbase/recorded_import.h"
 
 namespace tavrik::chessbase {
 namespace {
@@ -17,17 +18,17 @@ using convert_test::Bytes;
 // Converts every game record and checks the counts and rows agree.
 void convert_and_check(const ChessbaseSource& source) {
   const int32_t offset = 1000;
-  CbImportState state(offset);
+  test_support::RecordedImport state(offset);
   uint64_t game_records = 0, skipped = 0, replay_drops = 0;
   for (uint64_t i = 0; i < source.game_count(); ++i) {
     const CbGameHeader h = source.game_header(i);
     if (h.kind != CbRecordKind::game) continue;
     ++game_records;
-    CbConvertedGame g = convert_chessbase_record(source, i, h);
+    const CbConvertedGame g = convert_chessbase_record(source, i, h);
     if (g.outcome == CbGameOutcome::skipped) ++skipped;
     if (g.outcome == CbGameOutcome::move_encode_error) ++replay_drops;
-    ASSERT_TRUE(commit_chessbase_game(state, std::move(g)));
   }
+  ASSERT_TRUE(test_support::read_chessbase_records(state, source));
   EXPECT_EQ(state.games + state.errors + skipped, game_records);
   EXPECT_EQ(state.game_rows.size(), state.games);
   EXPECT_EQ(state.stderr_lines.size(), state.errors);

@@ -247,35 +247,6 @@ CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t
   return out;
 }
 
-bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game) {
-  if (game.outcome == CbGameOutcome::skipped) return true;
-  const uint64_t number = state.next_game_number();
-  std::optional<int32_t> id;
-  if (game.outcome != CbGameOutcome::decode_error) {
-    id = state.take_game_id();
-    if (!id) return false;
-  }
-  for (Issue& issue : game.issues) {
-    issue.game = number;
-    state.issues.push_back(std::move(issue));
-  }
-  if (game.outcome != CbGameOutcome::imported) {
-    state.stderr_lines.push_back(dropped_game_line(number, game));
-    ++state.errors;
-    return true;
-  }
-  game.row.game_id = *id;
-  state.game_rows.push_back(std::move(game.row));
-  for (AnnotationRow row : game.annotations) {
-    row.game_id = *id;
-    state.annotation_rows.push_back(row);
-  }
-  state.moves += game.moves;
-  if (game.truncated) ++state.truncated;
-  ++state.games;
-  return true;
-}
-
 std::string dropped_game_message(const CbConvertedGame& game) {
   std::string line;
   if (game.outcome == CbGameOutcome::decode_error) {
@@ -285,10 +256,6 @@ std::string dropped_game_message(const CbConvertedGame& game) {
   }
   line += " [" + game.description + "]";
   return line;
-}
-
-std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game) {
-  return "game " + std::to_string(game_number) + ": " + dropped_game_message(game);
 }
 
 void fill_source_record(CbConvertedGame&& game, SourceRecord& record) {
@@ -308,11 +275,6 @@ void fill_source_record(CbConvertedGame&& game, SourceRecord& record) {
   if (is_dropped(record.kind))
     record.notices.push_back({RecordNotice::Kind::game, dropped_game_message(game)});
   record.issues = std::move(game.issues);
-}
-
-void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
-                            const CbGameHeader& header) {
-  commit_chessbase_game(state, convert_chessbase_record(source, i, header));
 }
 
 }  // namespace tavrik::chessbase

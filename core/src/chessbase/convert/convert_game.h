@@ -5,15 +5,14 @@
 //
 // The work comes in two steps so that records can be converted on worker threads and
 // handed over in record order: convert_chessbase_record reads one record through the
-// source and touches nothing else; commit_chessbase_game gives the result its game number
-// and id and moves it into the state. convert_chessbase_game does both at once.
+// source and touches nothing else; fill_source_record makes the result an import record,
+// which the import loop numbers, gives its id and stores.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "chessbase/convert/cb_import_state.h"
 #include "chessbase/source.h"
 #include "game/issue.h"
 #include "game/record_source.h"
@@ -28,8 +27,8 @@ enum class CbGameOutcome : uint8_t {
   imported,
 };
 
-// A converted record before it is numbered: the issues' game number and the rows' game ids
-// are 0 until commit_chessbase_game fills them in.
+// A converted record: the issues' game number and the rows' game ids are 0 (the import
+// loop fills them in).
 struct CbConvertedGame {
   CbGameOutcome outcome = CbGameOutcome::skipped;
   uint32_t offset = 0;      // the record's data offset, saturated
@@ -49,25 +48,13 @@ struct CbConvertedGame {
 CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
                                          const CbGameHeader& header);
 
-// Commits one converted record, in record order: the game number (games + errors + 1), the
-// id for an imported game and for one dropped in the replay, the rows into the batch, the
-// issues and the standard-error line into their lists, the counters. When the game needs an
-// id past the largest, nothing is committed, `ids_exhausted` is set and false comes back.
-bool commit_chessbase_game(CbImportState& state, CbConvertedGame&& game);
-
-// The same hand-over for the import loop's record source: fills `record` (cleared before)
-// from the converted record, so that the loop counts it, numbers it, gives it its id and
-// prints its notice.
+// Fills the import record `record` (cleared before) from the converted record, so that the
+// loop counts it, numbers it, gives it its id and prints its notices (the reader's
+// warnings, then a dropped game's message).
 void fill_source_record(CbConvertedGame&& game, SourceRecord& record);
 
 // The message of a dropped game, without its number: "decode error at cbg_offset 120: ...
 // [description]" or "move encoding error at cbg_offset ...".
 std::string dropped_game_message(const CbConvertedGame& game);
-// The same as a standard-error line (without line feed): "game 3: decode error ...".
-std::string dropped_game_line(uint64_t game_number, const CbConvertedGame& game);
-
-// Both steps for record i, for a caller that sequences games into a CbImportState.
-void convert_chessbase_game(CbImportState& state, const ChessbaseSource& source, uint64_t i,
-                            const CbGameHeader& header);
 
 }  // namespace tavrik::chessbase
