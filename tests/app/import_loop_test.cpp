@@ -28,7 +28,7 @@ class ListSource final : public RecordSource {
   }
   ProgressRule progress_rule() const override {
     ProgressRule rule;
-    rule.by_position = true;
+    rule.count = ProgressRule::Count::position;
     rule.input_bytes = 1000;
     rule.end_position = records_.size();
     return rule;

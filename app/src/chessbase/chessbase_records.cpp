@@ -87,7 +87,7 @@ Status ChessbaseRecords::read(RecordSink& sink) {
 
 ProgressRule ChessbaseRecords::progress_rule() const {
   ProgressRule rule;
-  rule.by_position = true;
+  rule.count = ProgressRule::Count::position;
   rule.input_bytes = input_size_;
   rule.end_position = range_.end;
   return rule;

@@ -147,12 +147,13 @@ class ImportSequencer final : public RecordSink {
   }
 
   void progress(const SourceRecord& record) {
-    if (rule_.by_position) {
+    if (rule_.count != ProgressRule::Count::games) {
       const uint64_t done = record.position + 1;
       if (config_.batch_size == 0 || done % config_.batch_size != 0) return;
       const unsigned __int128 share =
           rule_.end_position == 0 ? 0 : static_cast<unsigned __int128>(rule_.input_bytes) * done / rule_.end_position;
-      try_print_stderr_text(progress_line(rule_.position_as_games ? done : counters_.games, counters_.moves,
+      const bool as_games = rule_.count == ProgressRule::Count::position_as_games;
+      try_print_stderr_text(progress_line(as_games ? done : counters_.games, counters_.moves,
                                           counters_.errors, static_cast<uint64_t>(share)));
       return;
     }
@@ -257,7 +258,7 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) return interrupted_status(signal);
   if (config.output_dir) {
-    if (Status written = write_manifest(*config.output_dir, settings.manifest_assets || source.writes_assets(), title);
+    if (Status written = write_manifest(*config.output_dir, source.writes_assets(), title);
         !written.is_ok()) {
       return written;
     }

@@ -16,11 +16,14 @@
 
 namespace tavrik {
 
+// How a reader's run differs from the rest. The flags are independent of each other; the
+// readers set them so: PGN takes its own interrupts and opens beside the database; SCID
+// opens beside the database and writes only the error log's summary; ChessBase keeps
+// every default (its opening may unpack an archive and print, so it waits for the database).
 struct ImportRunSettings {
   std::optional<std::string> title_path;  // the input whose file stem titles the manifest
   // false: the error log is opened only for the summary at the end (so it never holds more)
   bool error_log_at_start = true;
-  bool manifest_assets = false;  // the manifest names an assets folder
   // The source's read() makes the thread that reads its input take SIGINT and SIGTERM
   // (take_import_interrupts), so that a signal cuts a wait for input short. Otherwise the
   // loop's own thread takes them before the source is opened.

@@ -124,8 +124,7 @@ class ScidRecordSource final : public RecordSource {
 
   ProgressRule progress_rule() const override {
     ProgressRule rule;
-    rule.by_position = true;
-    rule.position_as_games = true;
+    rule.count = ProgressRule::Count::position_as_games;
     rule.input_bytes = index_length_;
     rule.end_position = selection_.end;
     return rule;

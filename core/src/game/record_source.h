@@ -72,11 +72,11 @@ struct RecordNotice {
 // is counted); a reader leaves Issue::game at 0.
 struct SourceRecord {
   RecordKind kind = RecordKind::nothing;
-  uint64_t moves = 0;       // added to the moves counter
-  uint64_t position = 0;    // index of the record in the input, from 0 (progress by record)
-  uint64_t bytes_read = 0;  // input bytes read once the record was complete (progress by game)
-  GameRow row;              // stored kinds; game_id is set by the loop
-  AnnotationRows annotations;           // in order; game_id is set by the loop
+  uint64_t moves = 0;          // added to the moves counter
+  uint64_t position = 0;       // index of the record in the input, from 0 (progress by position)
+  uint64_t bytes_read = 0;     // input bytes read once the record was complete (progress by games)
+  GameRow row;                 // the stored kinds; game_id is set by the loop
+  AnnotationRows annotations;  // in order; game_id is set by the loop
   // Or the rows built into a store the records of a block share (`annotations` left
   // empty): rows [shared_first, shared_end) of `shared_rows`, which the loop takes without
   // a copy (setting their game_id). Once handed to the loop the store is not changed.
@@ -145,14 +145,19 @@ class RecordSink {
 
 // When progress lines come and what they report.
 struct ProgressRule {
-  // false: after a record that takes the games count past a multiple of the batch size,
-  // reporting the record's bytes_read. true: after every record whose position + 1 is a
-  // multiple of the batch size, reporting input_bytes × (position + 1) ÷ end_position.
-  bool by_position = false;
-  // by_position: "games" reports position + 1 instead of the games count.
-  bool position_as_games = false;
-  uint64_t input_bytes = 0;
-  uint64_t end_position = 0;  // one past the last position read
+  enum class Count : uint8_t {
+    // After a record that takes the games count past a multiple of the batch size,
+    // reporting the record's bytes_read (an input read as a stream).
+    games,
+    // After every record with follow-up whose position + 1 is a multiple of the batch
+    // size, reporting input_bytes × (position + 1) ÷ end_position (an indexed input).
+    position,
+    // As `position`, with "games" reporting position + 1 instead of the games count.
+    position_as_games,
+  };
+  Count count = Count::games;
+  uint64_t input_bytes = 0;   // the position counts only
+  uint64_t end_position = 0;  // one past the last position read (the position counts only)
 };
 
 class RecordSource {
