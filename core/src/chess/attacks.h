@@ -1,6 +1,6 @@
-// Attack tables of the move generator: leaper tables computed at compile time, slider
-// attacks computed from small line tables, and the between/line tables used for pins and checks.
-// The run-time tables are filled once, before any other static object of the program starts.
+// Attack tables of the move generator, all computed at compile time: leaper tables, the small
+// line tables slider attacks are computed from, and the between/line tables used for pins and
+// checks.
 #pragma once
 
 #include <array>
@@ -74,11 +74,49 @@ inline constexpr std::array<Bitboard, 64> kKingAttacks = detail::king_table();
 // kPawnAttacks[c][s]: squares a pawn of colour c on s attacks.
 inline constexpr std::array<std::array<Bitboard, 64>, 2> kPawnAttacks = detail::pawn_table();
 
-// Squares strictly between two squares on one line (empty when not aligned); the extra
-// row and column for kNoSquare stay empty.
-extern Bitboard g_between[65][65];
+namespace detail {
+
+// Indexed by two squares; the extra row and column for kNoSquare stay empty.
+using PairTable = std::array<std::array<Bitboard, 65>, 65>;
+
+// The squares from a towards b, one step (df, dr) at a time, while on the board; with `stop`
+// the walk ends before reaching b.
+constexpr Bitboard walk(int a, int df, int dr, int stop) {
+  Bitboard out = 0;
+  int f = (a & 7) + df;
+  int r = (a >> 3) + dr;
+  while (f >= 0 && f < 8 && r >= 0 && r < 8 && f + 8 * r != stop) {
+    out |= Bitboard{1} << (f + 8 * r);
+    f += df;
+    r += dr;
+  }
+  return out;
+}
+
+constexpr int sign(int x) { return (x > 0) - (x < 0); }
+
+// between: the squares strictly between two aligned squares; line: the whole line through them.
+constexpr PairTable pair_table(bool whole_line) {
+  PairTable t{};
+  for (int a = 0; a < 64; ++a) {
+    for (int b = 0; b < 64; ++b) {
+      const int df = (b & 7) - (a & 7);
+      const int dr = (b >> 3) - (a >> 3);
+      if (a == b || !(df == 0 || dr == 0 || df == dr || df == -dr)) continue;
+      const int sf = sign(df), sr = sign(dr);
+      t[a][b] = whole_line ? walk(a, sf, sr, -1) | walk(a, -sf, -sr, -1) | Bitboard{1} << a
+                           : walk(a, sf, sr, b);
+    }
+  }
+  return t;
+}
+
+}  // namespace detail
+
+// Squares strictly between two squares on one line (empty when not aligned).
+inline constexpr detail::PairTable kBetween = detail::pair_table(false);
 // The whole line through two aligned squares (empty when not aligned).
-extern Bitboard g_line[65][65];
+inline constexpr detail::PairTable kLine = detail::pair_table(true);
 
 namespace detail {
 
@@ -154,7 +192,7 @@ inline Bitboard bishop(Square s, Bitboard occ) {
          detail::line_attacks(s, occ, detail::kLineMasks[s].anti);
 }
 inline Bitboard queen(Square s, Bitboard occ) { return rook(s, occ) | bishop(s, occ); }
-inline Bitboard between(Square a, Square b) { return g_between[a][b]; }
-inline Bitboard line(Square a, Square b) { return g_line[a][b]; }
+constexpr Bitboard between(Square a, Square b) { return kBetween[a][b]; }
+constexpr Bitboard line(Square a, Square b) { return kLine[a][b]; }
 
 }  // namespace tavrik::chess::attacks
