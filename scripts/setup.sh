@@ -23,8 +23,9 @@ DUCKDB_HDR_TGZ="duckdb-1.4.4.tgz"
 DUCKDB_HDR_SHA256="5bb967dcbcd517670ba5f169f238fb9d6787e53752c60ebe24386169d76941ed"
 
 # clang and its sanitizer and fuzzer runtimes: the CI builds with both compilers, and runs
-# the suite under ASan/UBSan. zstd (pzstd) and pgn-extract are used by tests when present.
-packages=(build-essential cmake g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev
+# the suite under ASan/UBSan; clang-format checks the changed lines' style. zstd (pzstd) and
+# pgn-extract are used by tests when present.
+packages=(build-essential cmake g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev
           libzstd-dev zstd libzip-dev libicu-dev nlohmann-json3-dev libsimdjson-dev
           pgn-extract)
 # The benchmarks' peers (bench/*.sh).

@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$here/scripts/setup.sh"
 
+"$here/scripts/format_check.sh"
+
 "$here/scripts/build.sh"
 build=${BUILD_DIR:-$here/build}
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
