@@ -36,7 +36,7 @@ TEST(CliParse, EmptyCommandLineGivesImportDefaults) {
   EXPECT_FALSE(c.limit);
   EXPECT_EQ(c.skip, 0u);
   EXPECT_FALSE(c.eco_book);
-  EXPECT_EQ(c.eco_mode, "keep");
+  EXPECT_EQ(c.eco_mode, EcoMode::kKeep);
   EXPECT_EQ(c.game_id_offset, 0);
   EXPECT_TRUE(c.tags.empty());
   EXPECT_FALSE(c.progress);
@@ -61,7 +61,7 @@ TEST(CliParse, EveryImportOptionReachesItsField) {
   EXPECT_EQ(c.limit, 7u);
   EXPECT_EQ(c.skip, 3u);
   EXPECT_EQ(c.eco_book, "openings.json");
-  EXPECT_EQ(c.eco_mode, "replace");
+  EXPECT_EQ(c.eco_mode, EcoMode::kReplace);
   EXPECT_EQ(c.game_id_offset, -5);
   EXPECT_EQ(c.tags, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(c.progress);
@@ -339,6 +339,21 @@ TEST(CliParse, UnreadableCheckedValueIsAnInternalFailure) {
   r = parse_cli_matches(with_book);
   ASSERT_TRUE(std::holds_alternative<Status>(r));
   EXPECT_EQ(std::get<Status>(r).message(), "internal error: the value of min_elo does not read as its type");
+
+  ArgMatches mode;
+  mode.values["eco_mode"] = {"Fill"};
+  r = parse_cli_matches(mode);
+  ASSERT_TRUE(std::holds_alternative<Status>(r));
+  EXPECT_EQ(std::get<Status>(r).message(),
+            "internal error: the value of eco_mode does not read as its type");
+}
+
+// --eco-mode is read once, into its enum, from each of its words.
+TEST(CliParse, EcoModeWordsGiveTheirModes) {
+  EXPECT_EQ(parse_ok({"--eco-mode", "keep"}).eco_mode, EcoMode::kKeep);
+  EXPECT_EQ(parse_ok({"--eco-mode", "fill"}).eco_mode, EcoMode::kFill);
+  EXPECT_EQ(parse_ok({"--eco-mode=replace"}).eco_mode, EcoMode::kReplace);
+  EXPECT_EQ(parse_ok({"--eco-mode", "skip"}).eco_mode, EcoMode::kSkip);
 }
 
 }  // namespace

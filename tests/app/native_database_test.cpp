@@ -37,11 +37,11 @@ std::optional<WriterSetup> open_or_exit(ImportConfig& config) {
 
 TEST(NativeDatabase, WithoutOutputCreatesNothing) {
   ImportConfig config;
-  config.eco_mode = "fill";
+  config.eco_mode = EcoMode::kFill;
   config.tags = std::vector<std::string>{"a"};
   config.eco_book = EcoIndex{{1, "A00"}};
   EXPECT_FALSE(open_or_exit(config).has_value());
-  EXPECT_EQ(config.eco_mode, "fill");
+  EXPECT_EQ(config.eco_mode, EcoMode::kFill);
   EXPECT_TRUE(config.tags.has_value());
   EXPECT_TRUE(config.eco_book.has_value());
 }
@@ -50,18 +50,17 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
   TempDir dir;
   const std::string output = dir.str() + "/a/b/c/";  // trailing separator: doubled, accepted
   ImportConfig config = config_for(output);
-  config.eco_mode = "replace";
+  config.eco_mode = EcoMode::kReplace;
   config.tags = std::vector<std::string>{"x", "y"};
   config.eco_book = EcoIndex{{7, "B20"}};
   config.duckdb_memory_limit = "'128MB'";  // quotes are dropped
   std::optional<WriterSetup> setup = open_or_exit(config);
   ASSERT_TRUE(setup.has_value());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a/b/c/database.db"));
-  EXPECT_EQ(setup->eco_mode, "replace");
+  EXPECT_EQ(setup->eco_mode, EcoMode::kReplace);
   EXPECT_EQ(setup->extra_tags, (std::vector<std::string>{"x", "y"}));
   ASSERT_TRUE(setup->eco_book.has_value());
   EXPECT_EQ(setup->eco_book->at(7), "B20");
-  EXPECT_EQ(config.eco_mode, "");
   EXPECT_FALSE(config.tags.has_value());
   EXPECT_FALSE(config.eco_book.has_value());
 

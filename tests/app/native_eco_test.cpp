@@ -56,7 +56,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 TEST(EcoAssignment, ModesTable) {
   const std::optional<EcoIndex> book = ruy_book();
   struct Case {
-    std::string mode;
+    EcoMode mode;
     bool with_book;
     GameRow row;
     std::optional<std::string> eco;
@@ -69,30 +69,37 @@ TEST(EcoAssignment, ModesTable) {
   GameRow with_other_headers = game("A00");
   with_other_headers.headers = Headers{{"Opening", "Ruy"}};
   const Case cases[] = {
-      {"keep", true, game("A00"), "A00", std::nullopt},
-      {"keep", true, game(std::nullopt), std::nullopt, std::nullopt},
-      {"fill", false, game(std::nullopt), std::nullopt, std::nullopt},
-      {"replace", false, game("A00"), "A00", std::nullopt},
-      {"skip", false, game("A00"), std::nullopt, std::nullopt},
-      {"skip", true, with_fen, std::nullopt, std::nullopt},
-      {"fill", true, game(std::nullopt), "C60", std::nullopt},
-      {"fill", true, game("A00"), "A00", std::nullopt},
-      {"fill", true, [] { GameRow g = game(std::nullopt); g.starting_fen = "x"; return g; }(),
+      {EcoMode::kKeep, true, game("A00"), "A00", std::nullopt},
+      {EcoMode::kKeep, true, game(std::nullopt), std::nullopt, std::nullopt},
+      {EcoMode::kFill, false, game(std::nullopt), std::nullopt, std::nullopt},
+      {EcoMode::kReplace, false, game("A00"), "A00", std::nullopt},
+      {EcoMode::kSkip, false, game("A00"), std::nullopt, std::nullopt},
+      {EcoMode::kSkip, true, with_fen, std::nullopt, std::nullopt},
+      {EcoMode::kFill, true, game(std::nullopt), "C60", std::nullopt},
+      {EcoMode::kFill, true, game("A00"), "A00", std::nullopt},
+      {EcoMode::kFill, true,
+       [] {
+         GameRow g = game(std::nullopt);
+         g.starting_fen = "x";
+         return g;
+       }(),
        std::nullopt, std::nullopt},
-      {"replace", true, with_fen, "A00", std::nullopt},
-      {"replace", true, game("C60"), "C60", std::nullopt},
-      {"replace", true, game("A00"), "C60", Headers{{"OriginalECO", "A00"}}},
-      {"replace", true, with_other_headers, "C60", Headers{{"Opening", "Ruy"}, {"OriginalECO", "A00"}}},
-      {"replace", true, with_original, "C60", Headers{{"OriginalECO", "E99"}}},
-      {"replace", true, game("B01", {}), std::nullopt, Headers{{"OriginalECO", "B01"}}},
-      {"replace", true, game(std::nullopt, {}), std::nullopt, std::nullopt},
-      {"Fill", true, game(std::nullopt), std::nullopt, std::nullopt},  // exact text only
+      {EcoMode::kReplace, true, with_fen, "A00", std::nullopt},
+      {EcoMode::kReplace, true, game("C60"), "C60", std::nullopt},
+      {EcoMode::kReplace, true, game("A00"), "C60", Headers{{"OriginalECO", "A00"}}},
+      {EcoMode::kReplace, true, with_other_headers, "C60",
+       Headers{{"Opening", "Ruy"}, {"OriginalECO", "A00"}}},
+      {EcoMode::kReplace, true, with_original, "C60", Headers{{"OriginalECO", "E99"}}},
+      {EcoMode::kReplace, true, game("B01", {}), std::nullopt, Headers{{"OriginalECO", "B01"}}},
+      {EcoMode::kReplace, true, game(std::nullopt, {}), std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     std::vector<GameRow> rows = {c.row};
     assign_eco(c.mode, c.with_book ? book : std::nullopt, rows);
-    EXPECT_EQ(rows[0].eco, c.eco) << c.mode << " " << c.row.eco.value_or("-");
-    EXPECT_EQ(rows[0].headers, c.headers) << c.mode << " " << c.row.eco.value_or("-");
+    EXPECT_EQ(rows[0].eco, c.eco) << kEcoModeWords[static_cast<size_t>(c.mode)] << " "
+                                  << c.row.eco.value_or("-");
+    EXPECT_EQ(rows[0].headers, c.headers)
+        << kEcoModeWords[static_cast<size_t>(c.mode)] << " " << c.row.eco.value_or("-");
     EXPECT_EQ(rows[0].starting_fen, c.row.starting_fen);
   }
 }
@@ -100,10 +107,10 @@ TEST(EcoAssignment, ModesTable) {
 TEST(EcoAssignment, AnEmptyBook) {
   const std::optional<EcoIndex> empty = EcoIndex{};
   std::vector<GameRow> rows = {game(std::nullopt), game("C60")};
-  assign_eco("fill", empty, rows);
+  assign_eco(EcoMode::kFill, empty, rows);
   EXPECT_EQ(rows[0].eco, std::nullopt);
   EXPECT_EQ(rows[1].eco, "C60");
-  assign_eco("replace", empty, rows);
+  assign_eco(EcoMode::kReplace, empty, rows);
   EXPECT_EQ(rows[1].eco, std::nullopt);
   EXPECT_EQ(rows[1].headers, (Headers{{"OriginalECO", "C60"}}));
   EXPECT_EQ(rows[0].headers, std::nullopt);

@@ -72,7 +72,7 @@ TEST(Writer, StoresEveryBatchInOrderWithMergedLabels) {
   }
   std::optional<WriterSetup> setup = join_or_exit(std::move(writer));
   ASSERT_TRUE(setup.has_value());
-  EXPECT_EQ(setup->eco_mode, "keep");
+  EXPECT_EQ(setup->eco_mode, EcoMode::kKeep);
   setup.reset();  // closes database.db
 
   DuckDatabase db = reopen(dir.str());

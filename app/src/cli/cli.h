@@ -1,4 +1,6 @@
 // The parsed command line: the import options and, when a subcommand was given, its values.
+// Each field's initial value is its option's default (command_definition.cpp names the
+// options).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "native/eco_mode.h"
 
 namespace tavrik {
 
@@ -67,7 +71,7 @@ struct Cli {
   std::optional<uint64_t> limit;
   uint64_t skip = 0;
   std::optional<std::string> eco_book;
-  std::string eco_mode = "keep";  // "keep", "fill", "replace" or "skip"
+  EcoMode eco_mode = EcoMode::kKeep;
   int32_t game_id_offset = 0;
   std::vector<std::string> tags;
   bool progress = false;

@@ -10,14 +10,13 @@
 namespace tavrik {
 
 enum class ValueType {
-  kText,   // any valid UTF-8 text
-  kU64,    // unsigned 64-bit decimal
-  kI32,    // signed 32-bit decimal
-  kU32,    // read as signed 64-bit, then checked against 0..=4294967295
-  kI64,    // signed 64-bit decimal
-  kF64,    // decimal floating point
-  kUsize,  // unsigned machine word (64-bit)
-  kFlag,   // takes no value; present = true
+  kText,  // any valid UTF-8 text
+  kU64,   // unsigned 64-bit decimal (machine words too: 64-bit on every target)
+  kI32,   // signed 32-bit decimal
+  kU32,   // read as signed 64-bit, then checked against 0..=4294967295
+  kI64,   // signed 64-bit decimal
+  kF64,   // decimal floating point
+  kFlag,  // takes no value; present = true
 };
 
 struct ArgDef {

@@ -130,8 +130,7 @@ Status check_value(const ArgDef& arg, std::string_view text) {
       return Status::ok();
     case ValueType::kFlag:
       return Status::ok();
-    case ValueType::kU64:
-    case ValueType::kUsize: {
+    case ValueType::kU64: {
       const auto v = read_unsigned(text, why);
       if (!v) return Status::usage_error(head + ": " + why);
       if (*v < arg.min_unsigned) {

@@ -49,14 +49,13 @@ std::optional<std::string> find_eco_code(const EcoIndex& book,
   return *found;
 }
 
-void assign_eco(std::string_view mode, const std::optional<EcoIndex>& book,
-                std::vector<GameRow>& rows) {
-  if (mode == "skip") {
+void assign_eco(EcoMode mode, const std::optional<EcoIndex>& book, std::vector<GameRow>& rows) {
+  if (mode == EcoMode::kSkip) {
     for (GameRow& row : rows) row.eco.reset();
     return;
   }
-  const bool fill = mode == "fill";
-  if ((!fill && mode != "replace") || !book) return;
+  const bool fill = mode == EcoMode::kFill;
+  if ((!fill && mode != EcoMode::kReplace) || !book) return;
   for (GameRow& row : rows) {
     if (row.starting_fen) continue;
     if (fill) {

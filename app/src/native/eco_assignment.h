@@ -13,17 +13,16 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "eco/eco_index.h"
 #include "game/records.h"
+#include "native/eco_mode.h"
 
 namespace tavrik {
 
-// Any mode text other than "fill", "replace" or "skip" behaves like "keep". Cannot fail.
-void assign_eco(std::string_view mode, const std::optional<EcoIndex>& book,
-                std::vector<GameRow>& rows);
+// Cannot fail.
+void assign_eco(EcoMode mode, const std::optional<EcoIndex>& book, std::vector<GameRow>& rows);
 
 // The book's code for a move list, by the walk above; nullopt when no position is known.
 std::optional<std::string> find_eco_code(const EcoIndex& book,

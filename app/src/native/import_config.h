@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "eco/eco_index.h"
+#include "native/eco_mode.h"
 
 namespace tavrik {
 
 struct ImportConfig {
   std::optional<uint64_t> limit;           // most games to process
-  std::string eco_mode = "keep";           // keep, fill, replace, skip
+  EcoMode eco_mode = EcoMode::kKeep;
   std::string duckdb_memory_limit = "256MB";
   std::optional<std::string> output_dir;   // folder of the native database
   std::optional<std::vector<std::string>> tags;  // --tag values; absent when none given

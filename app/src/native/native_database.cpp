@@ -72,8 +72,7 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
   }
 
   WriterSetup setup;
-  setup.eco_mode = std::move(config.eco_mode);
-  config.eco_mode.clear();
+  setup.eco_mode = config.eco_mode;
   setup.connection = std::move(*db);
   setup.memory_limit = std::move(limit);
   setup.extra_tags = std::move(config.tags);

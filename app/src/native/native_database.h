@@ -14,7 +14,7 @@ namespace tavrik {
 // the folder (with parents), opens "{output_dir}/database.db" (with row groups of 16384
 // rows for the tables it creates), sets memory_limit (every "'"
 // removed from --duckdb-memory-limit) and checkpoint_threshold and threads (1), creates `games` and
-// `annotations`, and moves eco_mode, tags and eco_book out of `config` into the setup.
+// `annotations`, copies eco_mode and moves tags and eco_book out of `config` into the setup.
 // Every failure is an internal error with its message; there is no append mode, so a
 // folder that already holds a database fails with "Failed to create games table". Once
 // database.db is open, an --error-log that reaches one of the folder's files is a usage

@@ -9,11 +9,12 @@
 #include "columnar/duck_database.h"
 #include "columnar/table_schema.h"
 #include "eco/eco_index.h"
+#include "native/eco_mode.h"
 
 namespace tavrik {
 
 struct WriterSetup {
-  std::string eco_mode;                          // --eco-mode text
+  EcoMode eco_mode = EcoMode::kKeep;
   DuckDatabase connection;                       // database.db, read-write
   std::string memory_limit;                      // DuckDB's memory limit in force, no quotes
   std::optional<std::vector<std::string>> extra_tags;  // --tag values in order
