@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "native/eco_mode.h"
+#include "eco/eco_mode.h"
 
 namespace tavrik {
 

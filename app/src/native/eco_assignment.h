@@ -17,7 +17,7 @@
 
 #include "eco/eco_index.h"
 #include "game/records.h"
-#include "native/eco_mode.h"
+#include "eco/eco_mode.h"
 
 namespace tavrik {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eco/eco_index.h"
-#include "native/eco_mode.h"
+#include "eco/eco_mode.h"
 
 namespace tavrik {
 

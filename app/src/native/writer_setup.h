@@ -9,7 +9,7 @@
 #include "columnar/duck_database.h"
 #include "columnar/table_schema.h"
 #include "eco/eco_index.h"
-#include "native/eco_mode.h"
+#include "eco/eco_mode.h"
 
 namespace tavrik {
 

@@ -1,4 +1,5 @@
-// What an import does with the games' ECO codes (--eco-mode); see eco_assignment.h.
+// What an import does with the games' ECO codes (--eco-mode): the command line reads it, the
+// writer's ECO assignment (app/src/native/eco_assignment.h) follows it.
 #pragma once
 
 #include <array>
