@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "eco/eco_index.h"
-#include "game/records.h"
 #include "eco/eco_mode.h"
+#include "game/records.h"
 
 namespace tavrik {
 
