@@ -5,8 +5,8 @@
 
 namespace tavrik {
 
-// The import when there is no subcommand, else the subcommand. Returns the process status
-// of an action that finished (0 on success); handled failures end the process inside.
-int dispatch(const Cli& cli);
+// The import when there is no subcommand, else the subcommand. Returns when the action
+// succeeded; any other ending ends the process here, with the action's status and message.
+void dispatch(const Cli& cli);
 
 }  // namespace tavrik

@@ -61,8 +61,8 @@ std::string cpu_topology_line() {
   return JsonLine().add("logical", logical).add("physical", physical).text();
 }
 
-void run_cpu_features() { print_stdout_line(cpu_features_line()); }
-void run_gpu_features() { print_stdout_line(gpu_features_line()); }
-void run_cpu_topology() { print_stdout_line(cpu_topology_line()); }
+Status run_cpu_features() { return print_stdout_line(cpu_features_line()); }
+Status run_gpu_features() { return print_stdout_line(gpu_features_line()); }
+Status run_cpu_topology() { return print_stdout_line(cpu_topology_line()); }
 
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 // Configured logical processors, at least 1. Also the default worker count elsewhere.
@@ -18,9 +20,9 @@ std::string cpu_features_line();
 std::string gpu_features_line();
 std::string cpu_topology_line();
 
-// Print the answer line on standard output.
-void run_cpu_features();
-void run_gpu_features();
-void run_cpu_topology();
+// Print the answer line on standard output; a failed print is the run's failure.
+Status run_cpu_features();
+Status run_gpu_features();
+Status run_cpu_topology();
 
 }  // namespace tavrik

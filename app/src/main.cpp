@@ -30,18 +30,18 @@ void reopen_closed_std_streams() {
 
 namespace {
 
-int parse_and_dispatch(int argc, char** argv) {
+void parse_and_dispatch(int argc, char** argv) {
   tavrik::CommandLine parsed = tavrik::parse_command_line(argc, argv);
   if (auto* help = std::get_if<tavrik::HelpRequest>(&parsed)) {
-    tavrik::print_stdout_text(help->text);
+    tavrik::exit_on_failure(tavrik::print_stdout_text(help->text));
     tavrik::exit_process(0);
   }
   if (auto* error = std::get_if<tavrik::ParseError>(&parsed)) {
-    tavrik::print_stderr_text(error->text);
+    tavrik::exit_on_failure(tavrik::print_stderr_text(error->text));
     tavrik::exit_process(2);
   }
   if (auto* broken = std::get_if<tavrik::Status>(&parsed)) tavrik::exit_on_failure(*broken);
-  return tavrik::dispatch(std::get<tavrik::Cli>(parsed));
+  tavrik::dispatch(std::get<tavrik::Cli>(parsed));
 }
 
 }  // namespace
@@ -54,14 +54,12 @@ int main(int argc, char** argv) {
   // failure, instead of the signal ending the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  int status = 0;
   // An allocation that fails anywhere on this thread ends here; every other thread catches
   // its own and reports through its own failure path.
   try {
-    status = parse_and_dispatch(argc, argv);
+    parse_and_dispatch(argc, argv);
   } catch (const std::bad_alloc&) {
     tavrik::fail(101, "Out of memory");
   }
-  if (status != 0) tavrik::exit_process(status);
   return 0;
 }

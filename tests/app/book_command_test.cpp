@@ -1,5 +1,6 @@
 #include "book/make_book_command.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/sanitizer_build.h"
@@ -7,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "polyglot/book_file.h"
 #include "book/book_select.h"
 #include "book/book_tree.h"
-#include "support/book_corpus.h"
 #include "book_test_util.h"
+#include "polyglot/book_file.h"
+#include "support/book_corpus.h"
+#include "support/full_stream.h"
 #include "support/run_binary.h"
 
 namespace tavrik {
@@ -24,10 +26,13 @@ struct CommandRun {
   std::string err;
 };
 
+// What the run prints, with the message the command layer prints of a status that has one.
 CommandRun run(const MakeBookOptions& o) {
   testing::internal::CaptureStderr();
-  const int status = run_make_book(o);
-  return {status, testing::internal::GetCapturedStderr()};
+  const Status status = run_make_book(o);
+  std::string err = testing::internal::GetCapturedStderr();
+  if (!status.message().empty()) err += status.message() + "\n";
+  return {status.exit_status(), err};
 }
 
 MakeBookOptions options(const std::string& in, const std::string& out) {
@@ -125,19 +130,52 @@ TEST_F(MakeBook, InputAndModeFailures) {
   }
 }
 
+// Internal failures come back unprinted with their message, for the command layer to end
+// the run with.
 TEST_F(MakeBook, AnUnwritableBookIsAnInternalFailure) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("no/such/dir/b.bin"));
-  EXPECT_EXIT(run_make_book(o), ::testing::ExitedWithCode(101), "write book: No such file or directory");
+  const CommandRun r = run(o);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_THAT(r.err, ::testing::EndsWith("}\nwrite book: No such file or directory\n"));
 }
 
-// Failures below the command come back to it as statuses; it alone ends the run.
-TEST_F(MakeBook, AThreadThatCannotStartEndsTheRunAtTheCommand) {
-  if (test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(MakeBook, AThreadThatCannotStartIsAnInternalFailure) {
+  if (test::kAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer's operator new reports, not throws";
   MakeBookOptions o = options(dir_.file("c.pgn"), dir_.file("t.bin"));
   o.threads = uint64_t{1} << 50;
-  EXPECT_EXIT(run_make_book(o), ::testing::ExitedWithCode(101), "^failed to spawn thread\n$");
+  const CommandRun r = run(o);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.err, "failed to spawn thread\n");
+}
+
+// A line that cannot be written ends the run as the printing failure, whichever line it is:
+// a summary, a study's line, a handled failure's message.
+TEST_F(MakeBook, ALineThatCannotBePrintedIsAnInternalFailure) {
+  if (!test::FullStream::available()) GTEST_SKIP() << "no /dev/full";
+  MakeBookOptions stats = options(dir_.file("c.pgn"), dir_.file("s.bin"));
+  stats.stats = true;
+  MakeBookOptions converge = options(dir_.file("c.pgn"), dir_.file("v.bin"));
+  converge.converge = 500;
+  const std::vector<std::pair<const char*, MakeBookOptions>> cases = {
+      {"book", options(dir_.file("c.pgn"), dir_.file("b.bin"))},
+      {"stats", stats},
+      {"converge", converge},
+      {"missing input", options(dir_.file("none.pgn"), dir_.file("m.bin"))},
+      {"output over the input", options(dir_.file("c.pgn"), dir_.file("c.pgn"))},
+  };
+  for (const auto& [what, o] : cases) {
+    Status status;
+    {
+      const test::FullStream full(stderr);
+      status = run_make_book(o);
+    }
+    EXPECT_EQ(status.exit_status(), 101) << what;
+    EXPECT_EQ(status.message(), "failed printing to stderr: No space left on device") << what;
+  }
+  EXPECT_EQ(test::read_file(dir_.file("c.pgn")), pgn_);
+  // The summary line comes before the book is written: no book then.
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("b.bin")));
 }
 
 TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {

@@ -117,7 +117,7 @@ FilterRun run_filter(const std::string& dump_path, size_t workers, int64_t min_g
                      int64_t max_after_cp = -50, uint64_t log_limit = 1000000) {
   TempDir dir("evals-filter");
   const std::string log_path = dir.file("sub/debug.jsonl");
-  ErrorLog log = open_debug_log(log_path, log_limit);
+  ErrorLog log = open_debug_log(log_path, log_limit).value();
   EXPECT_TRUE(log.file);
   auto dump = book_test::open_or_null(dump_path, workers);
   EXPECT_TRUE(dump);
@@ -189,7 +189,7 @@ TEST(BookEvalsFilter, LineLimitCapsGapRecordsButNotTheSummary) {
 TEST(BookEvalsFilter, WithoutLogFileTheResultIsTheSame) {
   auto dump = book_test::open_or_null(fixture("dump.jsonl"), 2);
   ASSERT_TRUE(dump);
-  ErrorLog log = open_debug_log(std::nullopt, 1000000);
+  ErrorLog log = open_debug_log(std::nullopt, 1000000).value();
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(kBook), child_index_of(kBook), *dump, 200, -50, 2, log,
                                 counter);
@@ -228,7 +228,7 @@ TEST(BookEvalsFilter, BrokenDumpIsReturnedAndWritesNoRecords) {
   auto dump = book_test::open_or_null(dump_path, 2);
   ASSERT_TRUE(dump);
   const std::string log_path = dir.file("debug.jsonl");
-  ErrorLog log = open_debug_log(log_path, 100);
+  ErrorLog log = open_debug_log(log_path, 100).value();
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(kBook), child_index_of(kBook), *dump, 200, -50, 2, log,
                                 counter);
@@ -255,7 +255,7 @@ TEST(BookEvalsFilter, ExtremeScoresSaturate) {
   auto dump = book_test::open_or_null(dump_path, 1);
   ASSERT_TRUE(dump);
   const std::string log_path = dir.file("debug.jsonl");
-  ErrorLog log = open_debug_log(log_path, 100);
+  ErrorLog log = open_debug_log(log_path, 100).value();
   std::atomic<uint64_t> counter{0};
   auto r = filter_book_by_evals(entries_of(book), child_index_of(book), *dump, 200, -50, 1, log,
                                 counter);
@@ -317,7 +317,7 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
   test::write_file(dump_path, "12345");
   const std::string log_path = dir.file("a/b/debug.jsonl");
   {
-    ErrorLog log = open_debug_log(log_path, 10);
+    ErrorLog log = open_debug_log(log_path, 10).value();
     ASSERT_TRUE(log.file);
     write_evals_source(log, dump_path);
     write_evals_source(log, dir.file("missing.jsonl"));  // no metadata: no record
@@ -329,7 +329,7 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
             "{\"bytes\":5,\"mtime\":" + std::to_string(st.st_mtim.tv_sec) +
                 ",\"path\":\"lichess_db_eval.jsonl\",\"type\":\"evals_source\"}\n");
   {
-    ErrorLog log = open_debug_log(log_path, 0);  // limit 0: counted, not written
+    ErrorLog log = open_debug_log(log_path, 0).value();  // limit 0: counted, not written
     write_evals_source(log, dump_path);
     EXPECT_EQ(log.issues, 1u);
     EXPECT_EQ(log.logged, 0u);
@@ -337,7 +337,7 @@ TEST(BookEvalsDebugLog, EvalsSourceRecordAndUnwritableLog) {
   EXPECT_EQ(test::read_file(log_path), "");
 
   // A folder where the file should be.
-  ErrorLog bad = open_debug_log(dir.str(), 10);
+  ErrorLog bad = open_debug_log(dir.str(), 10).value();
   EXPECT_FALSE(bad.file);
 }
 
@@ -385,9 +385,9 @@ TEST(BookEvalsStep, RefusesALogOverTheDumpTheInputOrTheBook) {
   for (const Case& c : cases) {
     o.debug_log = c.log;
     o.stats = c.stats;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(refuse_debug_log_over_other_files(o), c.status) << c.log;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    const Status refused = refuse_debug_log_over_other_files(o);
+    EXPECT_EQ(refused.exit_status(), c.status) << c.log;
+    EXPECT_EQ(refused.message().empty() ? "" : refused.message() + "\n", c.err);
   }
   EXPECT_EQ(test::read_file(dump), "x\n");
   EXPECT_EQ(test::read_file(input), "y\n");

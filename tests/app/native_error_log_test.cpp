@@ -1,6 +1,7 @@
 // The capped JSON-lines error log and its summary.
 #include "native/error_log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "support/files.h"
+#include "support/full_stream.h"
 #include "support/temp_dir.h"
 
 namespace tavrik {
@@ -47,7 +49,7 @@ TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
     issues.push_back(i);
   }
   {
-    ErrorLog log = open_error_log(path.string(), 100);
+    ErrorLog log = open_error_log(path.string(), 100).value();
     log_issues(log, issues);
   }
   EXPECT_TRUE(read_file(path) == want);
@@ -56,7 +58,7 @@ TEST(ErrorLog, IssueLinesAreTheLibrarysLines) {
 TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
   TempDir dir;
   const auto path = dir.path() / "new/folders/errors.jsonl";
-  ErrorLog log = open_error_log(path.string(), 2);
+  ErrorLog log = open_error_log(path.string(), 2).value();
   std::vector<Issue> issues = {issue("illegal_move", 0), issue("bad_san", 0),
                                issue("bad_san", 0), issue("text-format", 7),
                                issue("text-format", 2)};
@@ -65,7 +67,7 @@ TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
   EXPECT_EQ(log.issues, 5u);
   EXPECT_EQ(log.logged, 2u);
   ::testing::internal::CaptureStderr();
-  write_issue_summary(log, 997, 5, 1);
+  EXPECT_TRUE(write_issue_summary(log, 997, 5, 1).is_ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "error log capped at 2 lines (5 issues total); raise --error-log-limit to see the "
             "rest\n");
@@ -81,7 +83,7 @@ TEST(ErrorLog, WritesSortedLinesUpToTheLimitAndASummary) {
             "\"errors\":5,\"games\":997,\"issues\":5,\"logged\":2,\"truncated\":1,"
             "\"type\":\"summary\"}\n");
   // The file is closed for good: a second summary writes nothing.
-  write_issue_summary(log, 1, 1, 1);
+  EXPECT_TRUE(write_issue_summary(log, 1, 1, 1).is_ok());
   const std::string after = read_file(path);
   EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 3);
 }
@@ -91,52 +93,70 @@ TEST(ErrorLog, ZeroLimitAndNoIssues) {
   const auto path = dir.path() / "e.jsonl";
   std::ofstream(path) << "old content that must go\n";
   {
-    ErrorLog log = open_error_log(path.string(), 0);
+    ErrorLog log = open_error_log(path.string(), 0).value();
     std::vector<Issue> none;
     log_issues(log, none);
     ::testing::internal::CaptureStderr();
-    write_issue_summary(log, 12, 0, 0);
+    EXPECT_TRUE(write_issue_summary(log, 12, 0, 0).is_ok());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
   EXPECT_EQ(read_file(path),
             "{\"breakdown\":[],\"errors\":0,\"games\":12,\"issues\":0,\"logged\":0,"
             "\"truncated\":0,\"type\":\"summary\"}\n");
 
-  ErrorLog capped = open_error_log(path.string(), 0);
+  ErrorLog capped = open_error_log(path.string(), 0).value();
   std::vector<Issue> one = {issue("bad_fen", 0)};
   log_issues(capped, one);
   ::testing::internal::CaptureStderr();
-  write_issue_summary(capped, 0, 1, 0);
+  EXPECT_TRUE(write_issue_summary(capped, 0, 1, 0).is_ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "error log capped at 0 lines (1 issues total); raise --error-log-limit to see the "
             "rest\n");
 }
 
 TEST(ErrorLog, WithoutAFileItOnlyCounts) {
-  ErrorLog log = open_error_log(std::nullopt, 10);
+  ErrorLog log = open_error_log(std::nullopt, 10).value();
   std::vector<Issue> issues = {issue("bad_san", 0), issue("bad_san", 0)};
   log_issues(log, issues);
   EXPECT_EQ(log.issues, 2u);
   EXPECT_EQ(log.logged, 2u);
   ::testing::internal::CaptureStderr();
-  write_issue_summary(log, 1, 2, 0);
+  EXPECT_TRUE(write_issue_summary(log, 1, 2, 0).is_ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   TempDir dir;
   ::testing::internal::CaptureStderr();
-  ErrorLog failed = open_error_log(dir.str(), 10);  // a folder cannot be opened as a file
+  ErrorLog failed = open_error_log(dir.str(), 10).value();  // a folder cannot be opened as a file
   EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("Cannot write error log " + dir.str() + ": ", 0), 0u);
   EXPECT_FALSE(failed.file);
+}
+
+// The log's two lines on standard error are checked prints: one that cannot be written is
+// the failure the opener or the summary returns.
+TEST(ErrorLog, ANoticeThatCannotBePrintedIsTheFailure) {
+  if (!test::FullStream::available()) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  const std::string path = (dir.path() / "e.jsonl").string();
+  ErrorLog capped = open_error_log(path, 0).value();
+  std::vector<Issue> one = {issue("bad_fen", 0)};
+  log_issues(capped, one);
+  const test::FullStream full(stderr);
+  const Result<ErrorLog> unwritable = open_error_log(dir.str(), 10);  // a folder, not a file
+  EXPECT_EQ(unwritable.status().message(), "failed printing to stderr: No space left on device");
+  const Status summary = write_issue_summary(capped, 0, 1, 0);
+  EXPECT_EQ(summary.exit_status(), 101);
+  EXPECT_EQ(summary.message(), "failed printing to stderr: No space left on device");
+  EXPECT_THAT(read_file(path), ::testing::HasSubstr("\"type\":\"summary\""));
 }
 
 TEST(ErrorLog, OddTextNeverThrows) {
   TempDir dir;
   const auto path = dir.path() / "e.jsonl";
-  ErrorLog log = open_error_log(path.string(), 10);
+  ErrorLog log = open_error_log(path.string(), 10).value();
   std::vector<Issue> issues = {issue("bad_san", 0, std::string("\xFF\xC3 \"q\" \\ \x01 K\xC3\xB6nig", 17))};
   EXPECT_NO_THROW(log_issues(log, issues));
   EXPECT_NO_THROW(write_capped_line(log, nlohmann::json{{"z", "\xE2\x28"}, {"a", 1}}));
-  write_issue_summary(log, 0, 1, 0);
+  EXPECT_TRUE(write_issue_summary(log, 0, 1, 0).is_ok());
   const std::string text = read_file(path);
   EXPECT_NE(text.find("\"message\":\"\xEF\xBF\xBD\xEF\xBF\xBD \\\"q\\\" \\\\ \\u0001 K\xC3\xB6nig\""),
             std::string::npos)
@@ -147,7 +167,7 @@ TEST(ErrorLog, OddTextNeverThrows) {
 TEST(ErrorLog, CappedLinesCountWithoutBreakdown) {
   TempDir dir;
   const auto path = dir.path() / "debug.jsonl";
-  ErrorLog log = open_error_log(path.string(), 2);
+  ErrorLog log = open_error_log(path.string(), 2).value();
   for (int i = 0; i < 4; ++i) write_capped_line(log, nlohmann::json{{"n", i}});
   EXPECT_EQ(log.issues, 4u);
   EXPECT_EQ(log.logged, 2u);

@@ -8,12 +8,13 @@
 #include <set>
 #include <sstream>
 
-#include "support/files.h"
-#include "support/temp_dir.h"
 #include "native/game_ids.h"
 #include "native/manifest.h"
 #include "native/results_summary.h"
 #include "native/tag_merge.h"
+#include "support/files.h"
+#include "support/full_stream.h"
+#include "support/temp_dir.h"
 
 namespace tavrik {
 namespace {
@@ -48,9 +49,22 @@ TEST(ResultsSummary, HumanLines) {
 
 TEST(ResultsSummary, PrintsOnStandardError) {
   ::testing::internal::CaptureStderr();
-  print_results(12, 840, 1, 0, 0, std::nullopt, std::chrono::steady_clock::now(), true);
+  EXPECT_TRUE(print_results(12, 840, 1, 0, 0, std::nullopt, std::chrono::steady_clock::now(), true)
+                  .is_ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "{\"type\":\"complete\",\"games\":12,\"moves\":840,\"errors\":1,\"truncated\":0}\n");
+}
+
+// The human form that cannot be written is the run's failure; the host's JSON line is not.
+TEST(ResultsSummary, AFailedWriteFailsOnlyTheHumanForm) {
+  if (!test::FullStream::available()) GTEST_SKIP() << "no /dev/full";
+  const test::FullStream full(stderr);
+  const Status human =
+      print_results(1, 2, 0, 0, 0, std::nullopt, std::chrono::steady_clock::now(), false);
+  EXPECT_EQ(human.exit_status(), 101);
+  EXPECT_EQ(human.message(), "failed printing to stderr: No space left on device");
+  EXPECT_TRUE(
+      print_results(1, 2, 0, 0, 0, std::nullopt, std::chrono::steady_clock::now(), true).is_ok());
 }
 
 TEST(Manifest, LayoutWithAndWithoutOptionalKeys) {

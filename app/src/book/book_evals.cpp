@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <unordered_set>
 
 #include <simdjson.h>
@@ -229,9 +230,18 @@ Result<EvalFilterResult> filter_book_by_evals(
   for (const BookEntry& e : entries)
     if (const uint64_t* child = child_index.find(e.key, e.move)) wanted.insert(*child);
 
-  auto loaded = load_eval_map(dump, wanted, worker_count, dump_lines, kEvalChunkSize, [](uint64_t lines) {
-    print_stderr_line(JsonLine().add("records", lines).text());
-  });
+  // Called on the parse workers, which cannot stop the load: the first line that cannot be
+  // printed is the failure, once the dump has been read.
+  std::mutex progress_mutex;
+  Status unprinted;
+  auto loaded =
+      load_eval_map(dump, wanted, worker_count, dump_lines, kEvalChunkSize, [&](uint64_t lines) {
+        std::lock_guard lock(progress_mutex);
+        if (unprinted.is_ok()) {
+          unprinted = print_stderr_line(JsonLine().add("records", lines).text());
+        }
+      });
+  if (!unprinted.is_ok()) return unprinted;
   if (!loaded) return loaded.status();
   EvalLoad& load = *loaded;
   const EvalMap& evals = load.map;
@@ -307,7 +317,7 @@ Result<EvalFilterResult> filter_book_by_evals(
   return result;
 }
 
-ErrorLog open_debug_log(const std::optional<std::string>& path, uint64_t limit) {
+Result<ErrorLog> open_debug_log(const std::optional<std::string>& path, uint64_t limit) {
   return open_capped_log(path, limit, "debug log");
 }
 
@@ -328,23 +338,24 @@ void write_evals_source(ErrorLog& log, const std::string& evals_path) {
   write_capped_text_line(log, record.text());
 }
 
-int refuse_debug_log_over_other_files(const MakeBookOptions& o) {
+Status refuse_debug_log_over_other_files(const MakeBookOptions& o) {
   // The log is opened only by a normal build with --evals.
-  if (!o.debug_log || !o.evals || o.converge || o.stats) return 0;
+  if (!o.debug_log || !o.evals || o.converge || o.stats) return Status::ok();
   // The book written after the filter would replace a log at its own path.
   const char* what = writes_reach(*o.debug_log, *o.evals)    ? "--evals"
                      : writes_reach(*o.debug_log, o.input)   ? "--input"
                      : writes_reach(*o.debug_log, o.output) ? "--output"
                                                             : nullptr;
-  if (what == nullptr) return 0;
-  print_stderr_line("make-book: --debug-log " + *o.debug_log + " is the " + what +
-                    " file; refusing to overwrite it");
-  return 2;
+  if (what == nullptr) return Status::ok();
+  return Status::usage_error("make-book: --debug-log " + *o.debug_log + " is the " + what +
+                             " file; refusing to overwrite it");
 }
 
 Status apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const ChildIndex& child_index,
                           std::vector<BookEntry>& entries) {
-  ErrorLog log = open_debug_log(o.debug_log, o.debug_log_limit);
+  Result<ErrorLog> opened_log = open_debug_log(o.debug_log, o.debug_log_limit);
+  if (!opened_log) return opened_log.status();
+  ErrorLog& log = *opened_log;
   write_evals_source(log, *o.evals);
   // An input error is the dump's; anything else is handed on as it is.
   auto scanning = [&](const Status& failed) {
@@ -359,12 +370,15 @@ Status apply_evals_filter(const MakeBookOptions& o, size_t worker_count, const C
                                        worker_count, log, dump_lines);
   if (!filtered) return scanning(filtered.status());
   EvalFilterResult& r = *filtered;
-  print_stderr_line(JsonLine()
-                        .add("filtered", true)
-                        .add("cut", r.cut)
-                        .add("kept", r.entries.size())
-                        .add("unpriced", r.unpriced)
-                        .text());
+  if (Status printed = print_stderr_line(JsonLine()
+                                             .add("filtered", true)
+                                             .add("cut", r.cut)
+                                             .add("kept", r.entries.size())
+                                             .add("unpriced", r.unpriced)
+                                             .text());
+      !printed.is_ok()) {
+    return printed;
+  }
   entries = std::move(r.entries);
   return Status::ok();
 }

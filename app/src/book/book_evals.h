@@ -63,7 +63,8 @@ struct EvalFilterResult {
 // `max_after_cp`; unpriced moves stay. With a file in `debug_log`, writes the gap records
 // (capped) and the summary, then closes the file. Prints a progress line every 50,000,000
 // dump lines. An input error (the dump's) when it cannot be read; an internal error when a
-// thread cannot be started or fails.
+// thread cannot be started or fails, or a progress line cannot be printed (the load runs
+// to its end first).
 Result<EvalFilterResult> filter_book_by_evals(
     const std::vector<BookEntry>& entries, const ChildIndex& child_index, BookInput& dump,
     int64_t min_gap, int64_t max_after_cp, size_t worker_count, ErrorLog& debug_log,
@@ -71,17 +72,17 @@ Result<EvalFilterResult> filter_book_by_evals(
 
 // Without a path: a log without file. Otherwise creates the parent folders and the file
 // (truncated); when that fails, prints "Cannot write debug log {path}: {reason}" and
-// returns a log without file.
-ErrorLog open_debug_log(const std::optional<std::string>& path, uint64_t limit);
+// returns a log without file (only that line failing to print is a failure).
+Result<ErrorLog> open_debug_log(const std::optional<std::string>& path, uint64_t limit);
 
 // Offers the "evals_source" record (name, size, modification time of the dump) to the
 // log; nothing when the dump's metadata cannot be read.
 void write_evals_source(ErrorLog& log, const std::string& evals_path);
 
 // The debug log is truncated when it opens, so it must not be the dump or the input
-// the run reads, nor the book it writes afterwards. Prints the refusal and returns 2 when
-// it is one of them, else 0.
-int refuse_debug_log_over_other_files(const MakeBookOptions& options);
+// the run reads, nor the book it writes afterwards. The refusal (a usage error, not printed)
+// when it is one of them, else ok.
+Status refuse_debug_log_over_other_files(const MakeBookOptions& options);
 
 // The --evals step of the normal build: opens the debug log and the dump, filters
 // `entries` in place and prints the "filtered" line. Ok; the input error "Error scanning

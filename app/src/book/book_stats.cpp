@@ -47,29 +47,25 @@ class WatchedInput final : public BookInput {
   bool ended_ = false;
 };
 
-// Opens `input` and counts at most `limit` games of it into a fresh tree. When it cannot be
-// read, prints "Error reading ..." and gives an input error without message; an internal
-// failure comes back unprinted.
+// Opens `input` and counts at most `limit` games of it into a fresh tree. The input error
+// "Error reading ..." when it cannot be read; an internal failure as it came.
 Result<BookTree> count_input(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
                              const BookStudySettings& s) {
   auto opened = open_book_input(input, worker_count);
   if (!opened) {
     if (opened.status().code() != StatusCode::input_error) return opened.status();
-    print_stderr_line("Error reading " + input + ": " + opened.status().message());
-    return Status::input_error("");
+    return Status::input_error("Error reading " + input + ": " + opened.status().message());
   }
   WatchedInput watched(**opened);
   BookTree tree = new_book_tree(s.min_elo, s.min_base_seconds, s.max_ply);
   read_pgn_stream(watched, tree, limit);
   if (watched.error()) {
-    print_stderr_line("Error reading " + input + ": " + watched.error()->message);
-    return Status::input_error("");
+    return Status::input_error("Error reading " + input + ": " + watched.error()->message);
   }
   // Short of the limit and of the end: the only other way the reader stops is a line
   // over its size bound.
   if (!watched.ended() && !(limit && tree.games_read >= *limit)) {
-    print_stderr_line("Error reading " + input + ": line larger than 1 GiB");
-    return Status::input_error("");
+    return Status::input_error("Error reading " + input + ": line larger than 1 GiB");
   }
   return tree;
 }
@@ -170,17 +166,29 @@ Status run_book_stats(const std::string& input, size_t worker_count, std::option
   Result<BookTree> tree = count_input(input, worker_count, limit, s);
   if (!tree) return tree.status();
   const auto entries = select_book_entries(tree->move_counts, s.min_count, s.min_share);
-  print_stderr_line(JsonLine()
-                        .add("accepted_games", tree->accepted_games)
-                        .add("positions", tree->positions.size())
-                        .add("entries", entries.size())
-                        .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
-                        .text());
+  if (Status printed =
+          print_stderr_line(JsonLine()
+                                .add("accepted_games", tree->accepted_games)
+                                .add("positions", tree->positions.size())
+                                .add("entries", entries.size())
+                                .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
+                                .text());
+      !printed.is_ok()) {
+    return printed;
+  }
   if (evals_given) {
-    print_stderr_line("warning: --evals is ignored with --stats; the filter never runs before this returns");
+    if (Status printed = print_stderr_line(
+            "warning: --evals is ignored with --stats; the filter never runs before this returns");
+        !printed.is_ok()) {
+      return printed;
+    }
   }
   for (const auto& [ply, count] : ply_histogram(tree->positions)) {
-    print_stderr_line("ply " + std::to_string(ply) + ": " + std::to_string(count));
+    if (Status printed =
+            print_stderr_line("ply " + std::to_string(ply) + ": " + std::to_string(count));
+        !printed.is_ok()) {
+      return printed;
+    }
   }
   return Status::ok();
 }
@@ -188,13 +196,13 @@ Status run_book_stats(const std::string& input, size_t worker_count, std::option
 Status run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
                              const BookStudySettings& s, bool evals_given) {
   // Every checkpoint would read no game, and none would ever reach the end.
-  if (every == 0) {
-    print_stderr_line("make-book: --converge must be at least 1");
-    return Status::usage_error("");
-  }
+  if (every == 0) return Status::usage_error("make-book: --converge must be at least 1");
   if (evals_given) {
-    print_stderr_line(
-        "warning: --evals is ignored with --converge; convergence checkpoints return before the filter runs");
+    if (Status printed = print_stderr_line(
+            "warning: --evals is ignored with --converge; convergence checkpoints return before the filter runs");
+        !printed.is_ok()) {
+      return printed;
+    }
   }
   std::vector<BookEntry> previous;
   MoveShares previous_shares;
@@ -204,12 +212,15 @@ Status run_convergence_study(const std::string& input, uint64_t every, size_t wo
     if (!tree) return tree.status();
     std::vector<BookEntry> current = select_book_entries(tree->move_counts, s.min_count, s.min_share);
     MoveShares current_shares = move_distributions(current);
-    print_stderr_line(checkpoint_line(limit, tree->accepted_games, current.size(),
-                                      jaccard_index(previous, current),
-                                      max_total_variation(previous_shares, current_shares)));
+    if (Status printed = print_stderr_line(checkpoint_line(
+            limit, tree->accepted_games, current.size(), jaccard_index(previous, current),
+            max_total_variation(previous_shares, current_shares)));
+        !printed.is_ok()) {
+      return printed;
+    }
     if (tree->games_read < limit) {
-      print_stderr_line("reached end of input at " + std::to_string(tree->games_read) + " games");
-      return Status::ok();
+      return print_stderr_line("reached end of input at " + std::to_string(tree->games_read) +
+                               " games");
     }
     previous = std::move(current);
     previous_shares = std::move(current_shares);

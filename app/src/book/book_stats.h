@@ -26,17 +26,17 @@ struct BookStudySettings {
 };
 
 // Prints the summary line, then (when `evals_given`) the warning that --evals is ignored,
-// then one "ply {}: {}" line per ply. Ok; an input error without message after "Error
-// reading {input}: {reason}" when the input cannot be opened or fails while it is read; an
-// internal error, not printed, when a thread cannot be started.
+// then one "ply {}: {}" line per ply. Ok; the input error "Error reading {input}: {reason}"
+// when the input cannot be opened or fails while it is read; an internal error when a
+// thread cannot be started or a line cannot be printed. Returned messages are not printed.
 Status run_book_stats(const std::string& input, size_t worker_count, std::optional<uint64_t> limit,
                       const BookStudySettings& settings, bool evals_given);
 
 // Prints (when `evals_given`) the warning that --evals is ignored, then one checkpoint
-// line every `every` games until the input runs out, then the end-of-input line. Ok; an
-// input error without message after "Error reading ..." (earlier checkpoint lines stay); a
-// usage error without message after its line when `every` is 0; an internal error, not
-// printed, when a thread cannot be started.
+// line every `every` games until the input runs out, then the end-of-input line. Ok; the
+// input error "Error reading ..." (earlier checkpoint lines stay); a usage error when
+// `every` is 0; an internal error when a thread cannot be started or a line cannot be
+// printed. Returned messages are not printed.
 Status run_convergence_study(const std::string& input, uint64_t every, size_t worker_count,
                              const BookStudySettings& settings, bool evals_given);
 

@@ -6,15 +6,14 @@
 
 #include "book/book_build.h"
 #include "book/book_evals.h"
-#include "book_input/book_input_size.h"
 #include "book/book_select.h"
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
+#include "book_input/book_input_size.h"
 #include "fs/same_file.h"
 #include "io/file.h"
 #include "output/line_output.h"
 #include "polyglot/book_file.h"
-#include "process_exit.h"
 #include "text/json_line.h"
 
 namespace tavrik {
@@ -27,39 +26,31 @@ size_t book_worker_count(uint64_t threads) {
 
 namespace {
 
-// The end of a mode: 0 when it succeeded; otherwise its exit status, after its message when
-// it has one (a mode prints its own input errors). An internal failure ends the process.
-int finish(const Status& status) {
-  if (status.is_ok()) return 0;
-  if (status.code() == StatusCode::internal_error) exit_on_failure(status);
-  if (!status.message().empty()) print_stderr_line(status.message());
-  return status.exit_status();
-}
-
-}  // namespace
-
-int run_make_book(const MakeBookOptions& o) {
+// The mode the options ask for; a failure holds its message, not printed yet.
+Status make_book(const MakeBookOptions& o) {
   const size_t workers = book_worker_count(o.threads);
   const bool builds_book = !o.converge && !o.stats;
 
   // The book replaces --output at the end; it must never be the file being read.
   if (builds_book && same_file(o.input, o.output)) {
-    print_stderr_line("make-book: --output " + o.output + " is the --input file; refusing to overwrite it");
-    return 2;
+    return Status::usage_error("make-book: --output " + o.output +
+                               " is the --input file; refusing to overwrite it");
   }
-  if (const int refused = refuse_debug_log_over_other_files(o)) return refused;
+  if (Status refused = refuse_debug_log_over_other_files(o); !refused.is_ok()) return refused;
 
   if (o.evals) {
     const io::SysResult<io::Fd> evals = io::open_read(*o.evals);
     if (!evals.ok()) {
-      print_stderr_line("Cannot read --evals file " + *o.evals + ": " + io::error_text(evals.error));
-      return 1;
+      return Status::input_error("Cannot read --evals file " + *o.evals + ": " +
+                                 io::error_text(evals.error));
     }
   }
 
   const BookStudySettings study{o.min_elo, o.min_base_seconds, o.max_ply, o.min_count, o.min_share};
-  if (o.converge) return finish(run_convergence_study(o.input, *o.converge, workers, study, o.evals.has_value()));
-  if (o.stats) return finish(run_book_stats(o.input, workers, o.limit, study, o.evals.has_value()));
+  if (o.converge) {
+    return run_convergence_study(o.input, *o.converge, workers, study, o.evals.has_value());
+  }
+  if (o.stats) return run_book_stats(o.input, workers, o.limit, study, o.evals.has_value());
 
   BookSettings settings;
   settings.limit = o.limit;
@@ -74,26 +65,44 @@ int run_make_book(const MakeBookOptions& o) {
   Result<BookCounts> built = build_book_parallel(o.input, workers, settings);
   if (!built) {
     if (built.status().code() == StatusCode::input_error) {
-      return finish(Status::input_error("Error reading " + o.input + ": " + built.status().message()));
+      return Status::input_error("Error reading " + o.input + ": " + built.status().message());
     }
-    return finish(built.status());
+    return built.status();
   }
   const BookCounts& counts = *built;
   auto entries = select_book_entries(counts.move_counts, o.min_count, o.min_share);
-  print_stderr_line(JsonLine()
-                        .add("accepted_games", counts.accepted_games)
-                        .add("entries", entries.size())
-                        .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
-                        .text());
+  if (Status printed =
+          print_stderr_line(JsonLine()
+                                .add("accepted_games", counts.accepted_games)
+                                .add("entries", entries.size())
+                                .add("bytes", 16 * static_cast<uint64_t>(entries.size()))
+                                .text());
+      !printed.is_ok()) {
+    return printed;
+  }
   if (o.evals) {
     if (Status filtered = apply_evals_filter(o, workers, counts.child_index, entries); !filtered) {
-      return finish(filtered);
+      return filtered;
     }
   }
   if (Status written = write_polyglot_book(o.output, entries); !written) {
-    return finish(Status::internal_error("write book: " + written.message()));
+    return Status::internal_error("write book: " + written.message());
   }
-  return 0;
+  return Status::ok();
+}
+
+}  // namespace
+
+Status run_make_book(const MakeBookOptions& o) {
+  const Status status = make_book(o);
+  // A handled failure's message is one of the command's lines, checked like the others; an
+  // internal failure's is left to the command layer.
+  if (status.is_ok() || status.code() == StatusCode::internal_error || status.message().empty()) {
+    return status;
+  }
+  if (Status printed = print_stderr_line(status.message()); !printed.is_ok()) return printed;
+  return status.code() == StatusCode::usage_error ? Status::usage_error("")
+                                                  : Status::input_error("");
 }
 
 }  // namespace tavrik

@@ -47,8 +47,7 @@ uint64_t project_estimate(uint64_t games, uint64_t bytes_read, uint64_t file_siz
 Status run_count(const std::string& file) {
   const Result<Answer> a = count_games(file, std::nullopt);
   if (!a) return a.status();
-  print_stdout_line(JsonLine().add("games", a->games).add("file_size", a->file_size).text());
-  return Status::ok();
+  return print_stdout_line(JsonLine().add("games", a->games).add("file_size", a->file_size).text());
 }
 
 Status run_estimate(const std::string& file) {
@@ -56,9 +55,8 @@ Status run_estimate(const std::string& file) {
   if (!a) return a.status();
   // A quick count reads no text (bytes_read 0) and is its own estimate.
   const uint64_t estimate = project_estimate(a->games, a->bytes_read, a->file_size);
-  print_stdout_line(
+  return print_stdout_line(
       JsonLine().add("estimated_games", estimate).add("file_size", a->file_size).text());
-  return Status::ok();
 }
 
 }  // namespace tavrik

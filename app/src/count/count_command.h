@@ -11,7 +11,7 @@ namespace tavrik {
 inline constexpr uint64_t kEstimatePrefixBytes = 262144;  // 256 KiB
 
 // Print {"games":N,"file_size":S}. An input that cannot be opened or read is an input
-// error with its message.
+// error with its message; a line that cannot be printed, the printing failure.
 Status run_count(const std::string& file);
 
 // Print {"estimated_games":N,"file_size":S}, projected from the first 256 KiB of text.

@@ -169,9 +169,10 @@ Status run_export(const ExportOptions& options, const ExportTuning& tuning) {
                               .add("skipped", skipped)
                               .line());
   } else if (skipped > 0) {
-    print_stdout_line("Exported " + std::to_string(written) + " games, " + std::to_string(skipped) + " skipped");
+    return print_stdout_line("Exported " + std::to_string(written) + " games, " +
+                             std::to_string(skipped) + " skipped");
   } else {
-    print_stdout_line("Exported " + std::to_string(written) + " games");
+    return print_stdout_line("Exported " + std::to_string(written) + " games");
   }
   return Status::ok();
 }

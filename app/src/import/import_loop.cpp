@@ -131,8 +131,10 @@ class ImportSequencer final : public RecordSink {
       }
     }
     if (is_dropped(record.kind) && config_.exit_on_error) {
-      write_issue_summary(log_, counters_.games, counters_.errors, truncated_);
-      stop_ = Status::input_error("");  // nothing more to say: the run ends with status 1
+      stop_ = write_issue_summary(log_, counters_.games, counters_.errors, truncated_);
+      if (stop_.is_ok()) {
+        stop_ = Status::input_error("");  // nothing more to say: the run ends with status 1
+      }
       return false;
     }
     if (config_.progress) progress(record);
@@ -211,10 +213,16 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   auto get_ready = [&]() -> Status {
     ready = true;
     if (Status opened = wait_opened(writer); !opened.is_ok()) return ready_status = opened;
-    if (settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
+    if (settings.error_log_at_start) {
+      Result<ErrorLog> opened = open_error_log(config.error_log, config.error_log_limit);
+      if (!opened) return ready_status = opened.status();
+      log = std::move(*opened);
+    }
     return Status::ok();
   };
-  if (!beside) (void)get_ready();
+  if (!beside) {
+    if (Status failed = get_ready(); !failed.is_ok()) return failed;
+  }
   if (!settings.reader_takes_interrupts) take_import_interrupts();
   const auto start = std::chrono::steady_clock::now();
 
@@ -248,9 +256,17 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   std::vector<Issue>& pending = sequencer.pending_issues();
   source.finish(pending);
   log_issues(log, pending);
-  if (!settings.error_log_at_start) log = open_error_log(config.error_log, config.error_log_limit);
+  if (!settings.error_log_at_start) {
+    Result<ErrorLog> opened = open_error_log(config.error_log, config.error_log_limit);
+    if (!opened) return opened.status();
+    log = std::move(*opened);
+  }
   const ImportCounters counters = sequencer.counters();
-  write_issue_summary(log, counters.games, counters.errors, sequencer.truncated());
+  if (Status written =
+          write_issue_summary(log, counters.games, counters.errors, sequencer.truncated());
+      !written.is_ok()) {
+    return written;
+  }
   const std::optional<std::string> title =
       settings.title_path ? file_stem_title(*settings.title_path) : std::nullopt;
   sequencer.finish_batches();
@@ -263,8 +279,12 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
       return written;
     }
   }
-  print_results(counters.games, counters.moves, counters.errors, sequencer.truncated(), source.bytes_total(),
-                config.output_dir, start, config.progress);
+  if (Status printed =
+          print_results(counters.games, counters.moves, counters.errors, sequencer.truncated(),
+                        source.bytes_total(), config.output_dir, start, config.progress);
+      !printed.is_ok()) {
+    return printed;
+  }
   return input_failure;
 }
 

@@ -62,11 +62,12 @@ void write_issue_line(std::FILE* f, const Issue& issue) {
 
 }  // namespace
 
-ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit) {
+Result<ErrorLog> open_error_log(const std::optional<std::string>& path, uint64_t limit) {
   return open_capped_log(path, limit, "error log");
 }
 
-ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit, std::string_view what) {
+Result<ErrorLog> open_capped_log(const std::optional<std::string>& path, uint64_t limit,
+                                 std::string_view what) {
   ErrorLog log;
   log.limit = limit;
   if (!path) return log;
@@ -81,7 +82,7 @@ ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit,
     const int error = out.ok() ? errno : out.error;
     std::string message = "Cannot write ";
     message.append(what).append(" ").append(*path).append(": ").append(std::strerror(error)).append("\n");
-    print_stderr_text(message);
+    if (Status printed = print_stderr_text(message); !printed.is_ok()) return printed;
     return log;
   }
   std::setvbuf(file, nullptr, _IOFBF, 8192);
@@ -112,13 +113,13 @@ void log_issues(ErrorLog& log, std::vector<Issue>& issues) {
     }
   }
   // Issues are rare next to games; flushing them keeps the written lines when the run
-  // later ends at once (an internal failure exits without running destructors).
+  // later ends at once (a second signal exits without running destructors).
   if (log.file && !issues.empty()) std::fflush(log.file.get());
   issues.clear();
 }
 
-void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated) {
-  if (!log.file) return;
+Status write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated) {
+  if (!log.file) return Status::ok();
   std::string breakdown = "[";
   for (const auto& [key, count] : log.breakdown) {
     if (breakdown.size() > 1) breakdown += ',';
@@ -138,10 +139,11 @@ void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_
   std::fflush(log.file.get());
   log.file.reset();  // closes; later calls write nothing
   if (log.issues > log.logged) {
-    print_stderr_text("error log capped at " + std::to_string(log.logged) + " lines (" +
-                      std::to_string(log.issues) +
-                      " issues total); raise --error-log-limit to see the rest\n");
+    return print_stderr_text("error log capped at " + std::to_string(log.logged) + " lines (" +
+                             std::to_string(log.issues) +
+                             " issues total); raise --error-log-limit to see the rest\n");
   }
+  return Status::ok();
 }
 
 void write_capped_line(ErrorLog& log, const nlohmann::json& value) {

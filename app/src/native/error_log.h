@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/status.h"
 #include "game/issue.h"
 
 namespace tavrik {
@@ -32,21 +33,24 @@ struct ErrorLog {
 
 // Without a path: a log without file. Otherwise creates the parent folders (failures
 // ignored) and the file (truncated, mode 0666 before umask); when it cannot be opened,
-// prints "Cannot write error log {path}: {reason}" and returns a log without file.
+// prints "Cannot write error log {path}: {reason}" and returns a log without file (only
+// that line failing to print is a failure).
 // A plain opener: refusing paths that must not be overwritten is the caller's job.
-ErrorLog open_error_log(const std::optional<std::string>& path, uint64_t limit);
+Result<ErrorLog> open_error_log(const std::optional<std::string>& path, uint64_t limit);
 
 // The same opener for another capped JSON-lines log; `what` names it in the message
 // ("Cannot write {what} {path}: {reason}").
-ErrorLog open_capped_log(const std::optional<std::string>& path, uint64_t limit, std::string_view what);
+Result<ErrorLog> open_capped_log(const std::optional<std::string>& path, uint64_t limit,
+                                 std::string_view what);
 
 // Counts every issue (and its breakdown group) and writes its line while the budget lasts;
 // empties `issues`. Write errors are ignored.
 void log_issues(ErrorLog& log, std::vector<Issue>& issues);
 
 // With a file: writes the summary line, closes the file for good and, when lines were held
-// back, prints the capped notice on standard error. Without a file: nothing.
-void write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated);
+// back, prints the capped notice on standard error (its failure to print is returned).
+// Without a file: nothing.
+Status write_issue_summary(ErrorLog& log, uint64_t games, uint64_t errors, uint64_t truncated);
 
 // Counts one record; writes `value` as one compact line (object keys sorted) while the
 // budget lasts and a file is open. Never fails, whatever the text inside.

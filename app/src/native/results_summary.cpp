@@ -57,19 +57,17 @@ std::string results_text(const ResultsTotals& t, const std::optional<std::string
   return text;
 }
 
-void print_results(uint64_t games, uint64_t moves, uint64_t errors, uint64_t truncated,
-                   uint64_t bytes, const std::optional<std::string>& output_dir,
-                   std::chrono::steady_clock::time_point start, bool progress) {
+Status print_results(uint64_t games, uint64_t moves, uint64_t errors, uint64_t truncated,
+                     uint64_t bytes, const std::optional<std::string>& output_dir,
+                     std::chrono::steady_clock::time_point start, bool progress) {
   const auto now = std::chrono::steady_clock::now();
   const double seconds =
       now < start ? 0.0 : std::chrono::duration<double>(now - start).count();
   const std::string text =
       results_text({games, moves, errors, truncated, bytes}, output_dir, seconds, progress);
-  if (progress) {
-    try_print_stderr_text(text);  // a host that stopped listening is no failure here
-  } else {
-    print_stderr_text(text);
-  }
+  if (!progress) return print_stderr_text(text);
+  try_print_stderr_text(text);  // a host that stopped listening is no failure here
+  return Status::ok();
 }
 
 }  // namespace tavrik

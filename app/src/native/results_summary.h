@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 struct ResultsTotals {
@@ -18,11 +20,11 @@ struct ResultsTotals {
 };
 
 // Prints the summary. `output_dir` adds the size line of "{output_dir}/database.db" when
-// that file's status can be read. A failed write is an internal failure (101) in the human
-// form and ignored in the JSON form.
-void print_results(uint64_t games, uint64_t moves, uint64_t errors, uint64_t truncated,
-                   uint64_t bytes, const std::optional<std::string>& output_dir,
-                   std::chrono::steady_clock::time_point start, bool progress);
+// that file's status can be read. A failed write is the printing failure (101) in the
+// human form and ignored in the JSON form.
+Status print_results(uint64_t games, uint64_t moves, uint64_t errors, uint64_t truncated,
+                     uint64_t bytes, const std::optional<std::string>& output_dir,
+                     std::chrono::steady_clock::time_point start, bool progress);
 
 // The text print_results writes, for a given elapsed time in seconds (for tests).
 std::string results_text(const ResultsTotals& totals, const std::optional<std::string>& output_dir,

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "process_exit.h"
-
 namespace tavrik {
 
 namespace {
@@ -18,21 +16,29 @@ bool write_flushed(std::FILE* stream, std::string_view text, bool newline) {
   return ok && std::fflush(stream) == 0;
 }
 
-void write_checked(std::FILE* stream, const char* name, std::string_view text, bool newline) {
+Status write_checked(std::FILE* stream, const char* name, std::string_view text, bool newline) {
   errno = 0;
-  if (write_flushed(stream, text, newline)) return;
+  if (write_flushed(stream, text, newline)) return Status::ok();
   const int error = errno;
   std::clearerr(stream);
-  fail(101, std::string("failed printing to ") + name + ": " +
-                (error != 0 ? std::strerror(error) : "write failed"));
+  return Status::internal_error(std::string("failed printing to ") + name + ": " +
+                                (error != 0 ? std::strerror(error) : "write failed"));
 }
 
 }  // namespace
 
-void print_stdout_line(std::string_view line) { write_checked(stdout, "stdout", line, true); }
-void print_stderr_line(std::string_view line) { write_checked(stderr, "stderr", line, true); }
-void print_stdout_text(std::string_view text) { write_checked(stdout, "stdout", text, false); }
-void print_stderr_text(std::string_view text) { write_checked(stderr, "stderr", text, false); }
+Status print_stdout_line(std::string_view line) {
+  return write_checked(stdout, "stdout", line, true);
+}
+Status print_stderr_line(std::string_view line) {
+  return write_checked(stderr, "stderr", line, true);
+}
+Status print_stdout_text(std::string_view text) {
+  return write_checked(stdout, "stdout", text, false);
+}
+Status print_stderr_text(std::string_view text) {
+  return write_checked(stderr, "stderr", text, false);
+}
 
 bool try_print_stderr_text(std::string_view text) {
   if (text.empty()) return true;
