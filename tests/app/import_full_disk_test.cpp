@@ -152,8 +152,9 @@ uint64_t limit_of(const Cut& cut) {
   return static_cast<uint64_t>(cut.share * static_cast<double>(input(cut.form).database_bytes));
 }
 
-// What every cut must show: status 101, our line naming the file and the reason first, at
-// most the reader's line after it, nothing of DuckDB's teardown.
+// What every cut must show: status 101, the writer's line naming the file and the reason,
+// and after it at most the join's report that the writer had stopped (when the end of the
+// input reached the writer first); nothing of DuckDB's teardown.
 void expect_reported_failure(const test::RunResult& r, const std::string& reason) {
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 101) << r.err;
@@ -163,6 +164,9 @@ void expect_reported_failure(const test::RunResult& r, const std::string& reason
   const std::vector<std::string> lines = test::lines_of(r.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_LE(lines.size(), 2u) << r.err;
+  if (lines.size() == 2) {
+    EXPECT_EQ(lines[1], "Writer thread panicked") << r.err;
+  }
   EXPECT_TRUE(std::regex_search(
       lines[0], std::regex("^[A-Z][^\"]*: .*\"[^\"]*/database\\.db(\\.wal)?\": " + reason + "$")))
       << lines[0];
@@ -200,6 +204,24 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ImportFileSizeCut, testing::ValuesIn(kCuts),
                          [](const testing::TestParamInfo<Cut>& info) {
                            return cut_name(info.param);
                          });
+
+// Small batches of commented games (each batch's annotations commit at once): the writer
+// stops while the reader still has many to hand over. The send that finds it gone ends the
+// run with the writer's failure and adds no line of its own.
+TEST(ImportWriterStopsEarly, ItsLineIsTheRunsOneMessage) {
+  for (const Form form : {Form::kPgn, Form::kChessBase}) {
+    SCOPED_TRACE(form_name(form));
+    TempDir dir;
+    test::RunOptions options;
+    options.stdout_mode = test::StdoutMode::kDiscard;
+    options.file_size_bytes =
+        static_cast<uint64_t>(0.1 * static_cast<double>(input(form).database_bytes));
+    const test::RunResult r =
+        test::run_tavrik({input(form).path, "-o", dir.file("db"), "--batch-size", "100"}, options);
+    expect_reported_failure(r, "File too large");
+    EXPECT_EQ(test::lines_of(r.err).size(), 1u) << r.err;
+  }
+}
 
 // A small file system of its own; the test is skipped where mounting is not allowed.
 class FullFileSystem : public testing::Test {

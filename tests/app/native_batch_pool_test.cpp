@@ -38,7 +38,7 @@ TEST(BatchPool, TheWriterLoopReturnsTheBatchesItDiscards) {
   ASSERT_TRUE(sender.send_end());
   BatchPool pool;
   WriterResult result = run_writer(std::move(receiver), std::nullopt, &pool);
-  EXPECT_FALSE(result.failed);
+  EXPECT_TRUE(result.is_ok()) << result.status().message();
   std::optional<GameBatch> batch = pool.take();
   ASSERT_TRUE(batch);
   EXPECT_TRUE(batch->game_rows.empty());

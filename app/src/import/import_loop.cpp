@@ -61,14 +61,16 @@ class ImportSequencer final : public RecordSink {
     return !(config_.limit && taken_ >= *config_.limit);
   }
 
-  // What ended the run early (exit on error, the id overflow); ok otherwise.
+  // What ended the run early (exit on error, the id overflow, a stopped writer, a line that
+  // could not be printed); ok otherwise.
   Status& stop() { return stop_; }
   const ImportCounters& counters() const { return counters_; }
   uint64_t truncated() const { return truncated_; }
   std::vector<Issue>& pending_issues() { return pending_; }
 
-  void finish_batches() {
-    if (!batch_.game_rows.empty()) hand_off_batch(writer_, std::move(batch_));
+  Status finish_batches() {
+    if (batch_.game_rows.empty()) return Status::ok();
+    return hand_off_batch(writer_, std::move(batch_));
   }
 
  private:
@@ -141,7 +143,10 @@ class ImportSequencer final : public RecordSink {
     if (batch_.game_rows.size() >= config_.batch_size ||
         (batch_bytes_ + batch_bytes(batch_.annotation_rows) >= kBatchByteBudget &&
          !batch_.game_rows.empty())) {
-      hand_off_batch(writer_, std::move(batch_));
+      if (Status handed = hand_off_batch(writer_, std::move(batch_)); !handed.is_ok()) {
+        stop_ = std::move(handed);
+        return false;
+      }
       batch_ = take_spare_batch(writer_);
       batch_bytes_ = 0;
     }
@@ -248,8 +253,9 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
     return end_interrupted_import(std::move(writer), signal);
   }
   if (!sequencer.stop().is_ok() || input_failure.code() == StatusCode::internal_error) {
-    // The batches not yet stored are dropped; the writer finishes the one it holds.
-    writer.sender.drop_waiting();
+    // The batches not yet stored are dropped; the writer finishes the one it holds. A writer
+    // that failed ends the run with its own failure.
+    if (Status stopped = stop_writer(std::move(writer)); !stopped.is_ok()) return stopped;
     return sequencer.stop().is_ok() ? input_failure : std::move(sequencer.stop());
   }
 
@@ -269,7 +275,7 @@ Status run_import(ImportConfig config, const ImportRunSettings& settings, const 
   }
   const std::optional<std::string> title =
       settings.title_path ? file_stem_title(*settings.title_path) : std::nullopt;
-  sequencer.finish_batches();
+  if (Status handed = sequencer.finish_batches(); !handed.is_ok()) return handed;
   // The setup it returns is dropped here, closing the database.
   if (const Status joined = join_writer(std::move(writer)).status(); !joined.is_ok()) return joined;
   if (const int signal = import_interrupt()) return interrupted_status(signal);

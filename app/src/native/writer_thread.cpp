@@ -8,14 +8,12 @@
 #include "columnar/duck_memory_error.h"
 #include "native/eco_assignment.h"
 #include "native/tag_merge.h"
-#include "output/line_output.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
 namespace {
 
-// A failure is an internal error with the message the writer prints.
+// A failure is an internal error with the message the run ends with.
 Status write_loop(BatchReceiver& receiver, std::optional<WriterSetup>& setup, BatchPool* spares) {
   std::optional<BatchStore> store;
   if (setup) {
@@ -71,7 +69,6 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
   } catch (...) {
     failure = Status::internal_error("Writer thread failed");
   }
-  WriterResult result;
   if (!failure.is_ok()) {
     std::string text = failure.message();
     if (setup && is_duckdb_out_of_memory(text)) {
@@ -79,15 +76,12 @@ WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup
               std::to_string(setup->connection.row_group_size()) +
               " rows) at once: raise --duckdb-memory-limit";
     }
-    try_print_stderr_text(text + "\n");
     setup.reset();  // close the database before the reader can learn of the failure
     receiver.release();
-    result.failed = true;
-    return result;
+    return Status::internal_error(std::move(text));
   }
   receiver.release();
-  result.setup = std::move(setup);
-  return result;
+  return setup;
 }
 
 namespace {
@@ -98,7 +92,7 @@ Result<WriterHandle> start_writer(Body body, std::shared_ptr<WriterOpening> open
   auto [sender, receiver] = make_batch_queue();
   WriterHandle handle;
   handle.sender = std::move(sender);
-  handle.result = std::make_shared<WriterResult>();
+  handle.result = std::make_shared<WriterResult>(std::nullopt);
   handle.spares = std::make_shared<BatchPool>();
   handle.opening = std::move(opening);
   // run_writer catches its own exceptions; the worker catches what its failure report
@@ -142,7 +136,7 @@ Result<WriterHandle> spawn_opening_writer(OpenWriterSetup open) {
         opening->done.notify_all();
         if (!opened) {
           receiver.release();
-          out.failed = true;
+          out = opened.status();
           return;
         }
         out = run_writer(std::move(receiver), std::move(*opened), spares);
@@ -158,10 +152,24 @@ Status wait_opened(WriterHandle& handle) {
   return opening.status;
 }
 
-void hand_off_batch(WriterHandle& handle, GameBatch batch) {
-  if (!handle.sender.send(std::move(batch))) {
-    fail(101, "Failed to send batch to the writer thread: the writer has stopped");
+namespace {
+
+// What a writer that let go of its queue stopped on: it releases the queue before its
+// result is written, so the result is read once the thread has ended.
+Status stopped_writer_failure(WriterHandle& handle) {
+  if (Status joined = handle.writer_thread.join("Writer thread panicked"); !joined.is_ok()) {
+    return joined;
   }
+  if (!handle.result->is_ok()) return handle.result->status();
+  // Not reached: the writer lets go of its queue only on a failure or after the end.
+  return Status::internal_error("Writer thread panicked");
+}
+
+}  // namespace
+
+Status hand_off_batch(WriterHandle& handle, GameBatch batch) {
+  if (handle.sender.send(std::move(batch))) return Status::ok();
+  return stopped_writer_failure(handle);
 }
 
 GameBatch take_spare_batch(WriterHandle& handle) {
@@ -172,13 +180,25 @@ GameBatch take_spare_batch(WriterHandle& handle) {
 }
 
 Result<std::optional<WriterSetup>> join_writer(WriterHandle handle) {
-  if (!handle.sender.send_end()) {
-    return Status::internal_error("Failed to send the end of the import to the writer thread: the writer has stopped");
-  }
+  if (!handle.sender.send_end()) return stopped_writer_failure(handle);
   const Status joined = handle.writer_thread.join("Writer thread panicked");
   handle.sender.release();
-  if (!joined || handle.result->failed) return Status::internal_error("Writer thread panicked");
-  return std::move(handle.result->setup);
+  if (!joined) return joined;
+  WriterResult& result = *handle.result;
+  // The end marker was queued before the writer stopped: the join reports that too.
+  if (!result) {
+    return Status::internal_error(result.status().message() + "\nWriter thread panicked");
+  }
+  return std::move(result);
+}
+
+Status stop_writer(WriterHandle handle) {
+  handle.sender.drop_waiting();
+  handle.sender.release();
+  if (Status joined = handle.writer_thread.join("Writer thread panicked"); !joined.is_ok()) {
+    return joined;
+  }
+  return handle.result->status();
 }
 
 WriterHandle::~WriterHandle() {

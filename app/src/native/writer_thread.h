@@ -19,11 +19,9 @@
 
 namespace tavrik {
 
-// What the writer thread leaves behind for join_writer.
-struct WriterResult {
-  bool failed = false;  // the thread stopped on an internal failure (message printed)
-  std::optional<WriterSetup> setup;
-};
+// What the writer thread leaves behind: its setup, or the internal failure it stopped on
+// (its message not printed: the run ends with it).
+using WriterResult = Result<std::optional<WriterSetup>>;
 
 // Whether the database a writer opens itself is open yet (spawn_opening_writer).
 struct WriterOpening {
@@ -36,7 +34,7 @@ struct WriterOpening {
 struct WriterHandle {
   BatchSender sender;
   CheckedWorker writer_thread;
-  std::shared_ptr<WriterResult> result;  // written by the thread before it ends
+  std::shared_ptr<WriterResult> result;  // written by the thread before it ends; read once joined
   std::shared_ptr<BatchPool> spares;     // batches the writer is done with, for reuse
   std::shared_ptr<WriterOpening> opening;  // for a writer that opens the database itself
 
@@ -61,27 +59,32 @@ Result<WriterHandle> spawn_opening_writer(OpenWriterSetup open);
 // writer given its setup.
 Status wait_opened(WriterHandle& handle);
 
-// Hands one batch to the writer, waiting while two are queued. When the writer has stopped
-// the process ends at once with status 101.
-void hand_off_batch(WriterHandle& handle, GameBatch batch);
+// Hands one batch to the writer, waiting while two are queued. When the writer has stopped,
+// its failure (after waiting for the thread to end).
+Status hand_off_batch(WriterHandle& handle, GameBatch batch);
 
 // A batch to fill next: one the writer has emptied (its lists keep their room) or, when none
 // is spare, a fresh one with the default room.
 GameBatch take_spare_batch(WriterHandle& handle);
 
 // Sends the end marker, waits for the thread and returns its setup. A writer that stopped
-// on a failure (its database already closed) is an internal error ("Writer thread
-// panicked").
+// on a failure (its database already closed) returns that failure; when it stopped with the
+// end marker already queued, "Writer thread panicked" follows its message on a line of its
+// own.
 Result<std::optional<WriterSetup>> join_writer(WriterHandle handle);
+
+// Drops the batches still queued and lets the writer finish the one it holds and close the
+// database, as a run that stops early does; returns the writer's failure, or ok.
+Status stop_writer(WriterHandle handle);
 
 // The body of the writer thread. Each batch: ECO step, tag merge, `annotations` and
 // `games` through fresh appenders (the annotations in parts on further connections, the
 // games beside them on their own thread; a batch commits while the next one appends, the
 // games in groups of batches after their annotations, see BatchStore). After the end
 // marker the last games commit and the database is checkpointed, so a failing final write
-// is seen instead of being lost in the close. On a failure the message goes to standard
-// error, the database is closed, the receiving end released (so the reader's next send
-// fails) and `failed` is set. Batches it is done with go to `spares` when given.
+// is seen instead of being lost in the close. On a failure the database is closed, the
+// receiving end released (so the reader's next send fails) and the failure returned.
+// Batches it is done with go to `spares` when given.
 WriterResult run_writer(BatchReceiver receiver, std::optional<WriterSetup> setup,
                         BatchPool* spares = nullptr);
 
