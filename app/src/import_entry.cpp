@@ -141,7 +141,13 @@ Status run_import_cli(const Cli& cli) {
     case ImportReader::kScid4:
     case ImportReader::kScid5:
       return run_scid_import(*cli.input, reader == ImportReader::kScid4, std::move(config));
-    case ImportReader::kChessbase: return import_chessbase_archive(*cli.input, std::move(config));
+    case ImportReader::kChessbase: {
+      // A second signal ends the process from its handler, past the import's own removal of
+      // an archive's temporary folder.
+      const FolderRemovedOnSignalExit on_second_signal(
+          chessbase_temp_folder(*cli.input).value_or(""));
+      return import_chessbase_archive(*cli.input, std::move(config));
+    }
     case ImportReader::kUnsupported:
       break;
   }

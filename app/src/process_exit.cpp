@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <utility>
 
 #include "archive/temp_folder.h"
 
@@ -15,38 +13,24 @@ namespace tavrik {
 
 namespace {
 
-std::mutex& folder_mutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& folder_at_exit() {
-  static std::string path;
-  return path;
-}
-
-// A copy for a signal handler, which can take no mutex: read only while `signal_folder_set`.
+// A copy a signal handler can read without a lock: only while `signal_folder_set`.
 char signal_folder[PATH_MAX];
 std::atomic<bool> signal_folder_set{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void remove_folder_at_exit(std::string path) {
-  std::lock_guard lock(folder_mutex());
+FolderRemovedOnSignalExit::FolderRemovedOnSignalExit(const std::string& path) {
   signal_folder_set.store(false);
   if (!path.empty() && path.size() < sizeof signal_folder) {
     std::memcpy(signal_folder, path.c_str(), path.size() + 1);
     signal_folder_set.store(true);
   }
-  folder_at_exit() = std::move(path);
 }
 
+FolderRemovedOnSignalExit::~FolderRemovedOnSignalExit() { signal_folder_set.store(false); }
+
 void exit_process(int status) {
-  {
-    std::lock_guard lock(folder_mutex());
-    if (!folder_at_exit().empty()) archive::remove_temp_folder(folder_at_exit());
-  }
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(status);

@@ -1,6 +1,6 @@
-// Ending the process at once. Other threads (the DuckDB writer, book workers) may still run,
-// so static destructors must not: remove the registered folder, flush the standard
-// streams, then _exit.
+// Ending the process at once, for the command layer only: everything below it returns its
+// failures as statuses. Other threads (the DuckDB writer, book workers) may still run, so
+// static destructors must not: flush the standard streams, then _exit.
 #pragma once
 
 #include <string>
@@ -12,13 +12,20 @@ namespace tavrik {
 
 [[noreturn]] void exit_process(int status);
 
-// Names a folder that exit_process removes first, whatever the status (the temporary folder
-// an archive is unpacked into): only a folder of this user, never through a link. One at a
-// time; an empty path clears it.
-void remove_folder_at_exit(std::string path);
+// For as long as it lives, names a folder that exit_process_from_signal removes first: the
+// temporary folder an archive is unpacked into, which an import removes on every way out
+// but a second signal. Only a folder of this user, never through a link. One at a time; an
+// empty path names none.
+class FolderRemovedOnSignalExit {
+ public:
+  explicit FolderRemovedOnSignalExit(const std::string& path);
+  ~FolderRemovedOnSignalExit();
+  FolderRemovedOnSignalExit(const FolderRemovedOnSignalExit&) = delete;
+  FolderRemovedOnSignalExit& operator=(const FolderRemovedOnSignalExit&) = delete;
+};
 
-// exit_process for a signal handler: removes the registered folder and writes `message` and
-// a line feed on standard error, with system calls only; the standard streams are not flushed.
+// exit_process for a signal handler: removes the named folder and writes `message` and a
+// line feed on standard error, with system calls only; the standard streams are not flushed.
 [[noreturn]] void exit_process_from_signal(int status, const char* message) noexcept;
 
 // Prints `message` and a line feed on standard error, then exit_process(status).

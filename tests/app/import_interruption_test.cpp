@@ -174,7 +174,7 @@ TEST_P(ImportSecondSignalDeathTest, EndsAtOnceAsTheFirstWould) {
       {
         block_import_interrupts(exit_process_from_signal);
         take_import_interrupts();
-        remove_folder_at_exit(temp);
+        const FolderRemovedOnSignalExit named(temp);
         ::raise(s.first);
         if (import_interrupt() != s.first) ::_exit(1);
         ::raise(s.second);

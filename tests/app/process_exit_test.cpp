@@ -12,9 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder named for removal goes on every exit, failures included; a link standing in
-// its place is left alone.
-TEST(ProcessExitDeathTest, RemovesTheRegisteredFolder) {
+// The folder named for a signal exit goes with it, while the name lives; an ordinary exit
+// leaves it (the import removes it on its own way out), and so does a signal exit once the
+// name is gone; a link standing in its place is left alone.
+TEST(ProcessExitDeathTest, ASignalExitRemovesTheNamedFolder) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's folder
   test::TempDir dir;
   const std::string temp = dir.file("tavrik-1");
@@ -22,32 +23,35 @@ TEST(ProcessExitDeathTest, RemovesTheRegisteredFolder) {
   dir.write("tavrik-1/bmp/p.bmp", std::string("p"));
   EXPECT_EXIT(
       {
-        remove_folder_at_exit(temp);
-        fail(1, "CBV: file too small");
-      },
-      testing::ExitedWithCode(1), "CBV: file too small");
-  EXPECT_FALSE(fs::exists(temp));
-
-  fs::create_directories(temp);
-  EXPECT_EXIT(
-      {
-        remove_folder_at_exit(temp);
-        remove_folder_at_exit("");
+        const FolderRemovedOnSignalExit named(temp);
         exit_process(0);
       },
       testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::exists(temp + "/bmp/p.bmp"));
+  EXPECT_EXIT(
+      {
+        { const FolderRemovedOnSignalExit named(temp); }
+        exit_process_from_signal(130, "Import interrupted by SIGINT");
+      },
+      testing::ExitedWithCode(130), "^Import interrupted by SIGINT\n$");
   EXPECT_TRUE(fs::exists(temp));
+  EXPECT_EXIT(
+      {
+        const FolderRemovedOnSignalExit named(temp);
+        exit_process_from_signal(143, "Import interrupted by SIGTERM");
+      },
+      testing::ExitedWithCode(143), "^Import interrupted by SIGTERM\n$");
+  EXPECT_FALSE(fs::exists(temp));
 
   const std::string target = dir.file("target");
   fs::create_directories(target);
-  fs::remove(temp);
   fs::create_directory_symlink(target, temp);
   EXPECT_EXIT(
       {
-        remove_folder_at_exit(temp);
-        exit_process(101);
+        const FolderRemovedOnSignalExit named(temp);
+        exit_process_from_signal(130, "Import interrupted by SIGINT");
       },
-      testing::ExitedWithCode(101), "");
+      testing::ExitedWithCode(130), "");
   EXPECT_TRUE(fs::exists(target));
   EXPECT_TRUE(fs::is_symlink(temp));
 }

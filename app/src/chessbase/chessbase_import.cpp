@@ -27,7 +27,6 @@
 #include "import/import_loop.h"
 #include "io/file.h"
 #include "output/line_output.h"
-#include "process_exit.h"
 
 namespace tavrik {
 
@@ -90,11 +89,10 @@ class PartMaps {
   std::vector<FileMapping> maps_;
 };
 
-// Unpacks an archive into the temporary folder, which every exit from here on removes.
+// Unpacks an archive into the temporary folder (import_chessbase_archive removes it).
 Result<archive::CompanionNames> unpack_archive(const std::string& input, CbInputKind kind,
                                                const std::string& temp,
                                                const texts::TextContext& context, bool progress) {
-  remove_folder_at_exit(temp);
   archive::UnpackRequest request;
   request.archive_path = input;
   request.temp_folder = temp;
@@ -199,6 +197,11 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
 
 }  // namespace
 
+std::optional<std::string> chessbase_temp_folder(const std::string& input) {
+  if (!chessbase::is_archive(chessbase::chessbase_input_kind(input))) return std::nullopt;
+  return archive::temp_folder_path();
+}
+
 Status import_chessbase_archive(const std::string& input, ImportConfig config) {
   OpenSettings open;
   open.input = input;
@@ -208,20 +211,18 @@ Status import_chessbase_archive(const std::string& input, ImportConfig config) {
       if (const auto refused = chessbase::judge_2cbh_revision(*head)) return unsupported_revision_status(*refused);
     }
   }
-  open.temp = archive::temp_folder_path();
+  const std::optional<std::string> temp = chessbase_temp_folder(input);
+  open.temp = temp.value_or("");
+  // An archive's temporary folder goes on every way out of here, an exception's included.
+  std::optional<archive::TempFolderGuard> remove_temp;
+  if (temp) remove_temp.emplace(*temp);
   open.output_dir = config.output_dir;
   open.append_to = config.append_to;
   open.progress = config.progress;
 
   ImportRunSettings settings;
   settings.title_path = input;
-  const Status status =
-      run_import(std::move(config), settings, [&] { return open_chessbase(open); });
-  if (chessbase::is_archive(open.kind)) {
-    archive::remove_temp_folder(open.temp);
-    remove_folder_at_exit("");
-  }
-  return status;
+  return run_import(std::move(config), settings, [&] { return open_chessbase(open); });
 }
 
 }  // namespace tavrik

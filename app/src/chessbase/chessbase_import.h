@@ -2,6 +2,7 @@
 // (.cbv, .2cbv), into the native database: everything around the game-and-text loop.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/status.h"
@@ -13,7 +14,11 @@ namespace tavrik {
 // (status 2, the "fatal" line and the human line), an output side that cannot be set up, a
 // required part that cannot be mapped or a broken archive (1), --exit-on-error (1), an
 // interrupt (130, 143), internal failures (101). The temporary folder of an archive is
-// removed before it returns, and also when the process ends from below (an output failure).
+// removed before it returns.
 Status import_chessbase_archive(const std::string& input, ImportConfig config);
+
+// The temporary folder an archive input is unpacked into ("tavrik-{pid}" under the
+// system's temporary directory); none for a loose database.
+std::optional<std::string> chessbase_temp_folder(const std::string& input);
 
 }  // namespace tavrik
