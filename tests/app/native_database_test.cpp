@@ -1,11 +1,10 @@
 // open_native_database against a real DuckDB: folders, settings, tables, and the failures
-// that end the run (checked in a child process).
+// it returns.
 #include "native/native_database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +16,7 @@ namespace {
 
 using test::query_one;
 using test::TempDir;
+using ::testing::ContainsRegex;
 
 ImportConfig config_for(const std::string& output) {
   ImportConfig config;
@@ -24,15 +24,20 @@ ImportConfig config_for(const std::string& output) {
   return config;
 }
 
-// The set-up as the command layer ends it: the message on standard error and the status's
-// exit status (for the death tests below).
-std::optional<WriterSetup> open_or_exit(ImportConfig& config) {
+std::optional<WriterSetup> open_or_fail(ImportConfig& config) {
   Result<std::optional<WriterSetup>> opened = open_native_database(config);
   if (!opened) {
-    std::fprintf(stderr, "%s\n", opened.status().message().c_str());
-    _exit(opened.status().exit_status());
+    ADD_FAILURE() << opened.status().message();
+    return std::nullopt;
   }
   return std::move(*opened);
+}
+
+// The failure of a set-up that must fail.
+Status open_failure(ImportConfig config) {
+  Result<std::optional<WriterSetup>> opened = open_native_database(config);
+  EXPECT_FALSE(opened.is_ok());
+  return opened.status();
 }
 
 TEST(NativeDatabase, WithoutOutputCreatesNothing) {
@@ -40,7 +45,7 @@ TEST(NativeDatabase, WithoutOutputCreatesNothing) {
   config.eco_mode = EcoMode::kFill;
   config.tags = std::vector<std::string>{"a"};
   config.eco_book = EcoIndex{{1, "A00"}};
-  EXPECT_FALSE(open_or_exit(config).has_value());
+  EXPECT_FALSE(open_or_fail(config).has_value());
   EXPECT_EQ(config.eco_mode, EcoMode::kFill);
   EXPECT_TRUE(config.tags.has_value());
   EXPECT_TRUE(config.eco_book.has_value());
@@ -54,7 +59,7 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
   config.tags = std::vector<std::string>{"x", "y"};
   config.eco_book = EcoIndex{{7, "B20"}};
   config.duckdb_memory_limit = "'128MB'";  // quotes are dropped
-  std::optional<WriterSetup> setup = open_or_exit(config);
+  std::optional<WriterSetup> setup = open_or_fail(config);
   ASSERT_TRUE(setup.has_value());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "a/b/c/database.db"));
   EXPECT_EQ(setup->eco_mode, EcoMode::kReplace);
@@ -78,7 +83,7 @@ TEST(NativeDatabase, CreatesFoldersSettingsAndTablesAndTakesTheWriterFields) {
 TEST(NativeDatabase, AQuoteInTheFolderNameStaysInThePathAndTablesGetSmallRowGroups) {
   TempDir dir;
   ImportConfig config = config_for(dir.str() + "/it's' AS x (READ_ONLY) --");
-  std::optional<WriterSetup> setup = open_or_exit(config);
+  std::optional<WriterSetup> setup = open_or_fail(config);
   ASSERT_TRUE(setup.has_value());
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "it's' AS x (READ_ONLY) --" / "database.db"));
   const auto c = setup->connection.connection();
@@ -95,28 +100,22 @@ TEST(NativeDatabase, AQuoteInTheFolderNameStaysInThePathAndTablesGetSmallRowGrou
 TEST(NativeDatabase, AnExistingEmptyFolderIsAccepted) {
   TempDir dir;
   ImportConfig config = config_for(dir.str());
-  EXPECT_TRUE(open_or_exit(config).has_value());
+  EXPECT_TRUE(open_or_fail(config).has_value());
 }
 
-// Each case runs open_native_database in a forked child and expects its status and message
-// (the parent holds no open database at the fork, so no DuckDB thread is running).
-using NativeDatabaseFailure = ::testing::Test;
-
-TEST_F(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
+// Every failure is an internal one (status 101) with its message.
+TEST(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
   TempDir dir;
   {
     ImportConfig first = config_for(dir.str());
-    ASSERT_TRUE(open_or_exit(first).has_value());
+    ASSERT_TRUE(open_or_fail(first).has_value());
   }
-  EXPECT_EXIT(
-      {
-        ImportConfig again = config_for(dir.str());
-        open_or_exit(again);
-      },
-      ::testing::ExitedWithCode(101), "^Failed to create games table: .*already exists");
+  const Status again = open_failure(config_for(dir.str()));
+  EXPECT_EQ(again.exit_status(), 101);
+  EXPECT_THAT(again.message(), ContainsRegex("^Failed to create games table: .*already exists"));
 }
 
-TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
+TEST(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
   TempDir dir;
   {
     std::string error;
@@ -124,15 +123,12 @@ TEST_F(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->execute("CREATE TABLE annotations (x INTEGER)").is_ok());
   }
-  EXPECT_EXIT(
-      {
-        ImportConfig config = config_for(dir.str());
-        open_or_exit(config);
-      },
-      ::testing::ExitedWithCode(101), "^Failed to create annotations table: ");
+  const Status refused = open_failure(config_for(dir.str()));
+  EXPECT_EQ(refused.exit_status(), 101);
+  EXPECT_THAT(refused.message(), ContainsRegex("^Failed to create annotations table: "));
 }
 
-TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
+TEST(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
   TempDir dir;
   std::ofstream(dir.path() / "plain-file") << "x";
   std::filesystem::create_directories(dir.path() / "db-is-a-folder/database.db");
@@ -146,45 +142,30 @@ TEST_F(NativeDatabaseFailure, SetupFailuresEndWithTheirMessages) {
       {dir.str() + "/db-is-a-folder", "256MB", "^Cannot open DuckDB database: "},
       {dir.str() + "/bad-limit", "lots of memory", "^Failed to set DuckDB memory_limit: "},
       {dir.str() + "/nul-limit", std::string("1GB\0x", 5), "^Failed to set DuckDB memory_limit: "},
+      // The quotes are gone, so DuckDB judges an empty value (and refuses it) instead of
+      // failing to parse the statement.
+      {dir.str() + "/quotes-limit", "'''",
+       "^Failed to set DuckDB memory_limit: .*Memory limit must have a number"},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          ImportConfig config = config_for(c.output);
-          config.duckdb_memory_limit = c.memory_limit;
-          open_or_exit(config);
-        },
-        ::testing::ExitedWithCode(101), c.message)
-        << c.output;
+    ImportConfig config = config_for(c.output);
+    config.duckdb_memory_limit = c.memory_limit;
+    const Status failed = open_failure(config);
+    EXPECT_EQ(failed.exit_status(), 101) << c.output;
+    EXPECT_THAT(failed.message(), ContainsRegex(c.message)) << c.output;
   }
 }
 
-TEST_F(NativeDatabaseFailure, ALimitMadeOnlyOfQuotesSendsAnEmptyValue) {
+// With extension auto-loading off, "md:" is refused at once instead of downloading (run
+// from a folder of its own, in case anything were made).
+TEST(NativeDatabaseFailure, AMotherDuckPathFetchesNothing) {
   TempDir dir;
-  // The quotes are gone, so DuckDB judges an empty value (and refuses it) instead of
-  // failing to parse the statement.
-  EXPECT_EXIT(
-      {
-        ImportConfig config = config_for(dir.str());
-        config.duckdb_memory_limit = "'''";
-        open_or_exit(config);
-        _exit(0);
-      },
-      ::testing::ExitedWithCode(101),
-      "^Failed to set DuckDB memory_limit: .*Memory limit must have a number");
-}
-
-TEST_F(NativeDatabaseFailure, AMotherDuckPathFetchesNothing) {
-  TempDir dir;
-  // With extension auto-loading off, "md:" is refused at once instead of downloading.
-  EXPECT_EXIT(
-      {
-        if (chdir(dir.str().c_str()) != 0) _exit(3);
-        ImportConfig config = config_for("md:");
-        open_or_exit(config);
-        _exit(0);
-      },
-      ::testing::ExitedWithCode(101), "^Cannot open DuckDB database: ");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const Status failed = open_failure(config_for("md:"));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(failed.exit_status(), 101);
+  EXPECT_THAT(failed.message(), ContainsRegex("^Cannot open DuckDB database: "));
 }
 
 }  // namespace

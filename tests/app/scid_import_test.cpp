@@ -1,8 +1,7 @@
 // The SCID import loop end to end: companion files, selection of games, progress lines,
 // --exit-on-error, the error log, the manifest, the summary, and database.db read back.
-#include "import/import_loop.h"
 #include "import/scid_import.h"
-#include "process_exit.h"
+#include "import/import_loop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -228,70 +227,84 @@ TEST(ScidImport, Scid5BaseFromBytes) {
   EXPECT_EQ(db.one("SELECT round IS NULL FROM games"), "true");
 }
 
-// Death tests run again in a fresh process, so their files live under a folder per test
-// that both processes name the same way, after the run (which keeps suites that run at once
-// apart).
-class ScidImportExit : public testing::Test {
- protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_.emplace(test::TempDir::SameInDeathTests{}, "scid-" + std::string(info->name()));
-  }
-  void TearDown() override { folder_.reset(); }
-  std::string str() const { return folder_->str(); }
-
-  std::optional<test::TempDir> folder_;
+// A run that fails: its exit status, and what reaches standard error with the message the
+// command layer prints of it.
+struct Ended {
+  int status;
+  std::string err;
 };
 
-TEST_F(ScidImportExit, MissingGameFileAfterTheOutputIsSetUp) {
+Ended run_failing(const std::string& input, bool scid4, ImportConfig config) {
+  testing::internal::CaptureStderr();
+  const Status imported = run_scid_import(input, scid4, std::move(config));
+  std::string err = testing::internal::GetCapturedStderr();
+  if (!imported.message().empty()) err += imported.message() + "\n";
+  return Ended{imported.exit_status(), err};
+}
+
+class ScidImportFailure : public testing::Test {
+ protected:
+  std::string str() const { return folder_.str(); }
+
+  TempDir folder_{"scid-failure"};
+};
+
+TEST_F(ScidImportFailure, MissingGameFileAfterTheOutputIsSetUp) {
   const std::string stem = str() + "/base";
   write_small_scid4(stem, 2);
   const std::string out = str() + "/out";
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, with_output(out))), testing::ExitedWithCode(1),
-              "^Required file not found: " + stem + ".sg4\n$");
+  const Ended r = run_failing(stem + ".si4", true, with_output(out));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Required file not found: " + stem + ".sg4\n");
   // The output side was set up before the checks and stays.
   EXPECT_TRUE(std::filesystem::exists(out + "/database.db"));
   Database db(out + "/database.db");
   EXPECT_EQ(db.one("SELECT count(*) FROM games"), "0");
 }
 
-TEST_F(ScidImportExit, MissingNameBaseOrIndex) {
+TEST_F(ScidImportFailure, MissingNameBaseOrIndex) {
   const std::string stem = str() + "/base";
   write_small_scid4(stem, 2);
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::remove(stem + ".sg4");
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
-              "^Required file not found: " + stem + ".sn4\n$");
-  EXPECT_EXIT(exit_on_failure(run_scid_import(str() + "/none.si5", false, {})), testing::ExitedWithCode(1),
-              "^Required file not found: " + str() + "/none.si5\n$");
+  Ended r = run_failing(stem + ".si4", true, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Required file not found: " + stem + ".sn4\n");
+  r = run_failing(str() + "/none.si5", false, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Required file not found: " + str() + "/none.si5\n");
   EXPECT_EQ(scid_companion_path("/x/.si4", "sg4"), "/x/.sg4");
   EXPECT_EQ(scid_companion_path("a.b.si5", "sn5"), "a.b.sn5");
 }
 
-TEST_F(ScidImportExit, UnreadableOrDamagedNameBase) {
+TEST_F(ScidImportFailure, UnreadableOrDamagedNameBase) {
   const std::string stem = str() + "/base";
   write_small_scid4(stem, 2);
   Bytes names = test::read_bytes(stem + ".sn4");
-  test::write_file(stem + ".sn4", Bytes(names.begin(), names.begin() + 20));
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
-              "^\\.sn4 file too small for header\n$");
   Bytes wrong = names;
   wrong[0] = 'X';
-  test::write_file(stem + ".sn4", wrong);
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1), "^\\.sn4 magic mismatch\n$");
-  test::write_file(stem + ".sn4", Bytes(names.begin(), names.end() - 1));
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
-              "^Damaged \\.sn4 file " + stem + "\\.sn4: name record 1 of the player list is cut short\n$");
+  const std::vector<std::pair<Bytes, std::string>> cases = {
+      {Bytes(names.begin(), names.begin() + 20), ".sn4 file too small for header\n"},
+      {wrong, ".sn4 magic mismatch\n"},
+      {Bytes(names.begin(), names.end() - 1),
+       "Damaged .sn4 file " + stem + ".sn4: name record 1 of the player list is cut short\n"},
+  };
+  for (const auto& [bytes, err] : cases) {
+    test::write_file(stem + ".sn4", bytes);
+    const Ended r = run_failing(stem + ".si4", true, {});
+    EXPECT_EQ(r.status, 1) << err;
+    EXPECT_EQ(r.err, err);
+  }
   // A folder where the name base should be: it exists but cannot be read.
   std::filesystem::remove(stem + ".sn4");
   std::filesystem::create_directory(stem + ".sn4");
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, {})), testing::ExitedWithCode(1),
-              "^Cannot read \\.sn4 file: Is a directory\n$");
+  const Ended r = run_failing(stem + ".si4", true, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot read .sn4 file: Is a directory\n");
 }
 
-TEST_F(ScidImportExit, ExitOnErrorStopsAtTheFirstFailedGameWithoutSummary) {
+TEST_F(ScidImportFailure, ExitOnErrorStopsAtTheFirstFailedGameWithoutSummary) {
   const std::string stem = str() + "/base";
   Record broken;
   put(broken.moves, {0x1A});  // the a1 rook through its own pawn
@@ -301,17 +314,20 @@ TEST_F(ScidImportExit, ExitOnErrorStopsAtTheFirstFailedGameWithoutSummary) {
   config.progress = true;
   config.batch_size = 1;
   config.error_log = str() + "/errors.jsonl";
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, config)), testing::ExitedWithCode(1), testing::IsEmpty());
+  const Ended r = run_failing(stem + ".si4", true, config);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
   EXPECT_FALSE(std::filesystem::exists(str() + "/errors.jsonl"));
 }
 
-TEST_F(ScidImportExit, GameIdsBeyondTheLargestEndTheImport) {
+TEST_F(ScidImportFailure, GameIdsBeyondTheLargestEndTheImport) {
   const std::string stem = str() + "/base";
   write_small_scid4(stem, 3);
   ImportConfig config;
   config.game_id_offset = std::numeric_limits<int32_t>::max() - 1;
-  EXPECT_EXIT(exit_on_failure(run_scid_import(stem + ".si4", true, config)), testing::ExitedWithCode(1),
-              "Game id 2147483648 would pass the largest game id 2147483647");
+  const Ended r = run_failing(stem + ".si4", true, config);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("Game id 2147483648 would pass the largest game id 2147483647"));
 }
 
 // Through the binary, as count and the import read it.
