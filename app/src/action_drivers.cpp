@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "book/make_book_command.h"
 #include "export/export_command.h"
 
 namespace tavrik {
@@ -13,8 +12,7 @@ Status run_export_cli(const Cli& cli) {
       ExportOptions{e.input, e.output, e.max_games_per_file, e.progress, e.duckdb_memory_limit});
 }
 
-Status run_make_book_cli(const Cli& cli) {
-  const auto& b = std::get<command::MakeBook>(*cli.command);
+MakeBookOptions make_book_options(const command::MakeBook& b) {
   MakeBookOptions o;
   o.input = b.input;
   o.output = b.output;
@@ -32,7 +30,11 @@ Status run_make_book_cli(const Cli& cli) {
   o.max_after_cp = b.max_after_cp;
   o.debug_log = b.debug_log;
   o.debug_log_limit = b.debug_log_limit;
-  return run_make_book(o);
+  return o;
+}
+
+Status run_make_book_cli(const Cli& cli) {
+  return run_make_book(make_book_options(std::get<command::MakeBook>(*cli.command)));
 }
 
 }  // namespace tavrik

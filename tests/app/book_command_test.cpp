@@ -1,5 +1,7 @@
 #include "book/make_book_command.h"
 
+#include "action_drivers.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -176,6 +178,26 @@ TEST_F(MakeBook, ALineThatCannotBePrintedIsAnInternalFailure) {
   EXPECT_EQ(test::read_file(dir_.file("c.pgn")), pgn_);
   // The summary line comes before the book is written: no book then.
   EXPECT_FALSE(std::filesystem::exists(dir_.file("b.bin")));
+}
+
+// The options a make-book without option values gets are the command line's defaults.
+TEST(MakeBookOptionsDefaults, AreTheCommandLines) {
+  const MakeBookOptions mine;
+  const MakeBookOptions given = make_book_options(command::MakeBook{});
+  EXPECT_EQ(given.min_elo, mine.min_elo);
+  EXPECT_EQ(given.min_base_seconds, mine.min_base_seconds);
+  EXPECT_EQ(given.max_ply, mine.max_ply);
+  EXPECT_EQ(given.min_count, mine.min_count);
+  EXPECT_EQ(given.min_share, mine.min_share);
+  EXPECT_EQ(given.limit, mine.limit);
+  EXPECT_EQ(given.stats, mine.stats);
+  EXPECT_EQ(given.converge, mine.converge);
+  EXPECT_EQ(given.threads, mine.threads);
+  EXPECT_EQ(given.evals, mine.evals);
+  EXPECT_EQ(given.min_gap, mine.min_gap);
+  EXPECT_EQ(given.max_after_cp, mine.max_after_cp);
+  EXPECT_EQ(given.debug_log, mine.debug_log);
+  EXPECT_EQ(given.debug_log_limit, mine.debug_log_limit);
 }
 
 TEST(MakeBookWorkers, ZeroMeansEveryConfiguredCpu) {

@@ -10,7 +10,8 @@
 
 namespace tavrik {
 
-// What make-book is asked to do; the defaults are the command line's.
+// What make-book is asked to do; the defaults are the command line's (a test holds them
+// together).
 struct MakeBookOptions {
   std::string input;
   std::string output;
