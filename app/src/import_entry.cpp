@@ -12,12 +12,12 @@
 #include "chessbase/part_paths.h"
 #include "eco/build_eco_index.h"
 #include "eco/openings_json.h"
-#include "fs/file_access.h"
-#include "fs/same_file.h"
 #include "import/import_interrupt.h"
 #include "import/path_case.h"
 #include "import/pgn_import.h"
 #include "import/scid_import.h"
+#include "io/input_file.h"
+#include "io/write_target.h"
 #include "native/database_files.h"
 #include "process_exit.h"
 #include "text/utf8.h"
@@ -31,7 +31,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 Result<EcoIndex> load_eco_book(const std::string& path) {
-  Result<std::string> read = read_whole_file(path);
+  Result<std::string> read = io::read_whole_file(path);
   if (!read) return Status::input_error("Cannot read ECO book file " + path + ": " + read.status().message());
   const std::string text = std::move(*read);
   if (!is_valid_utf8(text)) {
@@ -62,12 +62,13 @@ Status refuse_error_log_over_other_files(const ImportConfig& config, const std::
     for (std::string& part : chessbase::loose_part_paths(*input)) inputs.push_back(std::move(part));
   }
   for (const std::string& in : inputs) {
-    if (same_file(log, in)) return Status::usage_error("error: --error-log must not name the input file " + in);
+    if (io::same_file(log, in))
+      return Status::usage_error("error: --error-log must not name the input file " + in);
   }
   if (reader == ImportReader::kChessbase) {
     for (const chessbase::ImportFolder& folder :
          chessbase::import_folders(*input, config.output_dir)) {
-      if (writes_into(log, folder.path)) {
+      if (io::writes_into(log, folder.path)) {
         return Status::usage_error(std::string("error: --error-log must not name a file in the ") +
                                    folder.what + " " + folder.path);
       }

@@ -17,7 +17,7 @@
 
 #include "book_input/eval_dump.h"
 #include "book_input/eval_score.h"
-#include "fs/same_file.h"
+#include "io/write_target.h"
 #include "output/line_output.h"
 #include "polyglot/polyglot.h"
 #include "text/json_line.h"
@@ -342,10 +342,10 @@ Status refuse_debug_log_over_other_files(const MakeBookOptions& o) {
   // The log is opened only by a normal build with --evals.
   if (!o.debug_log || !o.evals || o.converge || o.stats) return Status::ok();
   // The book written after the filter would replace a log at its own path.
-  const char* what = writes_reach(*o.debug_log, *o.evals)    ? "--evals"
-                     : writes_reach(*o.debug_log, o.input)   ? "--input"
-                     : writes_reach(*o.debug_log, o.output) ? "--output"
-                                                            : nullptr;
+  const char* what = io::writes_reach(*o.debug_log, *o.evals)   ? "--evals"
+                     : io::writes_reach(*o.debug_log, o.input)  ? "--input"
+                     : io::writes_reach(*o.debug_log, o.output) ? "--output"
+                                                                : nullptr;
   if (what == nullptr) return Status::ok();
   return Status::usage_error("make-book: --debug-log " + *o.debug_log + " is the " + what +
                              " file; refusing to overwrite it");

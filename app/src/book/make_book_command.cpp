@@ -10,7 +10,6 @@
 #include "book/book_sketch.h"
 #include "book/book_stats.h"
 #include "book_input/book_input_size.h"
-#include "fs/same_file.h"
 #include "io/file.h"
 #include "output/line_output.h"
 #include "polyglot/book_file.h"
@@ -32,7 +31,7 @@ Status make_book(const MakeBookOptions& o) {
   const bool builds_book = !o.converge && !o.stats;
 
   // The book replaces --output at the end; it must never be the file being read.
-  if (builds_book && same_file(o.input, o.output)) {
+  if (builds_book && io::same_file(o.input, o.output)) {
     return Status::usage_error("make-book: --output " + o.output +
                                " is the --input file; refusing to overwrite it");
   }

@@ -22,10 +22,10 @@
 #include "chessbase/texts/text_context.h"
 #include "chessbase/twocb/index_file.h"
 #include "chessbase/twocb/twocb_database.h"
-#include "fs/file_access.h"
 #include "import/import_interrupt.h"
 #include "import/import_loop.h"
 #include "io/file.h"
+#include "io/input_file.h"
 #include "output/line_output.h"
 
 namespace tavrik {
@@ -56,29 +56,29 @@ class PartMaps {
   // A part the database cannot do without, read from start to end: "Cannot open {path}:
   // {error}" or "Cannot mmap {path}: {error}" when it cannot be mapped.
   Result<std::span<const uint8_t>> required(const char* extension) {
-    Result<FileMapping> map = map_input_file(part_(extension));
+    Result<io::MemoryMap> map = io::map_input_file(part_(extension));
     if (!map) return map.status();
-    advise_sequential(*map);
+    io::advise_sequential(*map);
     return keep(std::move(*map));
   }
   // A part that may be missing or unusable: empty then. `sequential`: read start to end.
   std::span<const uint8_t> optional(const char* extension, bool sequential = false) {
-    std::optional<FileMapping> map = try_mmap(part_(extension));
+    std::optional<io::MemoryMap> map = io::try_mmap(part_(extension));
     if (!map) return {};
-    if (sequential) advise_sequential(*map);
+    if (sequential) io::advise_sequential(*map);
     return keep(std::move(*map));
   }
 
   uint64_t bytes(std::initializer_list<const char*> extensions) const {
     uint64_t total = 0;
-    for (const char* ext : extensions) total += file_len(part_(ext));
+    for (const char* ext : extensions) total += io::file_len(part_(ext));
     return total;
   }
 
-  std::vector<FileMapping> release() { return std::move(maps_); }
+  std::vector<io::MemoryMap> release() { return std::move(maps_); }
 
  private:
-  std::span<const uint8_t> keep(FileMapping map) {
+  std::span<const uint8_t> keep(io::MemoryMap map) {
     // The bytes stay where they are when the map object moves.
     const std::span<const uint8_t> bytes = map.bytes();
     maps_.push_back(std::move(map));
@@ -86,7 +86,7 @@ class PartMaps {
   }
 
   PartPathFn part_;
-  std::vector<FileMapping> maps_;
+  std::vector<io::MemoryMap> maps_;
 };
 
 // Unpacks an archive into the temporary folder (import_chessbase_archive removes it).
@@ -125,7 +125,7 @@ struct OpenSettings {
 Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
   texts::TextContext context;
   texts::name_text_outputs(context, s.output_dir, s.append_to, s.input);
-  const uint64_t input_size = file_len(s.input);
+  const uint64_t input_size = io::file_len(s.input);
   const bool twocb = s.kind == CbInputKind::twocb_loose || s.kind == CbInputKind::twocb_archive;
   const bool packed = chessbase::is_archive(s.kind);
 

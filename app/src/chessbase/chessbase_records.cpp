@@ -57,7 +57,7 @@ class Sequencer final : public RecordSink {
 
 }  // namespace
 
-ChessbaseRecords::ChessbaseRecords(std::vector<FileMapping> maps,
+ChessbaseRecords::ChessbaseRecords(std::vector<io::MemoryMap> maps,
                                    std::unique_ptr<ChessbaseSource> database,
                                    texts::TextContext context, AssetFolderWarning asset_warning,
                                    bool progress, uint64_t input_size, uint64_t bytes_total)

@@ -19,9 +19,9 @@
 #include "chessbase/guiding_text_import.h"
 #include "chessbase/source.h"
 #include "chessbase/texts/text_context.h"
-#include "fs/file_access.h"
 #include "game/record_range.h"
 #include "game/record_source.h"
+#include "io/input_file.h"
 
 namespace tavrik::chessbase {
 
@@ -30,7 +30,7 @@ class ChessbaseRecords final : public RecordSource {
   // `database` reads the mapped `maps`, which live as long as it. `input_size` is the
   // length of the input file (progress lines share it out by record), `bytes_total` what
   // the summary reports.
-  ChessbaseRecords(std::vector<FileMapping> maps, std::unique_ptr<ChessbaseSource> database,
+  ChessbaseRecords(std::vector<io::MemoryMap> maps, std::unique_ptr<ChessbaseSource> database,
                    texts::TextContext context, AssetFolderWarning asset_warning, bool progress,
                    uint64_t input_size, uint64_t bytes_total);
 
@@ -44,7 +44,7 @@ class ChessbaseRecords final : public RecordSource {
   bool writes_assets() const override;
 
  private:
-  std::vector<FileMapping> maps_;
+  std::vector<io::MemoryMap> maps_;
   std::unique_ptr<ChessbaseSource> database_;  // declared after the maps it reads
   texts::TextContext context_;
   AssetFolderWarning asset_warning_;

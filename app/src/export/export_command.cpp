@@ -11,10 +11,10 @@
 #include "base/checked_worker.h"
 #include "columnar/duck_database.h"
 #include "columnar/game_window_reader.h"
+#include "export/chunk_path.h"
 #include "export/export_reader.h"
 #include "export/pgn_sink.h"
-#include "export/chunk_path.h"
-#include "fs/same_file.h"
+#include "io/write_target.h"
 #include "output/line_output.h"
 #include "pgn_writer/pgn_game_writer.h"
 #include "text/json_line.h"
@@ -54,11 +54,11 @@ Status refuse_overwriting_input(const ExportOptions& options, bool chunked, uint
   const std::string manifest = (std::filesystem::path(options.input).parent_path() / "database.meta").string();
   const bool has_manifest = io::identity(manifest).ok();
   auto check = [&](const std::string& path) {
-    if (writes_reach(path, options.input)) {
+    if (io::writes_reach(path, options.input)) {
       return Status::usage_error("Output " + path + " is the input database " + options.input +
                                  "; refusing to overwrite it");
     }
-    if (has_manifest && writes_reach(path, manifest)) {
+    if (has_manifest && io::writes_reach(path, manifest)) {
       return Status::usage_error("Output " + path + " is the manifest " + manifest +
                                  " of the input database; refusing to overwrite it");
     }

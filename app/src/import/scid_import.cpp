@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "fs/file_access.h"
 #include "game/record_range.h"
 #include "import/import_loop.h"
 #include "import/import_workers.h"
 #include "import/index_blocks.h"
+#include "io/input_file.h"
 #include "native/batch_budget.h"
 #include "scid/process_scid_game.h"
 #include "scid/scid4_index.h"
@@ -49,7 +49,7 @@ class ScidRecordSource final : public RecordSource {
       if (record.position % kReleaseEvery == 0) {
         const uint64_t offset = source_.entries_[record.position].game_offset;
         if (offset > released_ + kReleaseBytes) {
-          release_pages_before(source_.game_file_, static_cast<size_t>(offset));
+          io::release_pages_before(source_.game_file_, static_cast<size_t>(offset));
           released_ = offset;
         }
       }
@@ -93,11 +93,11 @@ class ScidRecordSource final : public RecordSource {
         names_ = read_sn5(*bytes);
       }
     }
-    Result<FileMapping> mapped = map_input_file(games_path_);
+    Result<io::MemoryMap> mapped = io::map_input_file(games_path_);
     if (!mapped) return mapped.status();
     game_file_ = std::move(*mapped);
-    advise_sequential(game_file_);
-    index_length_ = file_len(index_path_);
+    io::advise_sequential(game_file_);
+    index_length_ = io::file_len(index_path_);
     return Status::ok();
   }
 
@@ -150,7 +150,7 @@ class ScidRecordSource final : public RecordSource {
   }
 
   uint64_t bytes_total() const override {
-    return file_len(index_path_) + file_len(names_path_) + file_len(games_path_);
+    return io::file_len(index_path_) + io::file_len(names_path_) + io::file_len(games_path_);
   }
 
  private:
@@ -160,7 +160,7 @@ class ScidRecordSource final : public RecordSource {
   std::string games_path_;
   std::vector<ScidIndexEntry> entries_;
   ScidNameBase names_;
-  FileMapping game_file_;
+  io::MemoryMap game_file_;
   uint64_t index_length_ = 0;
   RecordRange selection_;
 };

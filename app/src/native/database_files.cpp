@@ -1,6 +1,6 @@
 #include "native/database_files.h"
 
-#include "fs/same_file.h"
+#include "io/write_target.h"
 
 namespace tavrik {
 
@@ -19,7 +19,7 @@ std::vector<DatabaseFile> database_files(const std::string& output_dir) {
 Status refuse_error_log_over_database(const ImportConfig& config) {
   if (!config.error_log || !config.output_dir) return Status::ok();
   for (const DatabaseFile& file : database_files(*config.output_dir)) {
-    if (writes_reach(*config.error_log, file.path)) {
+    if (io::writes_reach(*config.error_log, file.path)) {
       return Status::usage_error(std::string("error: --error-log must not name the ") + file.what + " " + file.path);
     }
   }

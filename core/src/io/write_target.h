@@ -1,16 +1,12 @@
-// Whether two paths lead to one file, so that no output of a run is opened over one of its
-// inputs or over another of its outputs.
+// Where a write to a path lands, so that no output of a run is opened over one of its
+// inputs or over another of its outputs (same_file in io/file.h compares existing files).
 #pragma once
 
 #include <string>
 
 #include "io/file.h"
 
-namespace tavrik {
-
-// Whether both paths lead to one existing file (same device and inode); false when either
-// cannot be looked up.
-using io::same_file;
+namespace tavrik::io {
 
 // The absolute path at which opening `path` for writing creates or replaces a file: every
 // symbolic link on the way is followed, also one that leads nowhere yet, and "." and ".."
@@ -27,4 +23,4 @@ bool writes_reach(const std::string& path, const std::string& other);
 // link among them leads to) under another name.
 bool writes_into(const std::string& path, const std::string& folder);
 
-}  // namespace tavrik
+}  // namespace tavrik::io

@@ -1,4 +1,4 @@
-#include "fs/same_file.h"
+#include "io/write_target.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace tavrik {
+namespace tavrik::io {
 
 namespace {
 
@@ -59,23 +59,23 @@ bool writes_into(const std::string& path, const std::string& folder) {
   const fs::path inside = write_target(folder);
   const fs::path rest = target.lexically_relative(inside);
   if (!rest.empty() && *rest.begin() != "..") return true;
-  const io::SysResult<io::FileIdentity> folder_id = io::identity(folder);
+  const SysResult<FileIdentity> folder_id = identity(folder);
   if (!folder_id.ok()) return false;
   for (fs::path up = target; !up.empty(); up = up.parent_path()) {
-    const io::SysResult<io::FileIdentity> id = io::identity(up.string());
+    const SysResult<FileIdentity> id = identity(up.string());
     if (id.ok() && id.value == folder_id.value) return true;
     if (up == up.root_path()) break;
   }
   // A file of the folder (or one a link in it leads to) reached by another name.
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const io::FileIdentity file{st.st_dev, st.st_ino};
+  const FileIdentity file{st.st_dev, st.st_ino};
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const io::SysResult<io::FileIdentity> id = io::identity(it->path().string());
+    const SysResult<FileIdentity> id = identity(it->path().string());
     if (id.ok() && id.value == file) return true;
   }
   return false;
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::io

@@ -1,5 +1,5 @@
-// The program's side of input-file access for the import drivers: the file layer's maps
-// and whole reads, each failure turned into a status.
+// Input-file access for the import drivers: the file layer's maps and whole reads, each
+// failure turned into a status.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +9,20 @@
 #include "base/status.h"
 #include "io/file.h"
 
-namespace tavrik {
-
-// A read-only, shared map of a whole file (empty for an empty file); it stays valid after
-// the file is closed or deleted.
-using FileMapping = io::MemoryMap;
-using io::advise_sequential;
-using io::release_pages_before;
+namespace tavrik::io {
 
 // Size from the file's status (symbolic links followed); 0 when it cannot be read.
 uint64_t file_len(const std::string& path);
 
 // Maps `path` read-only; nothing, without a message, when open, status or mapping fail.
-std::optional<FileMapping> try_mmap(const std::string& path);
+std::optional<MemoryMap> try_mmap(const std::string& path);
 
 // Maps `path` read-only, or the input error "Cannot open {path}: {error}" or "Cannot mmap
 // {path}: {error}".
-Result<FileMapping> map_input_file(const std::string& path);
+Result<MemoryMap> map_input_file(const std::string& path);
 
 // The whole file's bytes, or an input error holding the system's text of opening or
 // reading it (a folder opens but cannot be read).
 Result<std::string> read_whole_file(const std::string& path);
 
-}  // namespace tavrik
+}  // namespace tavrik::io

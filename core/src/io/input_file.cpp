@@ -1,0 +1,37 @@
+#include "io/input_file.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace tavrik::io {
+
+uint64_t file_len(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<MemoryMap> try_mmap(const std::string& path) {
+  SysResult<Fd> in = open_read(path);
+  if (!in.ok()) return std::nullopt;
+  SysResult<MemoryMap> map = map_read_only(in.value.get());
+  if (!map.ok()) return std::nullopt;
+  return std::move(map.value);
+}
+
+Result<MemoryMap> map_input_file(const std::string& path) {
+  SysResult<Fd> in = open_read(path);
+  if (!in.ok()) return Status::input_error("Cannot open " + path + ": " + error_text(in.error));
+  SysResult<MemoryMap> map = map_read_only(in.value.get());
+  if (!map.ok()) return Status::input_error("Cannot mmap " + path + ": " + error_text(map.error));
+  return std::move(map.value);
+}
+
+Result<std::string> read_whole_file(const std::string& path) {
+  const SysResult<std::vector<uint8_t>> read = read_file(path);
+  if (!read.ok()) return Status::input_error(error_text(read.error));
+  return std::string(read.value.begin(), read.value.end());
+}
+
+}  // namespace tavrik::io
