@@ -112,6 +112,49 @@ TEST(IoFile, ReadsAtOffsetsWholeFilesAndTellsOneFileFromAnother) {
   EXPECT_TRUE(open_read(dir.file("link")).ok());
 }
 
+// Status with and without following a link; removal takes the link, never its target.
+TEST(IoFile, StatusRemoveRenameAndFoldersKeepToLinks) {
+  test::TempDir dir;
+  const std::string path = dir.write("f", std::string("12345"));
+  fs::create_symlink(path, dir.file("link"));
+  fs::create_symlink(dir.file("none"), dir.file("dangling"));
+
+  const SysResult<FileStatus> file = status(dir.file("link"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file.value.type, FileType::regular);
+  EXPECT_EQ(file.value.size, 5u);
+  EXPECT_EQ(file.value.id, identity(path).value);
+  EXPECT_EQ(file.value.owner, ::geteuid());
+  EXPECT_EQ(status(dir.file("link"), Links::refuse).value.type, FileType::link);
+  EXPECT_EQ(status(dir.file("dangling")).error, ENOENT);
+  EXPECT_EQ(status(dir.file("dangling"), Links::refuse).value.type, FileType::link);
+  EXPECT_EQ(status(dir.str()).value.type, FileType::folder);
+  SysResult<Fd> in = open_read(path);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(status(in.value.get()).value.id, file.value.id);
+  EXPECT_EQ(status(-1).error, EBADF);
+
+  EXPECT_EQ(remove(dir.file("link")), 0);
+  EXPECT_EQ(test::read_file(path), "12345");
+  EXPECT_EQ(remove(dir.file("link")), ENOENT);
+  EXPECT_EQ(remove(dir.str()), EISDIR);
+
+  const std::string other = dir.write("g", std::string("x"));
+  EXPECT_EQ(rename(other, path), 0);
+  EXPECT_EQ(test::read_file(path), "x");
+  EXPECT_EQ(rename(other, path), ENOENT);
+
+  const mode_t old = ::umask(022);
+  EXPECT_EQ(make_folder(dir.file("sub"), 0700), 0);
+  EXPECT_EQ(make_folder(dir.file("sub")), EEXIST);
+  EXPECT_EQ(make_folder(dir.file("dangling")), EEXIST);
+  EXPECT_EQ(make_folder(dir.file("none/deeper")), ENOENT);
+  ::umask(old);
+  const SysResult<FileStatus> sub = status(dir.file("sub"));
+  EXPECT_EQ(sub.value.type, FileType::folder);
+  EXPECT_EQ(sub.value.permissions, 0700u);
+}
+
 // From the source's offset to its end, onto the target's offset: between files (the
 // kernel's copy) and from a pipe (a buffer's pieces, where the kernel cannot copy).
 TEST(IoFile, CopiesToTheEndFromFilesAndPipes) {

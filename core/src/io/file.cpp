@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -171,6 +172,60 @@ SysResult<uint64_t> length(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {0, errno};
   return {st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size), 0};
+}
+
+namespace {
+
+FileStatus status_of(const struct stat& st) {
+  FileStatus out;
+  out.type = S_ISREG(st.st_mode)   ? FileType::regular
+             : S_ISDIR(st.st_mode) ? FileType::folder
+             : S_ISLNK(st.st_mode) ? FileType::link
+                                   : FileType::other;
+  out.size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+  out.id = {st.st_dev, st.st_ino};
+  out.owner = st.st_uid;
+  out.permissions = st.st_mode & 07777;
+  return out;
+}
+
+// Calls `call` again while it fails with EINTR; 0 or errno.
+template <typename Call>
+int retried(Call call) {
+  for (;;) {
+    if (call() == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
+
+SysResult<FileStatus> status(const std::string& path, Links links) {
+  struct stat st;
+  const int error = retried([&] {
+    return links == Links::refuse ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  });
+  if (error != 0) return {{}, error};
+  return {status_of(st), 0};
+}
+
+SysResult<FileStatus> status(int fd) {
+  struct stat st;
+  const int error = retried([&] { return ::fstat(fd, &st); });
+  if (error != 0) return {{}, error};
+  return {status_of(st), 0};
+}
+
+int remove(const std::string& path) {
+  return retried([&] { return ::unlink(path.c_str()); });
+}
+
+int rename(const std::string& from, const std::string& to) {
+  return retried([&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+int make_folder(const std::string& path, mode_t mode) {
+  return retried([&] { return ::mkdir(path.c_str(), mode); });
 }
 
 MemoryMap& MemoryMap::operator=(MemoryMap&& other) noexcept {

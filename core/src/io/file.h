@@ -1,6 +1,7 @@
 // The file layer's start: owning descriptors, whole reads and writes that retry on EINTR,
 // opening with the flags that keep outputs from following planted links, file identity,
-// length and read-only maps. System failures come back as errno values, never as exits.
+// status, length, removal, renaming, folders and read-only maps. System failures come back as
+// errno values, never as exits.
 #pragma once
 
 #include <sys/types.h>
@@ -98,6 +99,30 @@ SysResult<FileIdentity> identity(const std::string& path);
 bool same_file(const std::string& a, const std::string& b);
 
 SysResult<uint64_t> length(int fd);
+
+enum class FileType { regular, folder, link, other };
+
+// What the system's status of a file says.
+struct FileStatus {
+  FileType type = FileType::other;
+  uint64_t size = 0;
+  FileIdentity id;
+  uid_t owner = 0;
+  mode_t permissions = 0;  // the permission bits, 07777 at most
+};
+// The status of the file `path` leads to, or with Links::refuse of a symbolic link itself
+// (FileType::link) when it is the last component; retried on EINTR.
+SysResult<FileStatus> status(const std::string& path, Links links = Links::follow);
+SysResult<FileStatus> status(int fd);
+
+// Each of these is one system call, retried on EINTR; 0 or errno.
+// Removes the name `path` (a symbolic link itself, never what it leads to); not a folder.
+int remove(const std::string& path);
+// Renames `from` to `to`, replacing a file `to` in one step.
+int rename(const std::string& from, const std::string& to);
+// Makes the folder `path` (permission bits `mode` before the creation mask); EEXIST when
+// anything is there already.
+int make_folder(const std::string& path, mode_t mode = 0777);
 
 // A read-only shared map of a whole file; an empty file gives an empty span. It stays valid
 // after the descriptor is closed or the file deleted. Move-only.
