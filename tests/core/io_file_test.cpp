@@ -129,6 +129,9 @@ TEST(IoFile, StatusRemoveRenameAndFoldersKeepToLinks) {
   EXPECT_EQ(status(dir.file("dangling")).error, ENOENT);
   EXPECT_EQ(status(dir.file("dangling"), Links::refuse).value.type, FileType::link);
   EXPECT_EQ(status(dir.str()).value.type, FileType::folder);
+  EXPECT_TRUE(is_folder(dir.str()));
+  EXPECT_FALSE(is_folder(path));
+  EXPECT_FALSE(is_folder(dir.file("none")));
   SysResult<Fd> in = open_read(path);
   ASSERT_TRUE(in.ok());
   EXPECT_EQ(status(in.value.get()).value.id, file.value.id);

@@ -1,7 +1,6 @@
 #include "book/book_evals.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "book_input/eval_dump.h"
 #include "book_input/eval_score.h"
+#include "io/file.h"
 #include "io/write_target.h"
 #include "output/line_output.h"
 #include "polyglot/polyglot.h"
@@ -322,13 +322,13 @@ Result<ErrorLog> open_debug_log(const std::optional<std::string>& path, uint64_t
 }
 
 void write_evals_source(ErrorLog& log, const std::string& evals_path) {
-  struct stat st;
-  if (::stat(evals_path.c_str(), &st) != 0) return;
+  const io::SysResult<io::FileStatus> st = io::status(evals_path);
+  if (!st.ok()) return;
   const std::optional<std::string> name = last_component(evals_path);
   JsonLine record;
-  record.add("bytes", static_cast<uint64_t>(st.st_size));
-  if (st.st_mtim.tv_sec >= 0) {
-    record.add("mtime", static_cast<int64_t>(st.st_mtim.tv_sec));
+  record.add("bytes", st.value.size);
+  if (st.value.modified >= 0) {
+    record.add("mtime", st.value.modified);
   } else {
     record.add_null("mtime");
   }

@@ -1,13 +1,12 @@
 #include "chessbase/chessbase_records.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "chessbase/convert/convert_game.h"
 #include "import/import_workers.h"
 #include "import/index_blocks.h"
+#include "io/file.h"
 
 namespace tavrik::chessbase {
 
@@ -99,10 +98,9 @@ void ChessbaseRecords::finish(std::vector<Issue>& issues) {
 
 bool ChessbaseRecords::writes_assets() const {
   if (!context_.asset_folder) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(*context_.asset_folder, ec)) return false;
+  if (!io::is_folder(*context_.asset_folder)) return false;
   if (context_.companion_name) return true;
-  return std::filesystem::is_directory(*context_.asset_folder + "/pictures", ec);
+  return io::is_folder(*context_.asset_folder + "/pictures");
 }
 
 }  // namespace tavrik::chessbase

@@ -1,6 +1,5 @@
 #include "import/pgn_import.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "import/import_workers.h"
 #include "import/ordered_blocks.h"
 #include "import/pgn_input.h"
+#include "io/file.h"
 #include "native/batch_budget.h"
 #include "pgn/pgn_stream.h"
 #include "pgn_build/pgn_game_record.h"
@@ -72,9 +72,9 @@ class HandOverBeforeRead final : public ByteSource {
 // Whether reading the input can wait for more bytes: anything but a regular file or a ZIP
 // member (standard input, a named pipe).
 bool input_may_wait(const std::optional<std::string>& path) {
-  struct stat st;
-  if (path) return is_zip_path(*path) ? false : (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode));
-  return ::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode);
+  if (path && is_zip_path(*path)) return false;
+  const io::SysResult<io::FileStatus> st = path ? io::status(*path) : io::status(STDIN_FILENO);
+  return !st.ok() || st.value.type != io::FileType::regular;
 }
 
 // What the reader thread works with. Shared with it, so that a thread left waiting for

@@ -1,7 +1,5 @@
 #include "import/scid_import.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <span>
 #include <utility>
@@ -30,8 +28,7 @@ Result<std::vector<uint8_t>> read_input(const std::string& path, const char* wha
 }
 
 Status require_file(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Status::input_error("Required file not found: " + path);
+  if (!io::status(path).ok()) return Status::input_error("Required file not found: " + path);
   return Status::ok();
 }
 

@@ -1,9 +1,8 @@
 #include "native/results_summary.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "io/file.h"
 #include "output/line_output.h"
 #include "text/json_line.h"
 
@@ -48,10 +47,9 @@ std::string results_text(const ResultsTotals& t, const std::optional<std::string
   }
   if (t.bytes > 0) text += format("Bytes read: %.1f MB\n", static_cast<double>(t.bytes) / kMiB);
   if (output_dir) {
-    struct stat st;
-    const std::string path = *output_dir + "/database.db";
-    if (::stat(path.c_str(), &st) == 0) {
-      text += format("database.db: %.1f MB\n", static_cast<double>(st.st_size) / kMiB);
+    const io::SysResult<io::FileStatus> st = io::status(*output_dir + "/database.db");
+    if (st.ok()) {
+      text += format("database.db: %.1f MB\n", static_cast<double>(st.value.size) / kMiB);
     }
   }
   return text;

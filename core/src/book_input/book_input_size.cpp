@@ -1,6 +1,5 @@
 #include "book_input/book_input_size.h"
 
-#include <sys/stat.h>
 #include <zstd.h>
 
 #include "book_input/book_input.h"
@@ -60,9 +59,9 @@ std::optional<uint64_t> zstd_stated_content_size(const std::string& path) {
   const io::SysResult<io::Fd> in = io::open_read(path);
   if (!in.ok()) return std::nullopt;
   const io::Fd& fd = in.value;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const uint64_t file_size = static_cast<uint64_t>(st.st_size);
+  const io::SysResult<io::FileStatus> st = io::status(fd.get());
+  if (!st.ok() || st.value.type != io::FileType::regular) return std::nullopt;
+  const uint64_t file_size = st.value.size;
 
   uint64_t total = 0;
   uint64_t offset = 0;
@@ -93,9 +92,9 @@ std::optional<uint64_t> book_input_ply_bound(const std::string& path) {
     if (!text) return std::nullopt;
     return *text / 2;
   }
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<uint64_t>(st.st_size) / 2;
+  const io::SysResult<io::FileStatus> st = io::status(path);
+  if (!st.ok() || st.value.type != io::FileType::regular) return std::nullopt;
+  return st.value.size / 2;
 }
 
 }  // namespace tavrik

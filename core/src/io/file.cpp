@@ -186,6 +186,7 @@ FileStatus status_of(const struct stat& st) {
   out.id = {st.st_dev, st.st_ino};
   out.owner = st.st_uid;
   out.permissions = st.st_mode & 07777;
+  out.modified = static_cast<int64_t>(st.st_mtim.tv_sec);
   return out;
 }
 
@@ -214,6 +215,11 @@ SysResult<FileStatus> status(int fd) {
   const int error = retried([&] { return ::fstat(fd, &st); });
   if (error != 0) return {{}, error};
   return {status_of(st), 0};
+}
+
+bool is_folder(const std::string& path) {
+  const SysResult<FileStatus> st = status(path);
+  return st.ok() && st.value.type == FileType::folder;
 }
 
 int remove(const std::string& path) {

@@ -109,11 +109,14 @@ struct FileStatus {
   FileIdentity id;
   uid_t owner = 0;
   mode_t permissions = 0;  // the permission bits, 07777 at most
+  int64_t modified = 0;    // seconds since 1970 (before it when negative)
 };
 // The status of the file `path` leads to, or with Links::refuse of a symbolic link itself
 // (FileType::link) when it is the last component; retried on EINTR.
 SysResult<FileStatus> status(const std::string& path, Links links = Links::follow);
 SysResult<FileStatus> status(int fd);
+// Whether `path` leads to a folder (links followed); false when it cannot be looked up.
+bool is_folder(const std::string& path);
 
 // Each of these is one system call, retried on EINTR; 0 or errno.
 // Removes the name `path` (a symbolic link itself, never what it leads to); not a folder.

@@ -1,7 +1,5 @@
 #include "chessbase/texts/text_context.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <vector>
 
@@ -13,10 +11,7 @@ namespace tavrik::texts {
 
 namespace {
 
-bool metadata_readable(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+bool metadata_readable(const std::string& path) { return io::status(path).ok(); }
 
 // The names in `folder`; none when it cannot be listed.
 std::vector<std::string> entries_of(const std::string& folder) {
