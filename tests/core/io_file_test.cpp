@@ -158,6 +158,46 @@ TEST(IoFile, StatusRemoveRenameAndFoldersKeepToLinks) {
   EXPECT_EQ(sub.value.permissions, 0700u);
 }
 
+// Each case is run through io::make_folders in one folder and through
+// std::filesystem::create_directories in a copy of it: the same errno and the same tree.
+TEST(IoFile, MakesFoldersAsCreateDirectoriesDoes) {
+  const auto plant = [](const test::TempDir& dir) {
+    dir.write("file", std::string("x"));
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink(dir.file("folder"), dir.file("to_folder"));
+    fs::create_symlink(dir.file("file"), dir.file("to_file"));
+    fs::create_symlink(dir.file("none"), dir.file("dangling"));
+  };
+  const char* const cases[] = {
+      "folder",         "folder/",        "new",          "new/",           "new/deeper/deepest",
+      "new//deeper",    "new/./deeper/.", "new/../other", "folder/inside",  "to_folder/inside",
+      "file",           "file/inside",    "to_file",      "to_file/inside", "dangling",
+      "dangling/inside"};
+  for (const char* relative : cases) {
+    test::TempDir ours;
+    test::TempDir theirs;
+    plant(ours);
+    plant(theirs);
+    std::error_code ec;
+    fs::create_directories(theirs.file(relative), ec);
+    EXPECT_EQ(make_folders(ours.file(relative)), ec.value()) << relative;
+    std::vector<std::string> ours_tree;
+    std::vector<std::string> theirs_tree;
+    for (const auto& e : fs::recursive_directory_iterator(ours.path())) {
+      ours_tree.push_back(fs::relative(e.path(), ours.path()).string());
+    }
+    for (const auto& e : fs::recursive_directory_iterator(theirs.path())) {
+      theirs_tree.push_back(fs::relative(e.path(), theirs.path()).string());
+    }
+    std::sort(ours_tree.begin(), ours_tree.end());
+    std::sort(theirs_tree.begin(), theirs_tree.end());
+    EXPECT_EQ(ours_tree, theirs_tree) << relative;
+  }
+  std::error_code ec;
+  fs::create_directories("", ec);
+  EXPECT_EQ(make_folders(""), ec.value());
+}
+
 // From the source's offset to its end, onto the target's offset: between files (the
 // kernel's copy) and from a pipe (a buffer's pieces, where the kernel cannot copy).
 TEST(IoFile, CopiesToTheEndFromFilesAndPipes) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace tavrik::io {
@@ -232,6 +233,40 @@ int rename(const std::string& from, const std::string& to) {
 
 int make_folder(const std::string& path, mode_t mode) {
   return retried([&] { return ::mkdir(path.c_str(), mode); });
+}
+
+int make_folders(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return EINVAL;
+  SysResult<FileStatus> st = status(path);
+  if (st.ok()) return st.value.type == FileType::folder ? 0 : ENOTDIR;
+  if (st.error != ENOENT && st.error != ENOTDIR) return st.error;
+  // Up to the first folder that is there, then the missing ones made from the top down.
+  std::vector<fs::path> missing;
+  fs::path up = path;
+  if (up.has_relative_path() && !up.has_filename()) up = up.parent_path();
+  for (;;) {
+    const fs::path name = up.filename();
+    if (name == "." || name == "..") {
+      up = up.parent_path();
+    } else {
+      missing.push_back(up);
+      if (missing.size() > 1000) return ENAMETOOLONG;
+      up = up.parent_path();
+    }
+    if (up.empty()) break;
+    st = status(up.string());
+    if (st.ok()) {
+      if (st.value.type != FileType::folder) return ENOTDIR;
+      break;
+    }
+    if (st.error != ENOENT && st.error != ENOTDIR) break;  // the making below will tell
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const int error = make_folder(it->string());
+    if (error != 0 && !(error == EEXIST && is_folder(it->string()))) return error;
+  }
+  return 0;
 }
 
 MemoryMap& MemoryMap::operator=(MemoryMap&& other) noexcept {

@@ -126,6 +126,10 @@ int rename(const std::string& from, const std::string& to);
 // Makes the folder `path` (permission bits `mode` before the creation mask); EEXIST when
 // anything is there already.
 int make_folder(const std::string& path, mode_t mode = 0777);
+// Makes `path` and the folders missing above it (0777 before the creation mask), as
+// std::filesystem::create_directories does, with its errno values: 0 when it is a folder
+// already, ENOTDIR when it or a folder above it is something else, EINVAL for "".
+int make_folders(const std::string& path);
 
 // A read-only shared map of a whole file; an empty file gives an empty span. It stays valid
 // after the descriptor is closed or the file deleted. Move-only.
