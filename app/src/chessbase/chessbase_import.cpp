@@ -147,9 +147,8 @@ Result<std::unique_ptr<RecordSource>> open_chessbase(const OpenSettings& s) {
     context.companion_name = texts::copy_html_companion(s.input, context.asset_folder);
     context.missing_companion = texts::find_html_companion(s.input, context.companion_name);
     if (context.companion_name && context.asset_folder) {
-      std::error_code ec;
-      std::filesystem::create_directories(*context.asset_folder, ec);
-      if (ec) asset_warning.report(*context.asset_folder, ec.value());
+      const int error = io::make_folders(*context.asset_folder);
+      if (error != 0) asset_warning.report(*context.asset_folder, error);
     }
   };
 

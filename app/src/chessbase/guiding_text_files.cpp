@@ -1,8 +1,5 @@
 #include "chessbase/guiding_text_files.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "io/file.h"
 #include "output/line_output.h"
 #include "text/white_space.h"
@@ -124,11 +121,8 @@ GameRow text_pseudo_row(const std::string& title, std::string label,
 }
 
 void write_text_file(const std::string& folder, const std::string& name, std::string_view content) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    try_print_stderr_text("warning: cannot write " + folder + ": " + io::error_text(ec.value()) +
-                          "\n");
+  if (const int error = io::make_folders(folder)) {
+    try_print_stderr_text("warning: cannot write " + folder + ": " + io::error_text(error) + "\n");
     return;
   }
   const std::string path = folder + "/" + name;

@@ -71,9 +71,8 @@ Result<ErrorLog> open_capped_log(const std::optional<std::string>& path, uint64_
   ErrorLog log;
   log.limit = limit;
   if (!path) return log;
-  std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(*path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!parent.empty()) (void)io::make_folders(parent.string());
 
   io::SysResult<io::Fd> out = io::create_file(*path, io::Create::truncate, io::Links::follow);
   std::FILE* file = out.ok() ? ::fdopen(out.value.get(), "w") : nullptr;

@@ -1,11 +1,9 @@
 #include "native/native_database.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "native/database_files.h"
 #include <string>
 #include <utility>
+#include "io/file.h"
+#include "native/database_files.h"
 
 namespace tavrik {
 
@@ -30,9 +28,9 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
   if (!config.output_dir) return std::optional<WriterSetup>();
   const std::string& folder = *config.output_dir;
 
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return internal_failure("Cannot create output directory", ec.message());
+  if (const int error = io::make_folders(folder)) {
+    return internal_failure("Cannot create output directory", io::error_text(error));
+  }
 
   const std::string path = database_path(folder);
   if (path.find('\0') != std::string::npos) {

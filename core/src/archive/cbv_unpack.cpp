@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "archive/block_codecs.h"
@@ -161,9 +159,10 @@ Result<CompanionNames> unpack_cbv(const UnpackRequest& req) {
   if (Status s = prepare_temp_folder(req.temp_folder); !s) return s;
   TempFolderGuard guard(req.temp_folder);
   if (req.asset_folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(*req.asset_folder, ec);
-    if (ec) return Status::input_error("Cannot create assets directory " + *req.asset_folder + ": " + ec.message());
+    if (const int error = io::make_folders(*req.asset_folder)) {
+      return Status::input_error("Cannot create assets directory " + *req.asset_folder + ": " +
+                                 io::error_text(error));
+    }
   }
   if (entries.empty()) return Status::input_error("CBV archive must contain .cbh and .cbg files");
 
@@ -197,8 +196,7 @@ Result<CompanionNames> unpack_cbv(const UnpackRequest& req) {
     } else if (auto picture = split_companion_entry(e.name, ".bmp")) {
       if (req.asset_folder) {
         if (!bmp_made) {
-          std::error_code ec;
-          std::filesystem::create_directories(req.temp_folder + "/bmp", ec);
+          (void)io::make_folders(req.temp_folder + "/bmp");
           bmp_made = true;
         }
         target = req.temp_folder + "/bmp/" + picture->file;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -115,9 +114,10 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
   if (Status s = prepare_temp_folder(req.temp_folder); !s) return s;
   TempFolderGuard guard(req.temp_folder);
   if (req.asset_folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(*req.asset_folder, ec);
-    if (ec) return Status::input_error("Cannot create assets directory " + *req.asset_folder + ": " + ec.message());
+    if (const int error = io::make_folders(*req.asset_folder)) {
+      return Status::input_error("Cannot create assets directory " + *req.asset_folder + ": " +
+                                 io::error_text(error));
+    }
   }
 
   std::vector<std::vector<ExtractJob>> groups;  // the part groups, then the other jobs
@@ -159,9 +159,9 @@ Result<CompanionNames> unpack_2cbv(const UnpackRequest& req) {
   if (!taken[0] || !taken[1]) return Status::input_error("2CBV archive must contain .2cbh and .2cbg files");
   if (pictures) {
     const std::string bmp = req.temp_folder + "/bmp";
-    std::error_code ec;
-    std::filesystem::create_directories(bmp, ec);
-    if (ec) return Status::input_error(cannot_create_directory_message(bmp, ec.message()));
+    if (const int error = io::make_folders(bmp)) {
+      return Status::input_error(cannot_create_directory_message(bmp, io::error_text(error)));
+    }
   }
   if (!other.empty()) groups.push_back(std::move(other));
   uint64_t total = 0;

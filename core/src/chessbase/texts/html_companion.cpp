@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "io/file.h"
 #include "text/utf8.h"
@@ -66,8 +65,7 @@ std::optional<std::string> copy_html_companion(const std::string& index_path,
   if (::stat(companion.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   const std::string name = utf8_lossy(companion.filename().string());
   if (!asset_folder) return name;
-  std::error_code ec;
-  std::filesystem::create_directories(*asset_folder, ec);
+  (void)io::make_folders(*asset_folder);
   const std::optional<std::string> real_companion = real_path(companion.string());
   if (!real_companion) return name;
   for (const std::string& file : io::list_folder(companion.string()).value) {

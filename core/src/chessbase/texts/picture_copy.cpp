@@ -51,11 +51,10 @@ std::optional<std::string> copy_picture(const AssetContext& assets, uint32_t num
 
   // The pictures folder and the file are opened relative to the asset folder, neither
   // followed when it is a link, so nothing is written outside the asset folder.
-  std::error_code ec;
-  std::filesystem::create_directories(*assets.asset_dir, ec);
+  const int made = io::make_folders(*assets.asset_dir);
   const io::Fd asset_dir(::open(assets.asset_dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!asset_dir.valid()) {
-    folder_failed(assets, *assets.asset_dir, ec ? ec.value() : errno);
+    folder_failed(assets, *assets.asset_dir, made != 0 ? made : errno);
     return std::nullopt;
   }
   if (::mkdirat(asset_dir.get(), "pictures", 0777) != 0 && errno != EEXIST) {
