@@ -1,9 +1,9 @@
 #include "chessbase/part_paths.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <utility>
+
+#include "io/file.h"
 
 namespace tavrik::chessbase {
 
@@ -59,7 +59,7 @@ std::vector<ImportFolder> import_folders(const std::string& input,
 }
 
 void remove_extracted_parts(const std::string& folder, const std::vector<std::string>& names) {
-  for (const std::string& name : names) ::unlink((folder + "/" + name).c_str());
+  for (const std::string& name : names) (void)io::remove(folder + "/" + name);
 }
 
 }  // namespace tavrik::chessbase

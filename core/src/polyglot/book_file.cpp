@@ -25,8 +25,6 @@ std::array<uint8_t, 16> encode_polyglot_entry(const BookEntry& e) {
 
 namespace {
 
-std::string errno_text() { return std::strerror(errno); }
-
 // Writes every record through an 8 KiB buffer and closes fd; a failure holds the error text.
 Status write_records(io::Fd fd, const std::vector<BookEntry>& entries) {
   uint8_t buf[8192];
@@ -59,19 +57,19 @@ Status write_in_place(const std::string& path, const std::vector<BookEntry>& ent
 
 Status write_polyglot_book(const std::string& path, const std::vector<BookEntry>& entries) {
   std::string target = path;
-  struct stat st;
-  bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
+  io::SysResult<io::FileStatus> st = io::status(path, io::Links::refuse);
+  const bool exists = st.ok();
+  if (exists && st.value.type == io::FileType::link) {
     // Replace the file the link names, not the link.
     char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0) {
-      return write_in_place(path, entries);
-    }
+    if (!::realpath(path.c_str(), resolved)) return write_in_place(path, entries);
+    st = io::status(resolved);
+    if (!st.ok()) return write_in_place(path, entries);
     target = resolved;
   }
   // Devices, pipes and the like are written as they are; renaming over them would
   // replace the node itself.
-  if (exists && !S_ISREG(st.st_mode)) return write_in_place(target, entries);
+  if (exists && st.value.type != io::FileType::regular) return write_in_place(target, entries);
 
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -89,15 +87,14 @@ Status write_polyglot_book(const std::string& path, const std::vector<BookEntry>
   }
   if (!fd.valid()) return Status::internal_error(io::error_text(error));
   // The rewritten book keeps the permission bits of the one it replaces.
-  if (exists) ::fchmod(fd.get(), st.st_mode & 07777);
+  if (exists) ::fchmod(fd.get(), st.value.permissions);
   if (Status written = write_records(std::move(fd), entries); !written.is_ok()) {
-    ::unlink(temp.c_str());
+    (void)io::remove(temp);
     return written;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string err = errno_text();
-    ::unlink(temp.c_str());
-    return Status::internal_error(std::move(err));
+  if (const int renamed = io::rename(temp, target)) {
+    (void)io::remove(temp);
+    return Status::internal_error(io::error_text(renamed));
   }
   return Status::ok();
 }
