@@ -91,9 +91,9 @@ Status prepare_temp_folder(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (::mkdir(path.c_str(), 0700) != 0) {
-    return Status::input_error("Cannot create directory " + path + ": " + io::error_text(errno));
+  if (!parent.empty()) (void)io::make_folders(parent.string());
+  if (const int error = io::make_folder(path, 0700)) {
+    return Status::input_error("Cannot create directory " + path + ": " + io::error_text(error));
   }
   if (!is_own_folder(path.c_str())) {
     return Status::input_error("Cannot create directory " + path + ": not a folder owned by this user");

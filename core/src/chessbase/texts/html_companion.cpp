@@ -28,10 +28,10 @@ std::optional<std::string> real_path(const std::string& path) {
 // The file to read for one companion entry: the entry itself when it is a regular file, or
 // a link's resolved target when that lies inside the companion folder.
 std::optional<std::string> source_of(const std::string& entry, const std::string& real_companion) {
-  struct stat st;
-  if (::lstat(entry.c_str(), &st) != 0) return std::nullopt;
-  if (S_ISREG(st.st_mode)) return entry;
-  if (!S_ISLNK(st.st_mode)) return std::nullopt;
+  const io::SysResult<io::FileStatus> st = io::status(entry, io::Links::refuse);
+  if (!st.ok()) return std::nullopt;
+  if (st.value.type == io::FileType::regular) return entry;
+  if (st.value.type != io::FileType::link) return std::nullopt;
   const std::optional<std::string> target = real_path(entry);
   if (!target || !target->starts_with(real_companion + "/")) return std::nullopt;
   return target;
@@ -42,8 +42,8 @@ void copy_one(const std::string& source, const std::string& destination) {
   io::SysResult<io::Fd> opened = io::open_read(source, io::Links::refuse);
   if (!opened.ok()) return;
   const io::Fd in = std::move(opened.value);
-  struct stat st;
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const io::SysResult<io::FileStatus> st = io::status(in.get());
+  if (!st.ok() || st.value.type != io::FileType::regular) return;
   io::SysResult<io::Fd> out = io::create_file(destination, io::Create::keep);
   if (!out.ok()) return;
   // An output never overwrites its input (an asset folder that is the companion itself).
@@ -52,7 +52,7 @@ void copy_one(const std::string& source, const std::string& destination) {
   if (!in_id.ok() || !out_id.ok() || in_id.value == out_id.value) return;
   if (::ftruncate(out.value.get(), 0) != 0) return;
   if (io::copy_to_end(in.get(), out.value.get()) != 0) return;
-  (void)::fchmod(out.value.get(), st.st_mode & 07777);
+  (void)::fchmod(out.value.get(), st.value.permissions);
   (void)out.value.close();
 }
 
@@ -61,8 +61,7 @@ void copy_one(const std::string& source, const std::string& destination) {
 std::optional<std::string> copy_html_companion(const std::string& index_path,
                                                const std::optional<std::string>& asset_folder) {
   const std::filesystem::path companion = companion_path(index_path);
-  struct stat st;
-  if (::stat(companion.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!io::is_folder(companion.string())) return std::nullopt;
   const std::string name = utf8_lossy(companion.filename().string());
   if (!asset_folder) return name;
   (void)io::make_folders(*asset_folder);

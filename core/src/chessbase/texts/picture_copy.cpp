@@ -20,8 +20,8 @@ io::Fd open_regular_file(const std::string& path) {
   // Non-blocking, so that a FIFO in the picture folder cannot stall the open.
   io::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return fd;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return io::Fd();
+  const io::SysResult<io::FileStatus> st = io::status(fd.get());
+  if (!st.ok() || st.value.type != io::FileType::regular) return io::Fd();
   return fd;
 }
 
