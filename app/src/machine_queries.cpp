@@ -1,12 +1,12 @@
 #include "machine_queries.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <set>
 #include <utility>
 
+#include "io/file.h"
 #include "output/line_output.h"
 #include "text/json_line.h"
 
@@ -36,17 +36,15 @@ uint32_t logical_cpu_count() {
 
 uint32_t physical_cpu_count(const std::string& sysfs_cpu_dir) {
   std::set<std::pair<long, long>> cores;
-  if (DIR* dir = ::opendir(sysfs_cpu_dir.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      if (!is_cpu_entry(e->d_name)) continue;
-      const std::string topology = sysfs_cpu_dir + "/" + e->d_name + "/topology/";
-      long package = 0;
-      long core = 0;
-      if (read_number(topology + "physical_package_id", package) && read_number(topology + "core_id", core)) {
-        cores.emplace(package, core);
-      }
+  for (const std::string& name : io::list_folder(sysfs_cpu_dir).value) {
+    if (!is_cpu_entry(name.c_str())) continue;
+    const std::string topology = sysfs_cpu_dir + "/" + name + "/topology/";
+    long package = 0;
+    long core = 0;
+    if (read_number(topology + "physical_package_id", package) &&
+        read_number(topology + "core_id", core)) {
+      cores.emplace(package, core);
     }
-    ::closedir(dir);
   }
   return cores.empty() ? logical_cpu_count() : static_cast<uint32_t>(cores.size());
 }

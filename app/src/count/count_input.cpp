@@ -1,7 +1,5 @@
 #include "count/count_input.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,11 +17,10 @@ CountFailure open_failure(const std::string& path, int error) {
 std::variant<CountInput, CountFailure> open_count_input(const std::string& path) {
   io::SysResult<io::Fd> in = io::open_read(path);
   if (!in.ok()) return open_failure(path, in.error);
-  struct stat st;
-  if (::fstat(in.value.get(), &st) != 0) return open_failure(path, errno);
-  if (S_ISDIR(st.st_mode)) return open_failure(path, EISDIR);
-  return CountInput(std::move(in.value), st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size),
-                    S_ISREG(st.st_mode));
+  const io::SysResult<io::FileStatus> st = io::status(in.value.get());
+  if (!st.ok()) return open_failure(path, st.error);
+  if (st.value.type == io::FileType::folder) return open_failure(path, EISDIR);
+  return CountInput(std::move(in.value), st.value.size, st.value.type == io::FileType::regular);
 }
 
 CountFailure read_failure(const std::string& path, int error) {

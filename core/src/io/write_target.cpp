@@ -1,7 +1,5 @@
 #include "io/write_target.h"
 
-#include <sys/stat.h>
-
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -67,9 +65,9 @@ bool writes_into(const std::string& path, const std::string& folder) {
     if (up == up.root_path()) break;
   }
   // A file of the folder (or one a link in it leads to) reached by another name.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const FileIdentity file{st.st_dev, st.st_ino};
+  const SysResult<FileStatus> st = status(target.string());
+  if (!st.ok() || st.value.type != FileType::regular) return false;
+  const FileIdentity file = st.value.id;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const SysResult<FileIdentity> id = identity(it->path().string());
