@@ -158,6 +158,18 @@ TEST(IoFile, StatusRemoveRenameAndFoldersKeepToLinks) {
   EXPECT_EQ(sub.value.permissions, 0700u);
 }
 
+// A FIFO with no writer opens at once when the open must not wait; it is no regular file.
+TEST(IoFile, OpensAFifoWithoutWaitingForAWriter) {
+  test::TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SysResult<Fd> in = open_read(fifo, Links::follow, Wait::never);
+  ASSERT_TRUE(in.ok()) << error_text(in.error);
+  EXPECT_EQ(status(in.value.get()).value.type, FileType::other);
+  uint8_t buf[4];
+  EXPECT_EQ(read_some(in.value.get(), buf).value, 0u);  // no writer: the end, not a wait
+}
+
 // Each case is run through io::make_folders in one folder and through
 // std::filesystem::create_directories in a copy of it: the same errno and the same tree.
 TEST(IoFile, MakesFoldersAsCreateDirectoriesDoes) {

@@ -48,8 +48,9 @@ SysResult<Fd> open_with(const std::string& path, int flags, mode_t mode) {
 
 }  // namespace
 
-SysResult<Fd> open_read(const std::string& path, Links links) {
-  return open_with(path, O_RDONLY | (links == Links::refuse ? O_NOFOLLOW : 0), 0);
+SysResult<Fd> open_read(const std::string& path, Links links, Wait wait) {
+  const int follow = links == Links::refuse ? O_NOFOLLOW : 0;
+  return open_with(path, O_RDONLY | follow | (wait == Wait::never ? O_NONBLOCK : 0), 0);
 }
 
 SysResult<Fd> create_file(const std::string& path, Create mode, Links links) {

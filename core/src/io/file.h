@@ -60,7 +60,13 @@ enum class Links {
   follow,  // the file a link leads to is opened (or created)
 };
 
-SysResult<Fd> open_read(const std::string& path, Links links = Links::follow);
+enum class Wait {
+  block,  // opening a FIFO waits for a writer
+  never,  // opening returns at once (O_NONBLOCK, left set on the descriptor)
+};
+
+SysResult<Fd> open_read(const std::string& path, Links links = Links::follow,
+                        Wait wait = Wait::block);
 
 // Opens `path` for writing with permission bits 0666 before the creation mask. By default
 // the last path component is never followed when it is a symbolic link.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "io/file.h"
 
@@ -18,11 +19,11 @@ namespace {
 // The picture file at `path` opened for reading; nothing unless it is a regular file.
 io::Fd open_regular_file(const std::string& path) {
   // Non-blocking, so that a FIFO in the picture folder cannot stall the open.
-  io::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return fd;
-  const io::SysResult<io::FileStatus> st = io::status(fd.get());
+  io::SysResult<io::Fd> opened = io::open_read(path, io::Links::follow, io::Wait::never);
+  if (!opened.ok()) return io::Fd();
+  const io::SysResult<io::FileStatus> st = io::status(opened.value.get());
   if (!st.ok() || st.value.type != io::FileType::regular) return io::Fd();
-  return fd;
+  return std::move(opened.value);
 }
 
 const char* picture_type(std::span<const uint8_t> b) {
