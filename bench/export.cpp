@@ -100,10 +100,9 @@ void make_game(int32_t id, uint64_t& rng, GameRow& row, AnnotationRows& notes) {
 
 int make_db(const std::string& path, uint64_t games, uint64_t seed) {
   std::filesystem::remove(path);
-  std::string error;
-  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite);
   if (!db || !db->execute(games_table_statement()).is_ok() || !db->execute(annotations_table_statement()).is_ok()) {
-    std::fprintf(stderr, "cannot set up %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "cannot set up %s: %s\n", path.c_str(), db.status().message().c_str());
     return 1;
   }
   GamesTableWriter games_writer;
@@ -155,9 +154,8 @@ std::vector<FormattedGame> no_formatting(std::span<const ExportGame> games) {
 
 int read_only(const std::string& db, unsigned readers) {
   const auto t0 = std::chrono::steady_clock::now();
-  std::string error;
-  auto connection = DuckDatabase::open(db, DuckAccess::kReadOnly, error);
-  if (!connection) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
+  auto connection = DuckDatabase::open(db, DuckAccess::kReadOnly);
+  if (!connection) return std::fprintf(stderr, "%s\n", connection.status().message().c_str()), 1;
   auto [sender, receiver] = ExportChannel::make();
   uint64_t games = 0;
   std::thread drain([&games, r = std::move(receiver)]() mutable {

@@ -88,13 +88,12 @@ double store_all(const char* label, size_t row_groups, const BatchStoreOptions& 
   std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
   const std::string path = pattern + "/database.db";
-  std::string error;
-  auto db = row_groups == 0 ? DuckDatabase::open(path, DuckAccess::kReadWrite, error)
-                            : DuckDatabase::open_with_row_groups(path, row_groups, error);
+  auto db = row_groups == 0 ? DuckDatabase::open(path, DuckAccess::kReadWrite)
+                            : DuckDatabase::open_with_row_groups(path, row_groups);
   if (!db || !db->execute("SET memory_limit = '256MB'").is_ok() ||
       !db->execute("SET checkpoint_threshold='256MB'").is_ok() || !db->execute(games_table_statement()).is_ok() ||
       !db->execute(annotations_table_statement()).is_ok()) {
-    std::fprintf(stderr, "setup failed: %s\n", error.c_str());
+    std::fprintf(stderr, "setup failed: %s\n", db.status().message().c_str());
     std::exit(1);
   }
   using Clock = std::chrono::steady_clock;

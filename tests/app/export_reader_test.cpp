@@ -40,9 +40,8 @@ struct ReadBack {
 // Runs the reader into a sink that takes `keep` batches (all by default) and then stops.
 ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW, unsigned readers = 1,
                   size_t keep = SIZE_MAX, const ReaderPause& pause = {}) {
-  std::string error;
-  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
-  EXPECT_TRUE(connection) << error;
+  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly);
+  EXPECT_TRUE(connection) << connection.status().message();
   auto [sender, receiver] = ExportChannel::make();
   ReadBack back;
   std::thread sink([&back, keep, r = std::move(receiver)]() mutable {
@@ -61,9 +60,8 @@ ReadBack read_all(const std::string& path, int64_t window = EXPORT_ID_WINDOW, un
 
 // The games of every id as the window reader converts them.
 std::vector<ExportGame> read_games(const std::string& path) {
-  std::string error;
-  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly, error);
-  EXPECT_TRUE(connection) << error;
+  auto connection = DuckDatabase::open(path, DuckAccess::kReadOnly);
+  EXPECT_TRUE(connection) << connection.status().message();
   Result<GameWindowReader> reader = GameWindowReader::prepare(connection->connection());
   EXPECT_TRUE(reader) << reader.status().message();
   std::vector<ExportGame> games;
@@ -206,9 +204,8 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
     // The window before the bad value was sent; a map that is not text to text reads as none.
     ASSERT_EQ(back.batches.size(), 1u);
     EXPECT_EQ(ids(back.batches[0]), (std::vector<int32_t>{1}));
-    std::string error;
-    auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly, error);
-    ASSERT_TRUE(connection) << error;
+    auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly);
+    ASSERT_TRUE(connection) << connection.status().message();
     Result<GameWindowReader> reader = GameWindowReader::prepare(connection->connection());
     ASSERT_TRUE(reader) << reader.status().message();
     std::vector<ExportGame> games;
@@ -230,8 +227,7 @@ TEST(ExportReader, ValuesOutOfRangeAndMissingTablesAreErrors) {
 TEST(ExportReader, StoppedSinkEndsTheReader) {
   TempDir dir;
   make_database(dir.file("database.db"), {"INSERT INTO games (game_id) SELECT range FROM range(1, 100)"});
-  std::string error;
-  auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly, error);
+  auto connection = DuckDatabase::open(dir.file("database.db"), DuckAccess::kReadOnly);
   ASSERT_TRUE(connection);
   auto [sender, receiver] = ExportChannel::make();
   receiver.close();

@@ -110,9 +110,8 @@ TEST_P(ImportMemoryLimit, AFailureForWantOfMemoryNamesTheOption) {
   test::RunResult large = run_tavrik({input, "-o", out, "--duckdb-memory-limit", "64MB"});
   ASSERT_EQ(large.status, 0) << large.err;
   EXPECT_EQ(large.err.find("--duckdb-memory-limit"), std::string::npos) << large.err;
-  std::string error;
-  auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly, error);
-  ASSERT_TRUE(db) << error;
+  auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly);
+  ASSERT_TRUE(db) << db.status().message();
   EXPECT_EQ(query_one(db->connection(), "SELECT count(*) FROM games"),
             std::to_string(GetParam().games));
 }

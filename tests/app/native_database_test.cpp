@@ -118,8 +118,7 @@ TEST(NativeDatabaseFailure, AFolderHoldingADatabaseIsRefused) {
 TEST(NativeDatabaseFailure, AnExistingAnnotationsTableIsRefused) {
   TempDir dir;
   {
-    std::string error;
-    auto db = DuckDatabase::open(dir.str() + "/database.db", DuckAccess::kReadWrite, error);
+    auto db = DuckDatabase::open(dir.str() + "/database.db", DuckAccess::kReadWrite);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->execute("CREATE TABLE annotations (x INTEGER)").is_ok());
   }

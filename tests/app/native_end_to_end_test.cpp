@@ -23,9 +23,8 @@ TEST(NativeEndToEnd, ImportIsReadableAndTheFolderCannotBeReused) {
   test::RunResult first = run_tavrik({kSample, "-o", out, "--tag", "club", "--tag", "club"});
   ASSERT_EQ(first.status, 0) << first.err;
   {
-    std::string error;
-    auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly, error);
-    ASSERT_TRUE(db) << error;
+    auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly);
+    ASSERT_TRUE(db) << db.status().message();
     const auto c = db->connection();
     EXPECT_EQ(query_one(c, "SELECT count(*) FROM games"), "24");
     EXPECT_EQ(query_one(c, "SELECT count(*) FROM games WHERE tags::VARCHAR = '[club]'"), "24");
@@ -48,9 +47,8 @@ TEST(NativeEndToEnd, AMissingInputLeavesEmptyTablesBehind) {
   const std::string out = dir.str() + "/db";
   test::RunResult run = run_tavrik({dir.str() + "/missing.pgn", "-o", out});
   EXPECT_EQ(run.status, 1) << run.err;
-  std::string error;
-  auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly, error);
-  ASSERT_TRUE(db) << error;
+  auto db = DuckDatabase::open(out + "/database.db", DuckAccess::kReadOnly);
+  ASSERT_TRUE(db) << db.status().message();
   EXPECT_EQ(query_one(db->connection(), "SELECT count(*) FROM games"), "0");
   EXPECT_EQ(query_one(db->connection(), "SELECT count(*) FROM annotations"), "0");
 }

@@ -45,9 +45,8 @@ std::optional<WriterSetup> open_in(const std::string& folder, ImportConfig confi
 }
 
 DuckDatabase reopen(const std::string& folder) {
-  std::string error;
-  auto db = DuckDatabase::open(folder + "/database.db", DuckAccess::kReadOnly, error);
-  if (!db) ADD_FAILURE() << error;
+  auto db = DuckDatabase::open(folder + "/database.db", DuckAccess::kReadOnly);
+  if (!db) ADD_FAILURE() << db.status().message();
   return std::move(*db);
 }
 

@@ -31,8 +31,7 @@ enum ChildEnd { kReported = 0, kNoOpen = 3, kNoFailure = 4, kOtherFailure = 5 };
 // bytes; then lets store and database go as usual.
 int store_until_full(const std::string& path, rlim_t limit) {
   std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-  std::string error;
-  std::optional<DuckDatabase> db = DuckDatabase::open_with_row_groups(path, 16384, error);
+  Result<DuckDatabase> db = DuckDatabase::open_with_row_groups(path, 16384);
   if (!db) return kNoOpen;
   for (const std::string& sql :
        {std::string("SET memory_limit = '256MB'"), std::string("SET checkpoint_threshold='256MB'"),
@@ -62,7 +61,7 @@ int store_until_full(const std::string& path, rlim_t limit) {
     if (failure.is_ok()) failure = store.finish();
   }
   if (failure.is_ok()) failure = db->execute("CHECKPOINT");
-  db.reset();
+  db->close();
   if (failure.is_ok()) return kNoFailure;
   const std::string& message = failure.message();
   const bool named = message.find(path) != std::string::npos &&
@@ -85,9 +84,8 @@ TEST(BatchStoreFullFile, ReportsTheFailureAndClosesWithoutAbort) {
     EXPECT_EQ(WEXITSTATUS(status), kReported) << "limit " << limit;
 
     // What was committed before the failure is whole: every stored game has its comments.
-    std::string error;
-    std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-    ASSERT_TRUE(db) << error;
+    Result<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite);
+    ASSERT_TRUE(db) << db.status().message();
     EXPECT_EQ(query_one(db->connection(),
                         "SELECT count(*) FROM games g WHERE (SELECT count(*) FROM annotations a "
                         "WHERE a.game_id = g.game_id) <> 3"),

@@ -19,9 +19,8 @@ using test::query_rows;
 using test::TempDir;
 
 DuckDatabase open_db(const std::string& path) {
-  std::string error;
-  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
-  if (!db) ADD_FAILURE() << error;
+  auto db = DuckDatabase::open(path, DuckAccess::kReadWrite);
+  if (!db) ADD_FAILURE() << db.status().message();
   return std::move(*db);
 }
 
@@ -209,8 +208,7 @@ TEST(BatchStore, ACrashLeavesWholeGroupsOfGamesWithAllTheirAnnotations) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      std::string error;
-      std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+      Result<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite);
       if (!db) _exit(3);
       BatchStoreOptions options;
       options.games_commit_rows = 250;  // groups of three batches

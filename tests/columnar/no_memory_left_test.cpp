@@ -57,9 +57,7 @@ TEST(NoMemoryLeft, StatementsWritersAndTheStoreFailAsAStatus) {
   for (size_t mib = 4; mib <= 24; ++mib) rooms.push_back(mib << 20);
   for (size_t room : rooms) {
     const test::RunResult r = test::run_in_child([room] {
-      std::string error;
-      std::optional<DuckDatabase> db =
-          DuckDatabase::open(":memory:", DuckAccess::kReadWrite, error);
+      Result<DuckDatabase> db = DuckDatabase::open(":memory:", DuckAccess::kReadWrite);
       if (!db || !db->execute("SET threads = 1").is_ok() ||
           !db->execute(games_table_statement()).is_ok() ||
           !db->execute(annotations_table_statement()).is_ok()) {

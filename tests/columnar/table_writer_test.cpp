@@ -20,9 +20,8 @@ using test::query_rows;
 using test::TempDir;
 
 DuckDatabase open_db(const std::string& path, DuckAccess access = DuckAccess::kReadWrite) {
-  std::string error;
-  auto db = DuckDatabase::open(path, access, error);
-  if (!db) ADD_FAILURE() << "open " << path << ": " << error;
+  auto db = DuckDatabase::open(path, access);
+  if (!db) ADD_FAILURE() << "open " << path << ": " << db.status().message();
   return std::move(*db);
 }
 

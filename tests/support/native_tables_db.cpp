@@ -7,10 +7,9 @@
 namespace tavrik::test {
 
 std::optional<DuckDatabase> native_tables_db(const std::string& path) {
-  std::string error;
-  std::optional<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite, error);
+  Result<DuckDatabase> db = DuckDatabase::open(path, DuckAccess::kReadWrite);
   if (!db) {
-    ADD_FAILURE() << path << ": " << error;
+    ADD_FAILURE() << path << ": " << db.status().message();
     return std::nullopt;
   }
   for (const std::string& statement : {games_table_statement(), annotations_table_statement()}) {
@@ -19,7 +18,7 @@ std::optional<DuckDatabase> native_tables_db(const std::string& path) {
       return std::nullopt;
     }
   }
-  return db;
+  return std::move(*db);
 }
 
 }  // namespace tavrik::test

@@ -90,18 +90,15 @@ Status run_export(const ExportOptions& options) { return run_export(options, Exp
 Status run_export(const ExportOptions& options, const ExportTuning& tuning) {
   if (Status refused = refuse_import_formats(options.input); !refused.is_ok()) return refused;
 
-  std::string error;
-  std::optional<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly, error);
+  Result<DuckDatabase> connection = DuckDatabase::open(options.input, DuckAccess::kReadOnly);
   const std::string limit = without_quotes(options.duckdb_memory_limit.value_or("256MB"));
-  if (connection) {
-    if (Status set = connection->execute("SET memory_limit = '" + limit + "'"); !set.is_ok()) error = set.message();
-  }
+  Status opened = connection.status();
+  if (opened.is_ok()) opened = connection->execute("SET memory_limit = '" + limit + "'");
   // Each reader thread runs its own small queries: DuckDB's own workers would only add
   // hand-offs and per-thread memory.
-  if (error.empty()) {
-    if (Status set = connection->execute("SET threads = 1"); !set.is_ok()) error = set.message();
-  }
-  if (!error.empty()) return Status::input_error("Cannot open " + options.input + ": " + error);
+  if (opened.is_ok()) opened = connection->execute("SET threads = 1");
+  if (!opened.is_ok())
+    return Status::input_error("Cannot open " + options.input + ": " + opened.message());
 
   const Result<uint64_t> counted = count_games(*connection, options.input);
   if (!counted) return counted.status();

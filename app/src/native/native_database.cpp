@@ -36,9 +36,8 @@ Result<std::optional<WriterSetup>> open_native_database(ImportConfig& config) {
   if (path.find('\0') != std::string::npos) {
     return internal_failure("Cannot open DuckDB database", "the path contains a NUL character");
   }
-  std::string error;
-  std::optional<DuckDatabase> db = DuckDatabase::open_with_row_groups(path, kNativeRowGroupRows, error);
-  if (!db) return internal_failure("Cannot open DuckDB database", error);
+  Result<DuckDatabase> db = DuckDatabase::open_with_row_groups(path, kNativeRowGroupRows);
+  if (!db) return internal_failure("Cannot open DuckDB database", db.status().message());
   // Now that the folder and the file exist, a link through a folder that was missing
   // before leads to them too.
   if (Status refused = refuse_error_log_over_database(config); !refused.is_ok()) return refused;

@@ -46,13 +46,15 @@ void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
   connection = nullptr;
 }
 
-// Runs one statement on a connection; false when DuckDB refuses it (`error` then holds why).
-bool run_on(duckdb_connection connection, const std::string& sql, std::string& error) {
+// Runs one statement on a connection; a refusal is an internal error holding DuckDB's text.
+Status run_on(duckdb_connection connection, const std::string& sql) {
   duckdb_result result{};  // a query refused for want of memory leaves it unwritten
-  const bool ok = duckdb_query(connection, sql.c_str(), &result) != DuckDBError;
-  if (!ok) error = DuckResult::error_text(duckdb_result_error(&result));
+  Status status;
+  if (duckdb_query(connection, sql.c_str(), &result) == DuckDBError) {
+    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
+  }
   duckdb_destroy_result(&result);
-  return ok;
+  return status;
 }
 
 Status roll_back_on(duckdb_connection connection, const DuckKeptHandles& kept) {
@@ -100,15 +102,13 @@ std::optional<DuckConnection> DuckDatabase::connect_again() const {
   duckdb_connection c = nullptr;
   if (database_ == nullptr || duckdb_connect(database_, &c) == DuckDBError) return std::nullopt;
   DuckConnection connection(c, kept_);
-  std::string error;
-  if (attached_ && !run_on(c, kUseAttached, error)) return std::nullopt;
+  if (attached_ && !run_on(c, kUseAttached).is_ok()) return std::nullopt;
   return connection;
 }
 
-std::optional<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string& path, size_t rows,
-                                                               std::string& error) {
-  std::optional<DuckDatabase> db = open(":memory:", DuckAccess::kReadWrite, error);
-  if (!db) return std::nullopt;
+Result<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string& path, size_t rows) {
+  Result<DuckDatabase> db = open(":memory:", DuckAccess::kReadWrite);
+  if (!db) return db;
   // A text as an SQL literal: each quote doubled.
   const auto literal = [](const std::string& text) {
     std::string out = "'";
@@ -124,9 +124,8 @@ std::optional<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string
   // the in-memory instance would put them in ".tmp" of the working directory, one file
   // name for every process started there, which overwrite each other's blocks.
   const std::string spill = "SET temp_directory = " + literal(path + ".tmp");
-  if (!run_on(db->connection_, attach, error) || !run_on(db->connection_, kUseAttached, error) ||
-      !run_on(db->connection_, spill, error)) {
-    return std::nullopt;
+  for (const std::string& sql : {attach, std::string(kUseAttached), spill}) {
+    if (Status refused = run_on(db->connection_, sql); !refused.is_ok()) return refused;
   }
   db->row_group_size_ = rows;
   db->attached_ = true;
@@ -168,12 +167,10 @@ void DuckDatabase::close() {
 
 Status DuckDatabase::roll_back() const { return roll_back_on(connection_, kept_); }
 
-std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAccess access,
-                                               std::string& error) {
+Result<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAccess access) {
   duckdb_config config = nullptr;
   if (duckdb_create_config(&config) == DuckDBError) {
-    error = "cannot create a DuckDB configuration";
-    return std::nullopt;
+    return Status::internal_error("cannot create a DuckDB configuration");
   }
   // duckdb_set_config accepts unknown names silently; these two are known to 1.4.
   duckdb_set_config(config, "autoinstall_known_extensions", "false");
@@ -186,17 +183,16 @@ std::optional<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAcce
   const duckdb_state state = duckdb_open_ext(path.c_str(), &db.database_, config, &open_error);
   duckdb_destroy_config(&config);
   if (state == DuckDBError) {
-    error = DuckResult::error_text(open_error);
+    std::string error = DuckResult::error_text(open_error);
     if (open_error != nullptr) duckdb_free(open_error);
     db.database_ = nullptr;
-    return std::nullopt;
+    return Status::internal_error(std::move(error));
   }
   if (duckdb_connect(db.database_, &db.connection_) == DuckDBError) {
-    error = "cannot connect to the database";
     db.connection_ = nullptr;
-    return std::nullopt;
+    return Status::internal_error("cannot connect to the database");
   }
-  return db;
+  return Result<DuckDatabase>(std::move(db));
 }
 
 Status DuckDatabase::execute(std::string_view sql) const {

@@ -60,15 +60,14 @@ class DuckDatabase {
 
   // Opens (read-write: creates when missing) and connects. Extension auto-install and
   // auto-load are always off: DuckDB would otherwise fetch code from the network for some
-  // paths (one beginning "md:"). On failure: nothing, and `error` holds DuckDB's text.
-  static std::optional<DuckDatabase> open(const std::string& path, DuckAccess access,
-                                          std::string& error);
+  // paths (one beginning "md:"). A failure is an internal error holding DuckDB's text alone,
+  // for the caller to name the file.
+  static Result<DuckDatabase> open(const std::string& path, DuckAccess access);
   // The same, read-write, for a file whose new tables get row groups of `rows` rows instead
   // of DuckDB's 122880 (written in the storage format of DuckDB 1.2, which every later
   // version reads). The file is attached to an in-memory instance and made the default
   // database of every connection.
-  static std::optional<DuckDatabase> open_with_row_groups(const std::string& path, size_t rows,
-                                                          std::string& error);
+  static Result<DuckDatabase> open_with_row_groups(const std::string& path, size_t rows);
 
   // Rows per row group of the tables this program creates.
   size_t row_group_size() const { return row_group_size_; }

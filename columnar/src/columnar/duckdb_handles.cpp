@@ -11,14 +11,12 @@ std::string DuckResult::error_text(const char* text) {
   return std::string(all.substr(0, all.find('\n')));
 }
 
-std::optional<DuckStatement> DuckStatement::prepare(duckdb_connection connection, const std::string& sql,
-                                                    std::string& error) {
+Result<DuckStatement> DuckStatement::prepare(duckdb_connection connection, const std::string& sql) {
   DuckStatement s;
   if (duckdb_prepare(connection, sql.c_str(), &s.statement_) == DuckDBError) {
-    error = DuckResult::error_text(duckdb_prepare_error(s.statement_));
-    return std::nullopt;
+    return Status::input_error(DuckResult::error_text(duckdb_prepare_error(s.statement_)));
   }
-  return s;
+  return Result<DuckStatement>(std::move(s));
 }
 
 DuckStatement::DuckStatement(DuckStatement&& other) noexcept

@@ -44,9 +44,8 @@ class DuckChunk {
 
 class DuckStatement {
  public:
-  // Error: DuckDB's text.
-  static std::optional<DuckStatement> prepare(duckdb_connection connection, const std::string& sql,
-                                              std::string& error);
+  // A failure is an input error holding DuckDB's text.
+  static Result<DuckStatement> prepare(duckdb_connection connection, const std::string& sql);
   DuckStatement(DuckStatement&& other) noexcept;
   DuckStatement& operator=(DuckStatement&&) = delete;
   ~DuckStatement();

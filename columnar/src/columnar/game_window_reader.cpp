@@ -134,13 +134,13 @@ Status fetch_games(DuckStatement& statement, const std::vector<idx_t>& at, int64
 }  // namespace
 
 Result<GameWindowReader> GameWindowReader::prepare(duckdb_connection connection) {
-  std::string error;
-  auto annotations = DuckStatement::prepare(connection, select_game_columns(annotations_schema()) + kWindowSql, error);
-  if (!annotations) return Status::input_error(error);
-  auto games = DuckStatement::prepare(
-      connection, select_game_columns(games_schema()) + kWindowSql + " AND " + TEXT_TAG_FILTER + " ORDER BY game_id",
-      error);
-  if (!games) return Status::input_error(error);
+  auto annotations =
+      DuckStatement::prepare(connection, select_game_columns(annotations_schema()) + kWindowSql);
+  if (!annotations) return annotations.status();
+  auto games =
+      DuckStatement::prepare(connection, select_game_columns(games_schema()) + kWindowSql +
+                                             " AND " + TEXT_TAG_FILTER + " ORDER BY game_id");
+  if (!games) return games.status();
   return GameWindowReader(std::move(*annotations), std::move(*games));
 }
 
@@ -174,9 +174,9 @@ Status GameWindowReader::read(int64_t lo, int64_t hi, std::vector<ExportGame>& g
 }
 
 Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, int64_t width) {
+  auto statement = DuckStatement::prepare(connection, kIdsSql);
+  if (!statement) return statement.status();
   std::string error;
-  auto statement = DuckStatement::prepare(connection, kIdsSql, error);
-  if (!statement) return Status::input_error(error);
   DuckResult result;
   if (Status err = statement->execute(result); !err.is_ok()) return err;
   std::vector<int64_t> starts;
@@ -199,9 +199,9 @@ Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, in
 }
 
 Result<uint64_t> count_real_games(duckdb_connection connection) {
-  std::string error;
-  auto statement = DuckStatement::prepare(connection, std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER, error);
-  if (!statement) return Status::input_error(error);
+  auto statement = DuckStatement::prepare(
+      connection, std::string("SELECT count(*) FROM games WHERE ") + TEXT_TAG_FILTER);
+  if (!statement) return statement.status();
   DuckResult result;
   if (Status err = statement->execute(result); !err.is_ok()) return err;
   std::optional<uint64_t> total;
