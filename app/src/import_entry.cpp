@@ -37,10 +37,11 @@ Result<EcoIndex> load_eco_book(const std::string& path) {
   if (!is_valid_utf8(text)) {
     return Status::input_error("Cannot read ECO book file " + path + ": stream did not contain valid UTF-8");
   }
-  OpeningsParse parsed = parse_openings_json(text);
-  if (!parsed.file) return Status::input_error("Cannot parse ECO book JSON: " + parsed.error);
+  Result<OpeningsFile> parsed = parse_openings_json(text);
+  if (!parsed)
+    return Status::input_error("Cannot parse ECO book JSON: " + parsed.status().message());
   EcoIndex index;
-  build_eco_index(parsed.file->tree, index);
+  build_eco_index(parsed->tree, index);
   return index;
 }
 

@@ -9,10 +9,10 @@ namespace tavrik {
 namespace {
 
 EcoIndex index_of(const std::string& json) {
-  const OpeningsParse r = parse_openings_json(json);
-  EXPECT_TRUE(r.file.has_value()) << r.error;
+  const Result<OpeningsFile> r = parse_openings_json(json);
+  EXPECT_TRUE(r.is_ok()) << r.status().message();
   EcoIndex index;
-  if (r.file) build_eco_index(r.file->tree, index);
+  if (r) build_eco_index(r->tree, index);
   return index;
 }
 
@@ -20,7 +20,7 @@ TEST(EcoIndex, OneEntry) {
   const std::string one = R"({"tree":{"model":{"name":"Test","eco":"A00","polyHash":"12345"}}})";
   EXPECT_EQ(index_of(one), (EcoIndex{{12345, "A00"}}));
   EXPECT_EQ(index_of(R"([{"model":{"name":"Test","eco":"A00","polyHash":"12345"}}])"), (EcoIndex{{12345, "A00"}}));
-  EXPECT_FALSE(parse_openings_json(R"([{"model":{}}, {}])").file.has_value());
+  EXPECT_FALSE(parse_openings_json(R"([{"model":{}}, {}])").is_ok());
   EXPECT_TRUE(index_of(R"({"tree":{}})").empty());
 }
 
@@ -60,9 +60,10 @@ TEST(EcoIndex, WalkOrderAndIncompleteNodes) {
 
 TEST(EcoIndex, KeepsEarlierEntriesOfTheMap) {
   EcoIndex index{{7, "Z99"}};
-  const OpeningsParse r = parse_openings_json(R"({"tree":{"model":{"name":"n","eco":"A00","polyHash":"7"}}})");
-  ASSERT_TRUE(r.file.has_value());
-  build_eco_index(r.file->tree, index);
+  const Result<OpeningsFile> r =
+      parse_openings_json(R"({"tree":{"model":{"name":"n","eco":"A00","polyHash":"7"}}})");
+  ASSERT_TRUE(r.is_ok());
+  build_eco_index(r->tree, index);
   EXPECT_EQ(index, (EcoIndex{{7, "Z99"}}));
 }
 

@@ -8,21 +8,23 @@ namespace tavrik {
 namespace {
 
 std::string error_of(const std::string& text) {
-  const OpeningsParse r = parse_openings_json(text);
-  EXPECT_FALSE(r.file.has_value()) << text;
-  return r.error;
+  const Result<OpeningsFile> r = parse_openings_json(text);
+  EXPECT_FALSE(r.is_ok()) << text;
+  EXPECT_EQ(r.status().code(), StatusCode::input_error) << text;
+  return r.status().message();
 }
 
 TEST(OpeningsJson, ReadsObjectAndArrayShapes) {
-  const OpeningsParse r = parse_openings_json(R"( {"tree": {"model": {"name": "Root", "eco": null, "polyHash": "1",
+  const Result<OpeningsFile> r =
+      parse_openings_json(R"( {"tree": {"model": {"name": "Root", "eco": null, "polyHash": "1",
       "extra": [1, {"x": [true, false, null]}, -2.5e3]},
       "children": [ {"model": ["King's Pawn", "B00", "+42"]},
                     [["Queen's Pawn", "D00"], [[]]],
                     [],
                     {"ignored": {"tree": 1}, "children": []} ]},
     "version": 3} )");
-  ASSERT_TRUE(r.file.has_value()) << r.error;
-  const TreeNode& root = r.file->tree;
+  ASSERT_TRUE(r.is_ok()) << r.status().message();
+  const TreeNode& root = r->tree;
   EXPECT_EQ(root.model.name, "Root");
   EXPECT_FALSE(root.model.eco.has_value());
   EXPECT_EQ(root.model.polyHash, "1");
@@ -37,16 +39,18 @@ TEST(OpeningsJson, ReadsObjectAndArrayShapes) {
   EXPECT_FALSE(root.children[2].model.name.has_value());
   EXPECT_TRUE(root.children[3].children.empty());
 
-  const OpeningsParse wrapped = parse_openings_json(R"([{"model":{"name":"T","eco":"A00","polyHash":"5"}}])");
-  ASSERT_TRUE(wrapped.file.has_value()) << wrapped.error;
-  EXPECT_EQ(wrapped.file->tree.model.eco, "A00");
+  const Result<OpeningsFile> wrapped =
+      parse_openings_json(R"([{"model":{"name":"T","eco":"A00","polyHash":"5"}}])");
+  ASSERT_TRUE(wrapped.is_ok()) << wrapped.status().message();
+  EXPECT_EQ(wrapped->tree.model.eco, "A00");
 
-  const OpeningsParse escapes = parse_openings_json(R"({"tree":{"model":{"name":"\u00e9\ud83d\ude00 \"q\" \\ \/ \t"}}})");
-  ASSERT_TRUE(escapes.file.has_value()) << escapes.error;
-  EXPECT_EQ(escapes.file->tree.model.name, "\u00E9\U0001F600 \"q\" \\ / \t");
+  const Result<OpeningsFile> escapes =
+      parse_openings_json(R"({"tree":{"model":{"name":"\u00e9\ud83d\ude00 \"q\" \\ \/ \t"}}})");
+  ASSERT_TRUE(escapes.is_ok()) << escapes.status().message();
+  EXPECT_EQ(escapes->tree.model.name, "\u00E9\U0001F600 \"q\" \\ / \t");
 
-  EXPECT_TRUE(parse_openings_json("{\"tree\":{}}").file.has_value());
-  EXPECT_TRUE(parse_openings_json("\r\n\t {\"tree\" : [ ] } \n").file.has_value());
+  EXPECT_TRUE(parse_openings_json("{\"tree\":{}}").is_ok());
+  EXPECT_TRUE(parse_openings_json("\r\n\t {\"tree\" : [ ] } \n").is_ok());
 }
 
 // Line and column: lines count from 1; the column is the 1-based byte offset, within its
@@ -121,7 +125,7 @@ TEST(OpeningsJson, NestingLimit) {
     return "{\"tree\":{\"x\":" + std::string(static_cast<size_t>(depth - 2), '[') +
            std::string(static_cast<size_t>(depth - 2), ']') + "}}";
   };
-  EXPECT_TRUE(parse_openings_json(nested_arrays(127)).file.has_value());
+  EXPECT_TRUE(parse_openings_json(nested_arrays(127)).is_ok());
   EXPECT_EQ(error_of(nested_arrays(128)), "recursion limit exceeded at line 1 column 139");
 
   auto deep_tree = [](int nodes) {
@@ -132,9 +136,9 @@ TEST(OpeningsJson, NestingLimit) {
     }
     return open + "{\"model\":{\"name\":\"leaf\"}}" + close;
   };
-  const OpeningsParse ok = parse_openings_json(deep_tree(63));
-  ASSERT_TRUE(ok.file.has_value()) << ok.error;
-  const TreeNode* node = &ok.file->tree;
+  const Result<OpeningsFile> ok = parse_openings_json(deep_tree(63));
+  ASSERT_TRUE(ok.is_ok()) << ok.status().message();
+  const TreeNode* node = &ok->tree;
   int depth = 1;
   while (!node->children.empty()) {
     node = &node->children[0];

@@ -109,15 +109,10 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) { stack_.reserve(kMaxOpeningsNesting); }
 
-  OpeningsParse run() {
-    OpeningsParse result;
+  Result<OpeningsFile> run() {
     OpeningsFile file;
-    if (parse(file)) {
-      result.file = std::move(file);
-    } else {
-      result.error = error_;
-    }
-    return result;
+    if (!parse(file)) return Status::input_error(error_);
+    return file;
   }
 
  private:
@@ -520,6 +515,6 @@ class Parser {
 
 }  // namespace
 
-OpeningsParse parse_openings_json(std::string_view text) { return Parser(text).run(); }
+Result<OpeningsFile> parse_openings_json(std::string_view text) { return Parser(text).run(); }
 
 }  // namespace tavrik

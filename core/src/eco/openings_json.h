@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace tavrik {
 
 struct NodeModel {
@@ -24,17 +26,13 @@ struct OpeningsFile {
   TreeNode tree;
 };
 
-struct OpeningsParse {
-  std::optional<OpeningsFile> file;  // set on success
-  std::string error;                 // otherwise: "<message> at line <l> column <c>"
-};
-
 // Parses the openings JSON. Objects or arrays (fields in order) are accepted for each of
 // the three types; unknown keys are skipped, duplicate known keys refused. Containers may
 // nest at most kMaxOpeningsNesting deep; the parser keeps its own stack, so depth costs no
 // recursion. Lines count from 1, columns are 1-based byte offsets within the line of the
-// byte where the fault was found (the end of the text for a text cut short).
-OpeningsParse parse_openings_json(std::string_view text);
+// byte where the fault was found (the end of the text for a text cut short). A failure is an
+// input error "<message> at line <l> column <c>".
+Result<OpeningsFile> parse_openings_json(std::string_view text);
 
 inline constexpr size_t kMaxOpeningsNesting = 127;
 
