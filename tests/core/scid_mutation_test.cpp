@@ -20,7 +20,7 @@ using namespace scid_test;
 TEST(ScidMutation, GameRecordsCountEveryCall) {
   const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));
   const Bytes games = test::read_bytes(fixture("games.sg4"));
-  const ScidNameBase names = read_sn4(test::read_bytes(fixture("games.sn4"))).names;
+  const ScidNameBase names = read_sn4(test::read_bytes(fixture("games.sn4")), "games.sn4").value();
   std::mt19937 rng(20240229);
   for (int round = 0; round < 3000; ++round) {
     const Bytes damaged = tavrik::test::mutate_bytes(games, rng);
@@ -35,12 +35,13 @@ TEST(ScidMutation, GameRecordsCountEveryCall) {
 TEST(ScidMutation, NameBasesNeverCrash) {
   const Bytes sn4 = test::read_bytes(fixture("games.sn4"));
   Bytes sn5;
-  for (const std::string& name : read_sn4(sn4).names.players) put_sn5(sn5, 0, name);
+  const ScidNameBase names = read_sn4(sn4, "games.sn4").value();
+  for (const std::string& name : names.players) put_sn5(sn5, 0, name);
   std::mt19937 rng(7);
   for (int round = 0; round < 5000; ++round) {
-    const Sn4Result r = read_sn4(tavrik::test::mutate_bytes(sn4, rng));
-    if (!r.error) {
-      EXPECT_LE(r.names.players.size(), sn4.size());
+    const Result<ScidNameBase> r = read_sn4(tavrik::test::mutate_bytes(sn4, rng), "games.sn4");
+    if (r) {
+      EXPECT_LE(r->players.size(), sn4.size());
     }
     const ScidNameBase n = read_sn5(tavrik::test::mutate_bytes(sn5, rng));
     EXPECT_LE(n.players.size() + n.events.size() + n.sites.size() + n.rounds.size(), sn5.size() + 4);

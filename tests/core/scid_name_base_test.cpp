@@ -13,15 +13,21 @@ namespace {
 using namespace scid_test;
 using Names = std::vector<std::string>;
 
+// A damaged record is an input error naming the file, unlike a header fault.
+bool damaged(const Result<ScidNameBase>& r) {
+  return r.status().code() == StatusCode::input_error &&
+         r.status().message().starts_with("Damaged .sn4 file games.sn4: ");
+}
+
 TEST(ScidNameBase, Sn4RealFixture) {
-  const Sn4Result r = read_sn4(test::read_bytes(fixture("games.sn4")));
-  ASSERT_FALSE(r.error) << *r.error;
+  const Result<ScidNameBase> r = read_sn4(test::read_bytes(fixture("games.sn4")), "games.sn4");
+  ASSERT_TRUE(r) << r.status().message();
   // Ids follow first use, while the records are stored sorted.
-  EXPECT_EQ(r.names.players, (Names{"Alpha, Anna", "Beta, Bert", "Gamma, Greta", "Delta, Dirk", "Epsilon, Eva",
-                                    "Zeta, Zoe", "Loyd, Sam", "Eta, Emil", "Theta, Tom", "Iota, Ida",
-                                    "Kappa, Kai"}));
-  EXPECT_EQ(r.names.events.size(), 8u);
-  EXPECT_EQ(r.names.rounds, (Names{"2.1", "?", "3", "1", "-", "4", "5"}));
+  EXPECT_EQ(r->players, (Names{"Alpha, Anna", "Beta, Bert", "Gamma, Greta", "Delta, Dirk",
+                               "Epsilon, Eva", "Zeta, Zoe", "Loyd, Sam", "Eta, Emil", "Theta, Tom",
+                               "Iota, Ida", "Kappa, Kai"}));
+  EXPECT_EQ(r->events.size(), 8u);
+  EXPECT_EQ(r->rounds, (Names{"2.1", "?", "3", "1", "-", "4", "5"}));
 }
 
 TEST(ScidNameBase, Sn4FrontCodingSharesRawBytesOfLatin1Names) {
@@ -29,16 +35,17 @@ TEST(ScidNameBase, Sn4FrontCodingSharesRawBytesOfLatin1Names) {
   // name from the previous decoded name would cut "M\xfcller, " short by one byte.
   const Bytes file = sn4_file({{{0, "M\xfcller, A", 0}, {1, "M\xfcller, B", 8}, {2, "M\xfcllerova", 6}},
                                {{0, "Caf\xe9", 0}}});
-  const Sn4Result r = read_sn4(file);
-  ASSERT_FALSE(r.error) << *r.error;
-  EXPECT_EQ(r.names.players, (Names{"Müller, A", "Müller, B", "Müllerova"}));
-  EXPECT_EQ(r.names.events, (Names{"Café"}));
+  const Result<ScidNameBase> r = read_sn4(file, "games.sn4");
+  ASSERT_TRUE(r) << r.status().message();
+  EXPECT_EQ(r->players, (Names{"Müller, A", "Müller, B", "Müllerova"}));
+  EXPECT_EQ(r->events, (Names{"Café"}));
 
   // A shared count that ends inside a UTF-8 character still gives text (the cut byte is
   // read as Windows-1252).
-  const Sn4Result cut = read_sn4(sn4_file({{{0, "M\xc3\xbcller", 0}, {1, "M\xc3x", 2}}}));
-  ASSERT_FALSE(cut.error);
-  EXPECT_EQ(cut.names.players, (Names{"Müller", "MÃx"}));
+  const Result<ScidNameBase> cut =
+      read_sn4(sn4_file({{{0, "M\xc3\xbcller", 0}, {1, "M\xc3x", 2}}}), "games.sn4");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->players, (Names{"Müller", "MÃx"}));
 }
 
 TEST(ScidNameBase, Sn4SmithPairSharesSeven) {
@@ -46,76 +53,76 @@ TEST(ScidNameBase, Sn4SmithPairSharesSeven) {
   // The second record: id 00 01, frequency, length 8, shared 7, the single byte 'B'.
   const Bytes tail(file.end() - 5, file.end());
   EXPECT_EQ(tail, (Bytes{1, 1, 8, 7, 'B'}));
-  EXPECT_EQ(read_sn4(file).names.players, (Names{"Smith, A", "Smith, B"}));
+  EXPECT_EQ(read_sn4(file, "games.sn4").value().players, (Names{"Smith, A", "Smith, B"}));
 }
 
 TEST(ScidNameBase, Sn4IdsOutOfOrderDuplicatedAndOutOfRange) {
   // Id 5 is beyond the count of 3: read, not stored, and still the base of the next name.
   // Id 1 twice: the later record wins. Id 2 never appears: it stays empty.
   Bytes file = sn4_file({{{1, "Anand", 0}, {5, "Andersson", 2}, {1, "Andersen", 6}}}, {3, 0, 0, 0});
-  const Sn4Result r = read_sn4(file);
-  ASSERT_FALSE(r.error) << *r.error;
-  EXPECT_EQ(r.names.players, (Names{"", "Andersen", ""}));
+  const Result<ScidNameBase> r = read_sn4(file, "games.sn4");
+  ASSERT_TRUE(r) << r.status().message();
+  EXPECT_EQ(r->players, (Names{"", "Andersen", ""}));
 }
 
 TEST(ScidNameBase, Sn4SharedCountBeyondPreviousNameSharesNothing) {
   // Hand-made second records after "Ab": length 3 with shared 5 is more than it holds.
   Bytes file = sn4_file({{{0, "Ab", 0}}}, {2, 0, 0, 0});
   put(file, {0, 1, 1, 3, 5, 'X', 'y', 'z'});
-  const Sn4Result shared_too_far = read_sn4(file);
+  const Result<ScidNameBase> shared_too_far = read_sn4(file, "games.sn4");
   // Shared 5 > length 3: the record cannot be read.
-  EXPECT_TRUE(shared_too_far.damaged);
+  EXPECT_TRUE(damaged(shared_too_far));
   Bytes fine = sn4_file({{{0, "Ab", 0}}}, {2, 0, 0, 0});
   put(fine, {0, 1, 1, 6, 3, 'X', 'y', 'z'});  // length 6, shared 3 > 2: nothing shared, "Xyz"
-  const Sn4Result r2 = read_sn4(fine);
-  ASSERT_FALSE(r2.error) << *r2.error;
-  EXPECT_EQ(r2.names.players, (Names{"Ab", "Xyz"}));
+  const Result<ScidNameBase> r2 = read_sn4(fine, "games.sn4");
+  ASSERT_TRUE(r2) << r2.status().message();
+  EXPECT_EQ(r2->players, (Names{"Ab", "Xyz"}));
 }
 
 TEST(ScidNameBase, Sn4WidthsOfIdsAndFrequencies) {
   // Frequencies of 2 and 3 bytes per list; a count of 65536 makes that list's ids 3 bytes.
   const Bytes file = sn4_file({{{0, "P", 0, 300}}, {{0, "E", 0, 70000}}, {}, {}}, {1, 1, 0, 0}, {300, 70000, 1, 1});
-  Sn4Result r = read_sn4(file);
-  ASSERT_FALSE(r.error) << *r.error;
-  EXPECT_EQ(r.names.players, (Names{"P"}));
-  EXPECT_EQ(r.names.events, (Names{"E"}));
+  Result<ScidNameBase> r = read_sn4(file, "games.sn4");
+  ASSERT_TRUE(r) << r.status().message();
+  EXPECT_EQ(r->players, (Names{"P"}));
+  EXPECT_EQ(r->events, (Names{"E"}));
 
   std::vector<Sn4Record> many;
   many.push_back({65535, "last", 0});
   std::vector<uint32_t> counts{0, 65536, 0, 0};
   Bytes big = sn4_file({{}, many}, counts);
   // The list claims 65536 records but holds one: the file is cut short.
-  r = read_sn4(big);
-  EXPECT_TRUE(r.damaged);
-  ASSERT_TRUE(r.error);
+  r = read_sn4(big, "games.sn4");
+  EXPECT_TRUE(damaged(r));
   // With 65536 records present the reader uses 3-byte ids.
   many.clear();
   for (uint32_t i = 0; i < 65536; ++i) many.push_back({i, i == 0 ? "a" : "a", i == 0 ? 0u : 1u});
-  r = read_sn4(sn4_file({{}, many}, counts));
-  ASSERT_FALSE(r.error) << *r.error;
-  ASSERT_EQ(r.names.events.size(), 65536u);
-  EXPECT_EQ(r.names.events[65535], "a");
+  r = read_sn4(sn4_file({{}, many}, counts), "games.sn4");
+  ASSERT_TRUE(r) << r.status().message();
+  ASSERT_EQ(r->events.size(), 65536u);
+  EXPECT_EQ(r->events[65535], "a");
 }
 
 TEST(ScidNameBase, Sn4HeaderFaultsAndDamage) {
-  EXPECT_EQ(read_sn4(Bytes(35, 0)).error, ".sn4 file too small for header");
+  EXPECT_EQ(read_sn4(Bytes(35, 0), "games.sn4").status().message(),
+            ".sn4 file too small for header");
   Bytes wrong = sn4_file({});
   wrong[7] = '!';
-  EXPECT_EQ(read_sn4(wrong).error, ".sn4 magic mismatch");
-  EXPECT_FALSE(read_sn4(wrong).damaged);
+  EXPECT_EQ(read_sn4(wrong, "games.sn4").status().message(), ".sn4 magic mismatch");
+  EXPECT_EQ(read_sn4(wrong, "games.sn4").status().code(), StatusCode::input_error);
 
   const Bytes good = sn4_file({{{0, "Alpha", 0}, {1, "Alpine", 3}}, {{0, "Event", 0}}});
-  ASSERT_FALSE(read_sn4(good).error);
+  ASSERT_TRUE(read_sn4(good, "games.sn4"));
   // Every cut inside the records is damage, never a crash or a short list.
   for (size_t cut = 36; cut < good.size(); ++cut) {
-    const Sn4Result r = read_sn4(std::span<const uint8_t>(good.data(), cut));
-    EXPECT_TRUE(r.damaged) << cut;
-    EXPECT_TRUE(r.error.has_value()) << cut;
+    const Result<ScidNameBase> r =
+        read_sn4(std::span<const uint8_t>(good.data(), cut), "games.sn4");
+    EXPECT_TRUE(damaged(r)) << cut;
   }
   // Counts that the file cannot hold are refused before any list is made.
-  const Sn4Result huge = read_sn4(sn4_file({}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}));
-  EXPECT_TRUE(huge.damaged);
-  EXPECT_TRUE(huge.names.players.empty());
+  const Result<ScidNameBase> huge =
+      read_sn4(sn4_file({}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}), "games.sn4");
+  EXPECT_TRUE(damaged(huge)) << huge.status().message();
 }
 
 TEST(ScidNameBase, Sn5KindsIdsAndEnd) {

@@ -105,13 +105,13 @@ std::vector<PgnGame> read_pgn_games(const std::string& path) {
 TEST(ScidRoundTrip, RealSi4FixtureMatchesItsPgn) {
   const std::vector<PgnGame> pgn = read_pgn_games(fixture("games.pgn"));
   const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));
-  const Sn4Result names = read_sn4(test::read_bytes(fixture("games.sn4")));
-  ASSERT_FALSE(names.error);
+  const Result<ScidNameBase> names = read_sn4(test::read_bytes(fixture("games.sn4")), "games.sn4");
+  ASSERT_TRUE(names);
   const Bytes game_file = test::read_bytes(fixture("games.sg4"));
   ASSERT_EQ(pgn.size(), index.size());
 
   ScidDecodeRun state(100, true);
-  for (const ScidIndexEntry& e : index) decode_scid_into(state, e, names.names, game_file);
+  for (const ScidIndexEntry& e : index) decode_scid_into(state, e, *names, game_file);
   ASSERT_EQ(state.counters.errors, 0u);
   ASSERT_EQ(state.game_rows.size(), pgn.size());
 

@@ -80,12 +80,9 @@ class ScidRecordSource final : public RecordSource {
       Result<std::vector<uint8_t>> bytes = read_input(names_path_, is_scid4_ ? ".sn4" : ".sn5");
       if (!bytes) return bytes.status();
       if (is_scid4_) {
-        Sn4Result read = read_sn4(*bytes);
-        if (read.error) {
-          return Status::input_error(read.damaged ? "Damaged .sn4 file " + names_path_ + ": " + *read.error
-                                                  : *read.error);
-        }
-        names_ = std::move(read.names);
+        Result<ScidNameBase> read = read_sn4(*bytes, names_path_);
+        if (!read) return read.status();
+        names_ = std::move(*read);
       } else {
         names_ = read_sn5(*bytes);
       }

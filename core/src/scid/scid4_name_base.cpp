@@ -21,16 +21,14 @@ std::string damage(uint64_t record, unsigned kind, const char* what) {
 
 }  // namespace
 
-Sn4Result read_sn4(std::span<const uint8_t> file) {
-  Sn4Result result;
-  if (file.size() < kSn4HeaderBytes) {
-    result.error = ".sn4 file too small for header";
-    return result;
-  }
-  if (std::memcmp(file.data(), "Scid.sn\0", 8) != 0) {
-    result.error = ".sn4 magic mismatch";
-    return result;
-  }
+Result<ScidNameBase> read_sn4(std::span<const uint8_t> file, const std::string& path) {
+  if (file.size() < kSn4HeaderBytes) return Status::input_error(".sn4 file too small for header");
+  if (std::memcmp(file.data(), "Scid.sn\0", 8) != 0)
+    return Status::input_error(".sn4 magic mismatch");
+  const auto damaged = [&path](const std::string& what) {
+    return Status::input_error("Damaged .sn4 file " + path + ": " + what);
+  };
+  ScidNameBase names;
   std::array<uint32_t, 4> counts{}, max_freq{};
   uint64_t total = 0;
   for (unsigned k = 0; k < 4; ++k) {
@@ -41,9 +39,8 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
   // The lists are made before any record is read, so their sizes must fit the file first.
   const uint64_t left = file.size() - kSn4HeaderBytes;
   if (total > left / kSmallestRecord) {
-    result.error = "its name counts (" + std::to_string(total) + ") need more bytes than the file holds";
-    result.damaged = true;
-    return result;
+    return damaged("its name counts (" + std::to_string(total) +
+                   ") need more bytes than the file holds");
   }
 
   const uint8_t* const base = file.data();
@@ -51,7 +48,7 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
   uint64_t pos = kSn4HeaderBytes;
   std::string raw, previous;  // front coding shares raw bytes, not decoded text
   for (unsigned k = 0; k < 4; ++k) {
-    std::vector<std::string>& list = result.names.list(k);
+    std::vector<std::string>& list = names.list(k);
     list.assign(counts[k], std::string());
     const unsigned id_bytes = counts[k] >= 65536 ? 3 : 2;
     const unsigned freq_bytes = max_freq[k] < 256 ? 1 : max_freq[k] < 65536 ? 2 : 3;
@@ -59,24 +56,18 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
     for (uint64_t r = 0; r < counts[k]; ++r) {
       const unsigned head = id_bytes + freq_bytes + 1 + (r > 0 ? 1 : 0);
       if (size - pos < head) {
-        result.error = damage(r, k, "is cut short");
-        result.damaged = true;
-        return result;
+        return damaged(damage(r, k, "is cut short"));
       }
       const uint32_t id = id_bytes == 3 ? bytes::be24(base + pos) : bytes::be16(base + pos);
       pos += id_bytes + freq_bytes;
       const unsigned length = base[pos++];
       const unsigned shared = r > 0 ? base[pos++] : 0;
       if (shared > length) {
-        result.error = damage(r, k, "shares more bytes than it holds");
-        result.damaged = true;
-        return result;
+        return damaged(damage(r, k, "shares more bytes than it holds"));
       }
       const unsigned rest = length - shared;
       if (size - pos < rest) {
-        result.error = damage(r, k, "is cut short");
-        result.damaged = true;
-        return result;
+        return damaged(damage(r, k, "is cut short"));
       }
       raw.clear();
       if (shared <= previous.size()) raw.append(previous, 0, shared);
@@ -89,7 +80,7 @@ Sn4Result read_sn4(std::span<const uint8_t> file) {
       std::swap(previous, raw);
     }
   }
-  return result;
+  return names;
 }
 
 }  // namespace tavrik

@@ -3,24 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "scid/scid_name_base.h"
 
 namespace tavrik {
 
-struct Sn4Result {
-  ScidNameBase names;
-  // Set when the file cannot be used: ".sn4 file too small for header", ".sn4 magic
-  // mismatch", or the description of a damaged name record.
-  std::optional<std::string> error;
-  bool damaged = false;  // the error is a damaged record (not a header fault)
-};
-
 inline constexpr size_t kSn4HeaderBytes = 36;
 
-Sn4Result read_sn4(std::span<const uint8_t> file);
+// The names of the .sn4 file `path` holds. A file that cannot be used is an input error:
+// ".sn4 file too small for header", ".sn4 magic mismatch", or for a damaged name record
+// "Damaged .sn4 file <path>: " and what is wrong.
+Result<ScidNameBase> read_sn4(std::span<const uint8_t> file, const std::string& path);
 
 }  // namespace tavrik
