@@ -163,7 +163,7 @@ TEST(BookBuild, InputErrorsAreReturned) {
 
 struct Chunks {
   std::vector<std::string> chunks;
-  std::optional<IoError> error;
+  Status error;
 };
 
 Chunks read_chunks(const std::string& text, ChunkReaderConfig config, size_t accept = SIZE_MAX) {
@@ -187,7 +187,7 @@ TEST(GameChunkReader, ChunksHoldWholeGames) {
     ChunkReaderConfig config;
     config.chunk_size = chunk;
     const Chunks r = read_chunks(text, config);
-    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.error.is_ok());
     std::string joined;
     for (const auto& c : r.chunks) {
       EXPECT_EQ(c.size() % game.size(), 0u) << chunk;
@@ -207,7 +207,7 @@ TEST(GameChunkReader, ChunksHoldWholeGames) {
   ChunkReaderConfig small;
   small.chunk_size = 10;
   const Chunks one = read_chunks(text, small, 1);
-  EXPECT_FALSE(one.error);
+  EXPECT_TRUE(one.error.is_ok());
   EXPECT_EQ(one.chunks.size(), 1u);
 }
 
@@ -237,7 +237,7 @@ TEST(GameChunkReader, ChunksBeginAtGameStartsOfTheWholeText) {
       config.chunk_size = chunk;
       config.limit = limit;
       const Chunks r = read_chunks(text, config);
-      ASSERT_FALSE(r.error);
+      ASSERT_TRUE(r.error.is_ok());
       std::string joined;
       std::vector<std::string> got;
       for (const auto& c : r.chunks) {
@@ -265,7 +265,7 @@ TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {
   ChunkReaderConfig config;
   config.chunk_size = 64;
   const Chunks r = read_chunks(text, config);
-  EXPECT_FALSE(r.error);
+  EXPECT_TRUE(r.error.is_ok());
   ASSERT_GE(r.chunks.size(), 2u);
   EXPECT_EQ(r.chunks[0].substr(0, huge.size()), huge);
   std::string joined;
@@ -274,8 +274,8 @@ TEST(GameChunkReader, AGameLargerThanTheBufferGrowsItUpToTheCap) {
 
   config.max_buffer = 4096;  // stands in for the 1 GiB cap
   const Chunks capped = read_chunks(text, config);
-  ASSERT_TRUE(capped.error);
-  EXPECT_EQ(capped.error->message, "game larger than 1 GiB");
+  ASSERT_FALSE(capped.error.is_ok());
+  EXPECT_EQ(capped.error.message(), "game larger than 1 GiB");
 }
 
 // A recorded pass replays the same games, its limit included, without the input; a
@@ -337,7 +337,7 @@ TEST(BookPass, ARecordedPassReplaysTheSameGames) {
 
 class ThrowingInput final : public BookInput {
  public:
-  std::optional<IoError> fill_buf(std::span<const uint8_t>&) override { throw std::runtime_error("boom"); }
+  Status fill_buf(std::span<const uint8_t>&) override { throw std::runtime_error("boom"); }
   void consume(size_t) override {}
 };
 

@@ -168,11 +168,11 @@ class StringInput final : public BookInput {
  public:
   explicit StringInput(std::string s, size_t piece = 7, bool fail_at_end = false)
       : s_(std::move(s)), piece_(piece), fail_(fail_at_end) {}
-  std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
-    if (at_ == s_.size() && fail_) return IoError{IoErrorKind::kOs, "Input/output error"};
+  Status fill_buf(std::span<const uint8_t>& view) override {
+    if (at_ == s_.size() && fail_) return Status::input_error("Input/output error");
     const size_t n = std::min(piece_, s_.size() - at_);
     view = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s_.data()) + at_, n);
-    return std::nullopt;
+    return Status::ok();
   }
   void consume(size_t n) override { at_ += n; }
 
@@ -185,7 +185,7 @@ class StringInput final : public BookInput {
 
 struct Chunks {
   std::vector<std::string> chunks;
-  std::optional<IoError> error;
+  Status error;
 };
 
 Chunks read_chunks(const std::string& text, size_t chunk, size_t max_line, bool fail_at_end = false) {
@@ -206,13 +206,13 @@ TEST(EvalDumpChunks, WholeLinesLongLinesAndTheLastLine) {
   // Chunk target 8: lines are cut at the last line feed in the buffer; at the end of input
   // the rest goes out as it is.
   Chunks c = read_chunks("ab\ncd\nefgh\nij", 8, 1000);
-  EXPECT_FALSE(c.error);
+  EXPECT_TRUE(c.error.is_ok());
   EXPECT_EQ(c.chunks, (std::vector<std::string>{"ab\ncd\n", "efgh\nij"}));
   // A line longer than the target is read whole; the target doubles for it.
   std::string text = "0123456789abcdefghij0123456789\n";
   for (int i = 0; i < 30; ++i) text += "x\n";
   c = read_chunks(text, 4, 1000);
-  EXPECT_FALSE(c.error);
+  EXPECT_TRUE(c.error.is_ok());
   std::string joined;
   for (const auto& chunk : c.chunks) {
     joined += chunk;
@@ -225,15 +225,15 @@ TEST(EvalDumpChunks, WholeLinesLongLinesAndTheLastLine) {
   EXPECT_EQ(c.chunks[0].substr(0, 31), text.substr(0, 31));
   // Up to the line limit, and not beyond.
   c = read_chunks(std::string(16, 'a') + "\n", 4, 16);
-  EXPECT_FALSE(c.error);
+  EXPECT_TRUE(c.error.is_ok());
   EXPECT_EQ(c.chunks, (std::vector<std::string>{std::string(16, 'a') + "\n"}));
   c = read_chunks(std::string(17, 'a') + "\nb\n", 4, 16);
-  ASSERT_TRUE(c.error);
-  EXPECT_EQ(c.error->message, "evaluation dump line larger than 1 GiB");
+  ASSERT_FALSE(c.error.is_ok());
+  EXPECT_EQ(c.error.message(), "evaluation dump line larger than 1 GiB");
   // A read error after the chunks already sent.
   c = read_chunks("ab\ncd\nef", 4, 16, true);
-  ASSERT_TRUE(c.error);
-  EXPECT_EQ(c.error->message, "Input/output error");
+  ASSERT_FALSE(c.error.is_ok());
+  EXPECT_EQ(c.error.message(), "Input/output error");
   EXPECT_EQ(c.chunks, (std::vector<std::string>{"ab\n", "cd\n"}));
   EXPECT_TRUE(read_chunks("", 4, 16).chunks.empty());
 }

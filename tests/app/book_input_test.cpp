@@ -39,7 +39,7 @@ TEST(BookInput, NamesNotEndingInZstAreReadAsTheyStand) {
     auto in = open_or_null(dir.file(name), 4);
     ASSERT_TRUE(in) << name;
     const auto r = read_all(*in);
-    EXPECT_FALSE(r.error) << name;
+    EXPECT_TRUE(r.error.is_ok()) << name;
     EXPECT_EQ(r.bytes, compressed) << name;
   }
 }
@@ -53,12 +53,12 @@ TEST(BookInput, PlainInputHandsOutLargeFilesWholeThroughReadAndReadUntil) {
   // A read larger than the buffer bypasses it; small reads go through it.
   std::vector<uint8_t> big(50000);
   size_t got = 0;
-  ASSERT_FALSE(in->read(big, got));
+  ASSERT_TRUE(in->read(big, got).is_ok());
   std::string seen(reinterpret_cast<const char*>(big.data()), got);
   std::vector<uint8_t> line;
   for (;;) {
     line.clear();
-    ASSERT_FALSE(in->read_until('\n', line, got));
+    ASSERT_TRUE(in->read_until('\n', line, got).is_ok());
     if (got == 0) break;
     seen.append(reinterpret_cast<const char*>(line.data()), line.size());
   }
@@ -66,9 +66,10 @@ TEST(BookInput, PlainInputHandsOutLargeFilesWholeThroughReadAndReadUntil) {
 }
 
 TEST(BookInput, MissingFileIsTheSystemError) {
-  IoError err;
+  Status err;
   EXPECT_FALSE(open_or_null("/nonexistent/dir/x.pgn.zst", 1, &err));
-  EXPECT_EQ(err.message, "No such file or directory");
+  EXPECT_EQ(err.code(), StatusCode::input_error);
+  EXPECT_EQ(err.message(), "No such file or directory");
 }
 
 TEST(BookInput, ZstdStreamsOfOneOrSeveralFramesAndSkippableFrames) {
@@ -94,7 +95,7 @@ TEST(BookInput, ZstdStreamsOfOneOrSeveralFramesAndSkippableFrames) {
     auto in = open_or_null(dir.file(c.name), 8);
     ASSERT_TRUE(in) << c.name;
     const auto r = read_all(*in, 777);
-    EXPECT_FALSE(r.error) << c.name << ": " << r.error->message;
+    EXPECT_TRUE(r.error.is_ok()) << c.name << ": " << r.error.message();
     EXPECT_EQ(r.bytes, c.text) << c.name;
   }
 }
@@ -120,13 +121,13 @@ TEST(BookInput, BrokenZstdStreamsFailWithTheDecompressorsText) {
     auto in = open_or_null(dir.file(c.name), 1);
     ASSERT_TRUE(in) << c.name;
     const auto r = read_all(*in);
-    ASSERT_TRUE(r.error) << c.name;
-    EXPECT_EQ(r.error->message, c.message) << c.name;
+    ASSERT_FALSE(r.error.is_ok()) << c.name;
+    EXPECT_EQ(r.error.message(), c.message) << c.name;
     // The error stays.
     std::span<const uint8_t> view;
-    auto again = in->fill_buf(view);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->message, c.message);
+    Status again = in->fill_buf(view);
+    ASSERT_FALSE(again.is_ok());
+    EXPECT_EQ(again.message(), c.message);
   }
 }
 
@@ -158,7 +159,7 @@ TEST(BookInput, FramesEndingWhereTheOutputBufferFillsAreComplete) {
           auto in = open_or_null(path, 4);
           ASSERT_TRUE(in) << label;
           const auto r = read_all(*in, step);
-          EXPECT_FALSE(r.error) << label << " " << path << ": " << r.error->message;
+          EXPECT_TRUE(r.error.is_ok()) << label << " " << path << ": " << r.error.message();
           EXPECT_TRUE(r.bytes == want) << label << " " << path << ": " << r.bytes.size() << " bytes";
         }
       }
@@ -180,8 +181,8 @@ TEST(BookInput, CompressibleFramesCutAnywhereAreIncomplete) {
       auto in = open_or_null(dir.file(name), 2);
       ASSERT_TRUE(in);
       const auto r = read_all(*in, 8192);
-      ASSERT_TRUE(r.error) << name << " cut at " << cut;
-      EXPECT_EQ(r.error->message, "incomplete frame") << name << " cut at " << cut;
+      ASSERT_FALSE(r.error.is_ok()) << name << " cut at " << cut;
+      EXPECT_EQ(r.error.message(), "incomplete frame") << name << " cut at " << cut;
     }
   }
 }
@@ -207,11 +208,11 @@ TEST(PzstdReader, FramesComeBackInFileOrderForEveryDecoderCount) {
     auto in = open_or_null(dir.file("x.pgn.zst"), workers);
     ASSERT_TRUE(in);
     const auto r = read_all(*in, 4093);
-    EXPECT_FALSE(r.error) << workers;
+    EXPECT_TRUE(r.error.is_ok()) << workers;
     EXPECT_EQ(r.bytes, whole) << workers;
     // After the end every call gives the empty view.
     std::span<const uint8_t> view;
-    EXPECT_FALSE(in->fill_buf(view));
+    EXPECT_TRUE(in->fill_buf(view).is_ok());
     EXPECT_TRUE(view.empty());
   }
 }
@@ -223,7 +224,7 @@ TEST(PzstdReader, SeveralZstdFramesInOnePzstdFrameDecodeTogether) {
   auto in = open_or_null(dir.file("m.pgn.zst"), 4);
   ASSERT_TRUE(in);
   const auto r = read_all(*in);
-  EXPECT_FALSE(r.error);
+  EXPECT_TRUE(r.error.is_ok());
   EXPECT_EQ(r.bytes, a + b + c);
 }
 
@@ -242,7 +243,7 @@ TEST(PzstdReader, FramesOfAnySizeDecodeWholeAndOversizedWindowsAreRefused) {
       auto in = open_or_null(dir.file("r.pgn.zst"), workers);
       ASSERT_TRUE(in);
       const auto r = read_all(*in, 1 << 16);
-      EXPECT_FALSE(r.error) << workers;
+      EXPECT_TRUE(r.error.is_ok()) << workers;
       EXPECT_TRUE(r.bytes == normal + runs + small) << workers;
     }
   }
@@ -263,8 +264,8 @@ TEST(PzstdReader, FramesOfAnySizeDecodeWholeAndOversizedWindowsAreRefused) {
   auto in = open_or_null(dir.file("w.pgn.zst"), 4);
   ASSERT_TRUE(in);
   const auto r = read_all(*in);
-  ASSERT_TRUE(r.error);
-  EXPECT_EQ(r.error->message, "Frame requires too much memory for decoding");
+  ASSERT_FALSE(r.error.is_ok());
+  EXPECT_EQ(r.error.message(), "Frame requires too much memory for decoding");
   EXPECT_TRUE(r.bytes == normal);
 }
 
@@ -304,15 +305,15 @@ TEST(PzstdReader, BrokenFilesDeliverEarlierFramesThenTheError) {
       ASSERT_TRUE(in) << c.name;
       const auto r = read_all(*in, 1 << 16);
       EXPECT_EQ(r.bytes, a) << c.name;
-      ASSERT_TRUE(r.error) << c.name;
-      EXPECT_EQ(r.error->message, c.message) << c.name;
+      ASSERT_FALSE(r.error.is_ok()) << c.name;
+      EXPECT_EQ(r.error.message(), c.message) << c.name;
       // Latched: every later call gives the same error.
       size_t got = 1;
       std::vector<uint8_t> buf(10);
       auto again = in->read(buf, got);
-      ASSERT_TRUE(again);
-      EXPECT_EQ(again->message, c.message);
-      EXPECT_EQ(again->kind, r.error->kind);
+      ASSERT_FALSE(again.is_ok());
+      EXPECT_EQ(again.message(), c.message);
+      EXPECT_EQ(again.code(), r.error.code());
       EXPECT_EQ(got, 0u);
     }
   }
@@ -326,7 +327,7 @@ TEST(PzstdReader, DroppingTheInputEarlyStopsItsThreads) {
     auto in = open_or_null(dir.file("d.pgn.zst"), 8);
     ASSERT_TRUE(in);
     std::span<const uint8_t> view;
-    ASSERT_FALSE(in->fill_buf(view));
+    ASSERT_TRUE(in->fill_buf(view).is_ok());
     EXPECT_FALSE(view.empty());
     in.reset();  // must return: joins the frame reader and the decoders
   }
@@ -345,7 +346,7 @@ TEST(PzstdReader, ReadsWhatDebianPzstdWrites) {
     auto in = open_or_null(dir.file("g.pgn.zst"), workers);
     ASSERT_TRUE(in);
     const auto r = read_all(*in, 1 << 20);
-    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.error.is_ok());
     EXPECT_EQ(r.bytes, text);
   }
 }

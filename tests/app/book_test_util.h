@@ -54,7 +54,7 @@ inline std::string pzstd_file(const std::vector<std::string>& parts) {
 
 struct ReadAll {
   std::string bytes;
-  std::optional<IoError> error;
+  Status error;
 };
 
 // Everything the input hands out, through read() in pieces of `step` bytes.
@@ -63,7 +63,7 @@ inline ReadAll read_all(BookInput& in, size_t step = 1000) {
   std::vector<uint8_t> buf(step);
   for (;;) {
     size_t got = 0;
-    if (auto err = in.read(buf, got)) {
+    if (Status err = in.read(buf, got); !err.is_ok()) {
       r.error = err;
       return r;
     }
@@ -73,10 +73,10 @@ inline ReadAll read_all(BookInput& in, size_t step = 1000) {
 }
 
 inline std::unique_ptr<BookInput> open_or_null(const std::string& path, size_t workers,
-                                               IoError* error = nullptr) {
+                                               Status* error = nullptr) {
   auto r = open_book_input(path, workers);
   if (!r) {
-    if (error) *error = IoError{IoErrorKind::kOther, r.status().message()};
+    if (error) *error = r.status();
     return nullptr;
   }
   return std::move(*r);

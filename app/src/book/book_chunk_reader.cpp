@@ -96,8 +96,8 @@ void ChunkBufferPool::give_back(std::unique_ptr<ByteBuffer> buffer) {
   if (free_.size() < kKeptBuffers) free_.push_back(std::move(buffer));
 }
 
-std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfig& config,
-                                        const std::function<bool(GameChunk&&)>& send) {
+Status read_game_chunks(BookInput& input, const ChunkReaderConfig& config,
+                        const std::function<bool(GameChunk&&)>& send) {
   const size_t chunk_size = std::max<size_t>(config.chunk_size, 1);
   const size_t piece = std::max<size_t>(chunk_size / 16, 1);
   // Near a buffer's end the last game start is looked for this far back first, so that
@@ -134,7 +134,9 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
   for (;;) {
     // One read step.
     size_t got = 0;
-    if (auto err = input.read(std::span<uint8_t>(raw->data() + len, std::min(piece, target - len)), got)) {
+    if (Status err =
+            input.read(std::span<uint8_t>(raw->data() + len, std::min(piece, target - len)), got);
+        !err.is_ok()) {
       return err;
     }
     const bool last = got == 0;
@@ -154,7 +156,7 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
           ++failed;
           break;
         }
-        if (!send_chunk(pos, g)) return std::nullopt;
+        if (!send_chunk(pos, g)) return Status::ok();
         pos = g;
       }
     }
@@ -199,7 +201,7 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
       // At most one game start, at offset 0: the game is longer than the buffer, which
       // nobody else holds yet.
       if (target >= config.max_buffer) {
-        return IoError{IoErrorKind::kInvalidData, "game larger than 1 GiB"};
+        return Status::input_error("game larger than 1 GiB");
       }
       target = std::min(target * 2, config.max_buffer);
       ChunkBufferPool::grow(*raw, target);
@@ -207,10 +209,10 @@ std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfi
     }
     games_emitted += games;
     for (const size_t end : cuts) {
-      if (!send_chunk(pos, end)) return std::nullopt;
+      if (!send_chunk(pos, end)) return Status::ok();
       pos = end;
     }
-    if (stopping || last) return std::nullopt;
+    if (stopping || last) return Status::ok();
 
     // What follows the last chunk goes to the front of the next buffer.
     const size_t leftover = len - pos;

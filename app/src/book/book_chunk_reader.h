@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "book_input/book_input.h"
-#include "book_input/io_error.h"
 #include "io/byte_buffer.h"
 
 namespace tavrik {
@@ -68,7 +67,7 @@ struct ChunkReaderConfig {
 // Reads the input to its end (or the limit), handing each chunk to `send`, which returns
 // false once nobody takes chunks any more (the reader then ends quietly). The read error,
 // if one ends the input.
-std::optional<IoError> read_game_chunks(BookInput& input, const ChunkReaderConfig& config,
-                                        const std::function<bool(GameChunk&&)>& send);
+Status read_game_chunks(BookInput& input, const ChunkReaderConfig& config,
+                        const std::function<bool(GameChunk&&)>& send);
 
 }  // namespace tavrik

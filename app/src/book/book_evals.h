@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "base/status.h"
-#include "polyglot/book_entry.h"
-#include "book_input/book_input.h"
 #include "book/book_pair_map.h"
-#include "book_input/io_error.h"
 #include "book/make_book_command.h"
+#include "book_input/book_input.h"
 #include "native/error_log.h"
+#include "polyglot/book_entry.h"
 
 namespace tavrik {
 

@@ -62,7 +62,7 @@ Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettin
   // Closing the sending end lets the workers finish; then `read` goes, and with it what it
   // owns (a pzstd input's threads stop). Both happen when the reader's body ends, also
   // when it throws.
-  std::optional<IoError> error;
+  Status error;
   auto reader = [&error, read = std::optional<std::decay_t<Read>>(std::forward<Read>(read)),
                  tx = std::move(tx)]() mutable {
     error = (*read)([&tx](GameChunk&& chunk) { return tx.send(std::move(chunk)); });
@@ -83,7 +83,7 @@ Result<std::vector<State>> run_chunk_pass(size_t workers, const BookFilterSettin
         }
       });
   if (!ran) return ran;
-  if (error) return input_status(*error);
+  if (!error.is_ok()) return error;
   return states;
 }
 
@@ -108,11 +108,11 @@ Result<std::vector<State>> run_book_pass(std::unique_ptr<BookInput> input, size_
 template <typename State, typename Visit>
 Result<std::vector<State>> replay_book_pass(const ChunkRecord& record, size_t workers,
                                             const BookFilterSettings& filter, Visit&& visit) {
-  auto read = [&record](const std::function<bool(GameChunk &&)>& send) -> std::optional<IoError> {
+  auto read = [&record](const std::function<bool(GameChunk &&)>& send) -> Status {
     for (const GameChunk& chunk : record.chunks) {
       if (!send(GameChunk(chunk))) break;
     }
-    return std::nullopt;
+    return Status::ok();
   };
   return run_chunk_pass<State>(workers, filter, std::move(read), std::forward<Visit>(visit));
 }

@@ -23,13 +23,13 @@ class WatchedInput final : public BookInput {
  public:
   explicit WatchedInput(BookInput& inner) : inner_(inner) {}
 
-  std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
-    if (error_) {
+  Status fill_buf(std::span<const uint8_t>& view) override {
+    if (!error_.is_ok()) {
       view = {};
       return error_;
     }
-    auto err = inner_.fill_buf(view);
-    if (err) {
+    Status err = inner_.fill_buf(view);
+    if (!err.is_ok()) {
       error_ = err;
     } else if (view.empty()) {
       ended_ = true;
@@ -38,12 +38,12 @@ class WatchedInput final : public BookInput {
   }
   void consume(size_t n) override { inner_.consume(n); }
 
-  const std::optional<IoError>& error() const { return error_; }
+  const Status& error() const { return error_; }
   bool ended() const { return ended_; }
 
  private:
   BookInput& inner_;
-  std::optional<IoError> error_;
+  Status error_;
   bool ended_ = false;
 };
 
@@ -59,8 +59,8 @@ Result<BookTree> count_input(const std::string& input, size_t worker_count, std:
   WatchedInput watched(**opened);
   BookTree tree = new_book_tree(s.min_elo, s.min_base_seconds, s.max_ply);
   read_pgn_stream(watched, tree, limit);
-  if (watched.error()) {
-    return Status::input_error("Error reading " + input + ": " + watched.error()->message);
+  if (!watched.error().is_ok()) {
+    return Status::input_error("Error reading " + input + ": " + watched.error().message());
   }
   // Short of the limit and of the end: the only other way the reader stops is a line
   // over its size bound.

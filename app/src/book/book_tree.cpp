@@ -41,7 +41,7 @@ bool read_book_line(BookInput& in, std::vector<uint8_t>& line) {
   bool after_cr = false;  // the line ended at a CR: an LF right after it belongs to it
   for (;;) {
     std::span<const uint8_t> view;
-    if (in.fill_buf(view)) return false;
+    if (!in.fill_buf(view).is_ok()) return false;
     if (view.empty()) return after_cr || !line.empty();
     if (after_cr) {
       if (view[0] == '\n') in.consume(1);

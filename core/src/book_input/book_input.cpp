@@ -14,43 +14,37 @@
 
 namespace tavrik {
 
-IoError os_error(int err) { return IoError{IoErrorKind::kOs, std::strerror(err)}; }
-
-std::optional<IoError> BookInput::read(std::span<uint8_t> out, size_t& got) {
+Status BookInput::read(std::span<uint8_t> out, size_t& got) {
   got = 0;
   std::span<const uint8_t> view;
-  if (auto err = fill_buf(view)) return err;
+  if (Status err = fill_buf(view); !err.is_ok()) return err;
   got = std::min(out.size(), view.size());
   // At the end the view is empty and may have no data at all: memcpy takes no null.
   if (got > 0) std::memcpy(out.data(), view.data(), got);
   consume(got);
-  return std::nullopt;
+  return Status::ok();
 }
 
-std::optional<IoError> BookInput::read_until(uint8_t delim, std::vector<uint8_t>& out, size_t& got,
-                                             size_t max_bytes) {
+Status BookInput::read_until(uint8_t delim, std::vector<uint8_t>& out, size_t& got,
+                             size_t max_bytes) {
   got = 0;
   for (;;) {
     std::span<const uint8_t> view;
-    if (auto err = fill_buf(view)) return err;
-    if (view.empty()) return std::nullopt;
+    if (Status err = fill_buf(view); !err.is_ok()) return err;
+    if (view.empty()) return Status::ok();
     const void* hit = std::memchr(view.data(), delim, view.size());
     const size_t take = hit ? static_cast<const uint8_t*>(hit) - view.data() + 1 : view.size();
     if (got + take > max_bytes) {
-      return IoError{IoErrorKind::kInvalidData, "line larger than 1 GiB"};
+      return Status::input_error("line larger than 1 GiB");
     }
     out.insert(out.end(), view.begin(), view.begin() + take);
     got += take;
     consume(take);
-    if (hit) return std::nullopt;
+    if (hit) return Status::ok();
   }
 }
 
 namespace {
-
-IoError from_read_error(const ReadError& e) {
-  return IoError{e.code != 0 ? IoErrorKind::kOs : IoErrorKind::kOther, e.message};
-}
 
 // A byte source read through an 8 KiB buffer, reads interrupted by a signal retried; a
 // read at least as large as the buffer bypasses it when it is empty, so the chunk reader
@@ -59,10 +53,10 @@ class SourceInput final : public BookInput {
  public:
   explicit SourceInput(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
-  std::optional<IoError> fill_buf(std::span<const uint8_t>& view) override {
+  Status fill_buf(std::span<const uint8_t>& view) override {
     if (pos_ == len_) {
       size_t got = 0;
-      if (auto err = read_source(buf_, sizeof buf_, got)) {
+      if (Status err = read_source(buf_, sizeof buf_, got); !err.is_ok()) {
         view = {};
         return err;
       }
@@ -70,23 +64,23 @@ class SourceInput final : public BookInput {
       len_ = got;
     }
     view = {buf_ + pos_, len_ - pos_};
-    return std::nullopt;
+    return Status::ok();
   }
 
   void consume(size_t n) override { pos_ = std::min(pos_ + n, len_); }
 
-  std::optional<IoError> read(std::span<uint8_t> out, size_t& got) override {
+  Status read(std::span<uint8_t> out, size_t& got) override {
     if (pos_ == len_ && out.size() >= sizeof buf_) return read_source(out.data(), out.size(), got);
     return BookInput::read(out, got);
   }
 
  private:
-  std::optional<IoError> read_source(uint8_t* dst, size_t n, size_t& got) {
+  Status read_source(uint8_t* dst, size_t n, size_t& got) {
     for (;;) {
       const ReadResult r = source_->read(reinterpret_cast<char*>(dst), n);
       got = r.size;
-      if (!r.error) return std::nullopt;
-      if (r.error->code != EINTR) return from_read_error(*r.error);
+      if (!r.error) return Status::ok();
+      if (r.error->code != EINTR) return Status::input_error(r.error->message);
     }
   }
 
@@ -113,7 +107,7 @@ size_t pzstd_decoder_count(size_t worker_count) {
 
 Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size_t worker_count) {
   io::SysResult<io::Fd> file = io::open_read(path);
-  if (!file.ok()) return input_status(os_error(file.error));
+  if (!file.ok()) return Status::input_error(std::strerror(file.error));
   io::Fd fd = std::move(file.value);
   auto input = [](std::unique_ptr<ByteSource> source) -> std::unique_ptr<BookInput> {
     return std::make_unique<SourceInput>(std::move(source));
@@ -123,8 +117,8 @@ Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size
 
   uint8_t head[12];
   const io::SysResult<size_t> got = io::read_all(fd.get(), head);
-  if (!got.ok()) return input_status(os_error(got.error));
-  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return input_status(os_error(errno));
+  if (!got.ok()) return Status::input_error(std::strerror(got.error));
+  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return Status::input_error(std::strerror(errno));
 
   if (got.value == 12 && load_le32(head) == io::kPzstdMagic && load_le32(head + 4) == 4) {
     Result<std::unique_ptr<ByteSource>> source =

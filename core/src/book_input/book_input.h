@@ -12,7 +12,6 @@
 
 #include "base/record_limit.h"
 #include "base/status.h"
-#include "book_input/io_error.h"
 
 namespace tavrik {
 
@@ -21,17 +20,19 @@ class BookInput {
   virtual ~BookInput() = default;
 
   // The bytes buffered and not yet consumed, refilling first when none are; an empty view
-  // means end of input. The view stays valid until the next call on this input.
-  virtual std::optional<IoError> fill_buf(std::span<const uint8_t>& view) = 0;
+  // means end of input. The view stays valid until the next call on this input. A failure
+  // is an input error whose message is what the user sees (the system's text for a failed
+  // system call).
+  virtual Status fill_buf(std::span<const uint8_t>& view) = 0;
   // Marks the first n bytes of the last view as read (never beyond what it held).
   virtual void consume(size_t n) = 0;
 
   // Copies up to out.size() bytes; `got` is 0 at end of input.
-  virtual std::optional<IoError> read(std::span<uint8_t> out, size_t& got);
+  virtual Status read(std::span<uint8_t> out, size_t& got);
   // Appends bytes up to and including the next `delim` (or to the end of input) to `out`;
   // `got` counts them. Stops with an error once more than `max_bytes` would be appended.
-  std::optional<IoError> read_until(uint8_t delim, std::vector<uint8_t>& out, size_t& got,
-                                    size_t max_bytes = kMaxRecordBytes);
+  Status read_until(uint8_t delim, std::vector<uint8_t>& out, size_t& got,
+                    size_t max_bytes = kMaxRecordBytes);
 
   // No single line, game or decoded frame may be larger than this.
   static constexpr size_t kMaxRecordBytes = tavrik::kMaxRecordBytes;

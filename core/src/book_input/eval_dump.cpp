@@ -293,8 +293,8 @@ void EvalLineParser::parse_chunk(std::string_view bytes, const WantedKeys& wante
   }
 }
 
-std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Sender<EvalChunk>& out,
-                                        size_t max_line_bytes) {
+Status read_eval_chunks(BookInput& dump, size_t chunk_size, Sender<EvalChunk>& out,
+                        size_t max_line_bytes) {
   chunk_size = std::max<size_t>(chunk_size, 1);
   ByteBuffer buf;
   buf.reserve(chunk_size);
@@ -307,9 +307,9 @@ std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Send
       const size_t have = buf.size();
       buf.resize(target);
       size_t got = 0;
-      auto err = dump.read(std::span<uint8_t>(buf.data() + have, target - have), got);
+      Status err = dump.read(std::span<uint8_t>(buf.data() + have, target - have), got);
       buf.resize(have + got);
-      if (err) return err;
+      if (!err.is_ok()) return err;
       if (got == 0) {
         eof = true;
         break;
@@ -317,13 +317,13 @@ std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Send
     }
     if (eof) {
       if (!buf.empty()) out.send(EvalChunk{seq, std::move(buf)});
-      return std::nullopt;
+      return Status::ok();
     }
     const void* nl = ::memrchr(buf.data(), '\n', buf.size());
     if (nl == nullptr) {
       // One line fills the whole buffer: read on until its end is in.
       if (buf.size() > max_line_bytes) {
-        return IoError{IoErrorKind::kInvalidData, "evaluation dump line larger than 1 GiB"};
+        return Status::input_error("evaluation dump line larger than 1 GiB");
       }
       target = std::min(target * 2, max_line_bytes + 1);
       buf.reserve(target);
@@ -335,7 +335,7 @@ std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Send
     next.reserve(carry + chunk_size);
     next.insert(next.end(), buf.begin() + static_cast<std::ptrdiff_t>(cut), buf.end());
     buf.resize(cut);
-    if (!out.send(EvalChunk{seq++, std::move(buf)})) return std::nullopt;
+    if (!out.send(EvalChunk{seq++, std::move(buf)})) return Status::ok();
     buf = std::move(next);
     target = std::max(chunk_size, carry + 1);
   }
@@ -367,7 +367,7 @@ Result<EvalLoad> load_eval_map(BookInput& dump, const WantedKeys& wanted, size_t
   const size_t workers = std::max<size_t>(worker_count, 1);
 
   // Each thread reports through its own slot, read only after it has been joined.
-  std::optional<IoError> reader_error;
+  Status reader_error;
   std::vector<std::vector<EvalChunkResult>> worker_results;
   if (Status s = reserve_thread_slots(worker_results, workers); !s) return s;
   auto [tx, rx] = make_channel<EvalChunk>(2 * workers);
@@ -379,7 +379,7 @@ Result<EvalLoad> load_eval_map(BookInput& dump, const WantedKeys& wanted, size_t
     worker_results[i] = parse_eval_lines(chunks, wanted, dump_lines, progress);
   });
   if (!ran) return ran;
-  if (reader_error) return input_status(*reader_error);
+  if (!reader_error.is_ok()) return reader_error;
 
   std::vector<EvalChunkResult> all;
   for (std::vector<EvalChunkResult>& results : worker_results)

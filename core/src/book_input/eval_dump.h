@@ -18,9 +18,8 @@
 #include "base/channel.h"
 #include "base/status.h"
 #include "book_input/book_input.h"
-#include "io/byte_buffer.h"
-#include "book_input/io_error.h"
 #include "chess/board.h"
+#include "io/byte_buffer.h"
 
 namespace tavrik {
 
@@ -83,8 +82,8 @@ Result<EvalLoad> load_eval_map(BookInput& dump, const WantedKeys& wanted, size_t
 // The reader thread's body: sends chunks of whole lines of about `chunk_size` bytes (a
 // longer line grows the buffer until its line feed is in). Ends quietly when no worker is
 // left to receive.
-std::optional<IoError> read_eval_chunks(BookInput& dump, size_t chunk_size, Sender<EvalChunk>& out,
-                                        size_t max_line_bytes = kMaxEvalLineBytes);
+Status read_eval_chunks(BookInput& dump, size_t chunk_size, Sender<EvalChunk>& out,
+                        size_t max_line_bytes = kMaxEvalLineBytes);
 
 // What one dump line gives.
 enum class EvalLineKind { kSkipped, kRecord, kFail };
