@@ -94,13 +94,14 @@ TEST(PgnGameWriter, HeaderPairsFillOnlyWhatTheGameLacks) {
 
 TEST(PgnGameWriter, TagValuesAndNamesCannotBreakTheLine) {
   std::string out;
-  write_tag_pair(out, "Note", "a\tb \"q\" back\\slash");
+  std::string scratch;
+  write_tag_pair(out, "Note", "a\tb \"q\" back\\slash", scratch);
   EXPECT_EQ(out, "[Note \"a b \\\"q\\\" back\\\\slash\"]\n");
   out.clear();
-  write_tag_pair(out, "Bad Name\"]\x01\x7f", "v");
+  write_tag_pair(out, "Bad Name\"]\x01\x7f", "v", scratch);
   EXPECT_EQ(out, "[Bad_Name____ \"v\"]\n");
   out.clear();
-  write_tag_pair(out, "Naïve", "ünï\ncode");
+  write_tag_pair(out, "Naïve", "ünï\ncode", scratch);
   EXPECT_EQ(out, "[Naïve \"ünï code\"]\n");
 }
 
@@ -239,6 +240,31 @@ TEST(PgnGameWriter, DeepNestingUsesNoCallStack) {
   const FormattedGame f = format_pgn_game(g);
   ASSERT_FALSE(f.skipped);
   EXPECT_TRUE(f.text.ends_with(std::string(kDepth, ')') + " *\n\n"));
+}
+
+// One thread's buffers carry nothing from one game to the next: a game skipped in the
+// middle of a variation, one left with open variations and long tag values, then short
+// games, each formatted as alone.
+TEST(PgnGameWriter, ReusedScratchLeavesNoTrace) {
+  ExportGame unplayable = game_from("e4");
+  unplayable.moves.insert(unplayable.moves.end(),
+                          {VARIATION_START_CODE, 0x1234, VARIATION_END_CODE});
+  ExportGame nested = game_from("e4 ( d4 d5 ( c5 ) ) e5 Nf3 ( Nc3 )");
+  nested.white = std::string(300, 'w') + "\t" + std::string(300, 'x');
+  annotate(nested,
+           {{0, comment("long comment")}, {4, ExportAnnotation{{1, 2}, "c", std::nullopt}}});
+  ExportGame plain = game_from("d4");
+  plain.black = "B";
+  ExportGame empty;
+  const ExportGame* order[] = {&unplayable, &nested, &plain, &empty, &nested, &plain};
+  PgnWriteScratch scratch;
+  for (const ExportGame* g : order) {
+    const FormattedGame reused = format_pgn_game(*g, scratch);
+    const FormattedGame alone = format_pgn_game(*g);
+    EXPECT_EQ(reused.skipped, alone.skipped);
+    EXPECT_EQ(reused.text, alone.text);
+  }
+  EXPECT_TRUE(format_pgn_game(unplayable, scratch).skipped);
 }
 
 TEST(PgnGameWriter, SliceKeepsOrder) {

@@ -62,15 +62,6 @@ std::string skip_reason(size_t position, MoveCode code, const chess::Board& boar
   return reason;
 }
 
-// One line of play in progress.
-struct Line {
-  chess::Board start;   // where the line began; a variation met at a line's start replays from here
-  chess::Board board;   // the current position
-  chess::Board before;  // the position before the last move, kept only when a variation follows it
-  bool number_due = true;
-  bool after_move = false;  // the last thing handled was a move (variations then replace it)
-};
-
 }  // namespace
 
 void write_end_annotation(int32_t move_id, const ExportAnnotations& annotations, std::string& out) {
@@ -81,20 +72,20 @@ void write_end_annotation(int32_t move_id, const ExportAnnotations& annotations,
 }
 
 Status write_movetext(const chess::Board& start, const std::vector<MoveCode>& moves, size_t& index,
-                      int32_t& next_move_id, const ExportAnnotations& annotations, std::string& out) {
-  thread_local std::vector<Line> lines;
+                      int32_t& next_move_id, const ExportAnnotations& annotations, std::string& out,
+                      std::vector<MovetextLine>& lines) {
   lines.clear();
-  lines.push_back(Line{start, start, start});
+  lines.push_back(MovetextLine{start, start, start});
   const size_t n = moves.size();
 
   auto begin_line = [&](const chess::Board& from) {
     const chess::Board copy = from;  // `from` lives in `lines`, which may grow
     open_variation(out);
-    lines.push_back(Line{copy, copy, copy});
+    lines.push_back(MovetextLine{copy, copy, copy});
   };
 
   while (!lines.empty()) {
-    Line& line = lines.back();
+    MovetextLine& line = lines.back();
     if (line.after_move && index < n && moves[index] == VARIATION_START_CODE) {
       ++index;
       begin_line(line.before);

@@ -7,17 +7,18 @@
 
 namespace tavrik {
 
-FormattedGame format_pgn_game(const ExportGame& game) {
+FormattedGame format_pgn_game(const ExportGame& game, PgnWriteScratch& scratch) {
   chess::Board start = chess::Board::startpos();
   if (game.starting_fen) {
     if (auto fen = parse_fen_lenient(*game.starting_fen)) start = fen->board;
   }
 
-  thread_local std::string movetext;
+  std::string& movetext = scratch.movetext;
   movetext.clear();
   size_t index = 0;
   int32_t next_move_id = 0;
-  if (Status written = write_movetext(start, game.moves, index, next_move_id, game.annotations, movetext);
+  if (Status written = write_movetext(start, game.moves, index, next_move_id, game.annotations,
+                                      movetext, scratch.lines);
       !written.is_ok()) {
     return FormattedGame{true, written.message()};
   }
@@ -28,7 +29,7 @@ FormattedGame format_pgn_game(const ExportGame& game) {
   FormattedGame formatted;
   std::string& out = formatted.text;
   out.reserve(body.size() + 256);
-  write_tag_section(game, out);
+  write_tag_section(game, out, scratch.tag_value);
   out.push_back('\n');
   out.append(body);
   if (!body.empty()) out.push_back(' ');
@@ -37,10 +38,16 @@ FormattedGame format_pgn_game(const ExportGame& game) {
   return formatted;
 }
 
+FormattedGame format_pgn_game(const ExportGame& game) {
+  PgnWriteScratch scratch;
+  return format_pgn_game(game, scratch);
+}
+
 std::vector<FormattedGame> format_pgn_slice(std::span<const ExportGame> games) {
   std::vector<FormattedGame> out;
   out.reserve(games.size());
-  for (const ExportGame& game : games) out.push_back(format_pgn_game(game));
+  PgnWriteScratch scratch;
+  for (const ExportGame& game : games) out.push_back(format_pgn_game(game, scratch));
   return out;
 }
 

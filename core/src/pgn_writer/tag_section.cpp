@@ -55,11 +55,11 @@ std::vector<std::string_view> split_ascii_space(std::string_view text) {
 
 }  // namespace
 
-void write_tag_pair(std::string& out, std::string_view name, std::string_view value) {
+void write_tag_pair(std::string& out, std::string_view name, std::string_view value,
+                    std::string& scratch) {
   out.push_back('[');
   for (char c : name) out.push_back(breaks_tag_name(c) ? '_' : c);
   out.append(" \"");
-  thread_local std::string scratch;
   for (char c : blank_control_chars(value, scratch)) {
     if (c == '"' || c == '\\') out.push_back('\\');
     out.push_back(c);
@@ -146,25 +146,25 @@ std::string_view result_text(GameResult result) {
   }
 }
 
-void write_tag_section(const ExportGame& game, std::string& out) {
+void write_tag_section(const ExportGame& game, std::string& out, std::string& scratch) {
   // Names already written; header pairs with one of these names are left out.
   std::array<std::string_view, 16> written{"Event", "Site", "Date", "Round", "White", "Black", "Result", "Tags"};
   size_t n_written = 8;
   auto field = [&](std::string_view name, const std::optional<std::string>& value) {
-    write_tag_pair(out, name, value ? std::string_view(*value) : std::string_view("?"));
+    write_tag_pair(out, name, value ? std::string_view(*value) : std::string_view("?"), scratch);
   };
   auto optional_tag = [&](std::string_view name, std::string_view value) {
-    write_tag_pair(out, name, value);
+    write_tag_pair(out, name, value, scratch);
     written[n_written++] = name;
   };
 
   field("Event", game.event);
   field("Site", game.site);
-  write_tag_pair(out, "Date", pgn_date_text(game.date));
+  write_tag_pair(out, "Date", pgn_date_text(game.date), scratch);
   field("Round", game.round);
   field("White", game.white);
   field("Black", game.black);
-  write_tag_pair(out, "Result", result_text(game.result));
+  write_tag_pair(out, "Result", result_text(game.result), scratch);
   if (game.starting_fen) {
     optional_tag("SetUp", "1");
     optional_tag("FEN", *game.starting_fen);
@@ -187,7 +187,7 @@ void write_tag_section(const ExportGame& game, std::string& out) {
   for (const auto& [name, value] : *game.headers) {
     bool taken = false;
     for (size_t i = 0; i < n_written && !taken; ++i) taken = written[i] == name;
-    if (!taken) write_tag_pair(out, name, value);
+    if (!taken) write_tag_pair(out, name, value, scratch);
   }
 }
 

@@ -14,8 +14,9 @@ namespace tavrik {
 
 // Appends «[Name "value"]» and a line feed. Control characters in the value become spaces,
 // '"' and '\' are escaped. A name that could break the line (a control character, a space,
-// '"' or ']') has those characters replaced by '_'.
-void write_tag_pair(std::string& out, std::string_view name, std::string_view value);
+// '"' or ']') has those characters replaced by '_'. `scratch` is reused for the blanked value.
+void write_tag_pair(std::string& out, std::string_view name, std::string_view value,
+                    std::string& scratch);
 
 // A FEN rank with every digit n spelled as n spaces ("0" as nothing).
 std::u32string expand_fen_digits(std::string_view rank);
@@ -30,6 +31,7 @@ std::string pgn_date_text(std::optional<uint32_t> date);
 // The result token of a `result` code.
 std::string_view result_text(GameResult result);
 
-void write_tag_section(const ExportGame& game, std::string& out);
+// `scratch` as for write_tag_pair.
+void write_tag_section(const ExportGame& game, std::string& out, std::string& scratch);
 
 }  // namespace tavrik
