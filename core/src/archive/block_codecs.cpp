@@ -33,14 +33,10 @@ class BitReader {
   size_t pos_ = 0;
 };
 
-struct TableEntry {
-  uint8_t symbol = 0;
-  uint8_t length = 0;
-};
-
 }  // namespace
 
-void decode_huffman_block(std::span<const uint8_t> payload, std::vector<uint8_t>& out) {
+void decode_huffman_block(std::span<const uint8_t> payload, std::vector<uint8_t>& out,
+                          HuffmanTable& huffman) {
   out.clear();
   BitReader bits(payload);
   const size_t n = bits.take(16);
@@ -58,17 +54,18 @@ void decode_huffman_block(std::span<const uint8_t> payload, std::vector<uint8_t>
     out.assign(n, 0);
     return;
   }
-  static thread_local std::array<TableEntry, 1 << 15> table;
+  auto& table = huffman.entries;
   const size_t table_size = size_t{1} << longest;
-  std::fill_n(table.begin(), table_size, TableEntry{});
+  std::fill_n(table.begin(), table_size, HuffmanTable::Entry{});
   for (size_t s = 0; s < 256; ++s) {
     if (lengths[s] == 0) continue;
     const size_t span = size_t{1} << (longest - lengths[s]);
     const size_t first = size_t{codes[s]} * span;
-    std::fill_n(table.begin() + first, span, TableEntry{static_cast<uint8_t>(s), lengths[s]});
+    std::fill_n(table.begin() + first, span,
+                HuffmanTable::Entry{static_cast<uint8_t>(s), lengths[s]});
   }
   while (out.size() < n) {
-    const TableEntry e = table[bits.peek(longest)];
+    const HuffmanTable::Entry e = table[bits.peek(longest)];
     if (e.length == 0) break;
     out.push_back(e.symbol);
     bits.skip(e.length);

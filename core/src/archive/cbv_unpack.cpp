@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "archive/block_codecs.h"
@@ -106,7 +107,8 @@ class CbvUnpacker {
     const uint8_t flags = body[0];
     std::span<const uint8_t> data = body.subspan(1);
     if (flags & 2) {
-      decode_huffman_block(data, stage1_);
+      if (!huffman_) huffman_ = std::make_unique<HuffmanTable>();
+      decode_huffman_block(data, stage1_, *huffman_);
       data = stage1_;
     }
     if (flags & 1) {
@@ -123,6 +125,7 @@ class CbvUnpacker {
   ProgressGate gate_;
   uint64_t total_ = 0;
   std::vector<uint8_t> block_, stage1_, stage2_;
+  std::unique_ptr<HuffmanTable> huffman_;  // made at the first coded block, off the stack
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,28 +69,31 @@ TEST(LzExpand, DamagedTokensAreRefused) {
 }
 
 TEST(HuffmanDecode, SizeZeroAndNoCodes) {
+  const auto table = std::make_unique<HuffmanTable>();  // one for the blocks in turn
   Bytes out{9};
-  decode_huffman_block({}, out);
+  decode_huffman_block({}, out, *table);
   EXPECT_TRUE(out.empty());
-  decode_huffman_block(Bytes{0x00, 0x00, 0xFF}, out);
+  decode_huffman_block(Bytes{0x00, 0x00, 0xFF}, out, *table);
   EXPECT_TRUE(out.empty());
   // N = 5 and every code length 0 (the rest of the stream reads as zeros).
-  decode_huffman_block(Bytes{0x00, 0x05}, out);
+  decode_huffman_block(Bytes{0x00, 0x05}, out, *table);
   EXPECT_EQ(out, Bytes(5, 0));
 }
 
 TEST(HuffmanDecode, PrefixCodeRoundTrip) {
+  const auto table = std::make_unique<HuffmanTable>();  // one for the blocks in turn
   Bytes data;
   for (int i = 0; i < 3000; ++i) data.push_back(static_cast<uint8_t>((i * 7) % 37 + 60));
   Bytes out;
-  decode_huffman_block(test::huffman_payload(data), out);
+  decode_huffman_block(test::huffman_payload(data), out, *table);
   EXPECT_EQ(out, data);
   const Bytes one(100, 0x42);
-  decode_huffman_block(test::huffman_payload(one), out);
+  decode_huffman_block(test::huffman_payload(one), out, *table);
   EXPECT_EQ(out, one);
 }
 
 TEST(HuffmanDecode, HandBuiltCodes) {
+  const auto table = std::make_unique<HuffmanTable>();  // one for the blocks in turn
   // N = 4; symbol 'a' (0x61) code "0" (length 1), symbol 'b' (0x62) code "10" (length 2);
   // then the data "a b a", then "11" which no code covers: the rest is zeros.
   //   16 bits N | 97 x "0000" | "0001" "0" | "0010" "10" | 157 x "0000" | 0 10 0 11
@@ -105,11 +109,12 @@ TEST(HuffmanDecode, HandBuiltCodes) {
     if (bits[i] == '1') payload[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
   }
   Bytes out;
-  decode_huffman_block(payload, out);
+  decode_huffman_block(payload, out, *table);
   EXPECT_EQ(out, (Bytes{0x61, 0x62, 0x61, 0x00}));
 }
 
 TEST(HuffmanDecode, LaterSymbolWinsOverlappingCodes) {
+  const auto table = std::make_unique<HuffmanTable>();  // one for the blocks in turn
   // 'a' and 'b' both get the one-bit code "1": the table holds 'b'.
   std::string bits = "0000000000000010";
   for (int s = 0; s < 256; ++s) bits += (s == 0x61 || s == 0x62) ? "00011" : "0000";
@@ -119,7 +124,7 @@ TEST(HuffmanDecode, LaterSymbolWinsOverlappingCodes) {
     if (bits[i] == '1') payload[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
   }
   Bytes out;
-  decode_huffman_block(payload, out);
+  decode_huffman_block(payload, out, *table);
   EXPECT_EQ(out, (Bytes{0x62, 0x62}));
 }
 
