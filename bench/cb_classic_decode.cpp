@@ -61,6 +61,7 @@ struct ItemHandler : test_support::PgnItemsHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
+  chessbase::GameDecodeScratch decode_scratch;
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s FILE.pgn [MODE ...]\n", argv[0]);
     return 2;
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     const double decode_s = best_of([&] {
       items = failed = 0;
       for (uint64_t i = 0; i < n; ++i) {
-        Result<chessbase::DecodedGame> g = db.decode_game(i);
+        Result<chessbase::DecodedGame> g = db.decode_game(i, decode_scratch);
         if (!g || !g->issues.empty()) {
           ++failed;
           continue;
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     const double build_s = best_of([&] {
       built_moves = 0;
       for (uint64_t i = 0; i < n; ++i) {
-        Result<chessbase::DecodedGame> g = db.decode_game(i);
+        Result<chessbase::DecodedGame> g = db.decode_game(i, decode_scratch);
         if (!g) continue;
         GameBuilder builder(g->start, std::move(spare_moves), std::move(rows));
         for (const chessbase::DecodedMove& m : g->moves) {
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
     const double convert_s = best_of([&] {
       converted = 0;
       for (uint64_t i = 0; i < n; ++i) {
-        chessbase::CbConvertedGame g = chessbase::convert_chessbase_record(db, i, db.game_header(i));
+        chessbase::CbConvertedGame g =
+            chessbase::convert_chessbase_record(db, i, db.game_header(i), decode_scratch);
         converted += g.outcome == chessbase::CbGameOutcome::imported ? 1 : 0;
       }
     });

@@ -51,6 +51,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  chessbase::GameDecodeScratch scratch;
   const size_t games = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
   std::mt19937 rng(7);
   namespace tw = test_support::twocb;
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   size_t decoded = 0, failures = 0;
   auto t0 = std::chrono::steady_clock::now();
   for (uint64_t i = 0; i < db.game_count(); ++i) {
-    auto g = db.decode_game(i);
+    auto g = db.decode_game(i, scratch);
     if (g) {
       decoded += g->moves.size();
     } else {

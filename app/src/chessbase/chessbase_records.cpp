@@ -16,7 +16,8 @@ constexpr uint64_t kBlockRecords = 64;
 
 // Game records are converted here; a text or an empty slot is left blank for the
 // sequencer, which alone may write the texts (their file names depend on the texts before).
-void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block) {
+void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block,
+                   GameDecodeScratch& scratch) {
   const uint64_t n = block.text.end - block.text.start;
   if (block.records.size() < n) block.records.resize(n);
   for (uint64_t k = 0; k < n; ++k) {
@@ -28,7 +29,7 @@ void convert_block(const ChessbaseSource& db, IndexBlocks::Block& block) {
       record.kind = RecordKind::blank;
       continue;
     }
-    fill_source_record(convert_chessbase_record(db, record.position, header), record);
+    fill_source_record(convert_chessbase_record(db, record.position, header, scratch), record);
   }
   block.count = n;
 }
@@ -81,7 +82,13 @@ Status ChessbaseRecords::read(RecordSink& sink) {
   Sequencer sequencer(db, texts_, sink);
   return blocks.run(
       cut_index_range(range_, kBlockRecords),
-      [&db] { return [&db](IndexBlocks::Block& block) { convert_block(db, block); }; }, sequencer);
+      // Each worker's decoder keeps its own scratch from block to block.
+      [&db] {
+        return [&db, scratch = GameDecodeScratch()](IndexBlocks::Block& block) mutable {
+          convert_block(db, block, scratch);
+        };
+      },
+      sequencer);
 }
 
 ProgressRule ChessbaseRecords::progress_rule() const {

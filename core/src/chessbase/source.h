@@ -21,6 +21,7 @@
 #include "chess/board.h"
 #include "chess/types.h"
 #include "chessbase/annotation_model.h"
+#include "chessbase/decode_scratch.h"
 #include "chessbase/squares.h"
 
 namespace tavrik::chessbase {
@@ -184,8 +185,8 @@ class ChessbaseSource {
   virtual uint64_t game_count() const = 0;
   // For i below game_count().
   virtual CbGameHeader game_header(uint64_t i) const = 0;
-  // For records of kind game.
-  virtual Result<DecodedGame> decode_game(uint64_t i) const = 0;
+  // For records of kind game; `scratch` is the calling thread's.
+  virtual Result<DecodedGame> decode_game(uint64_t i, GameDecodeScratch& scratch) const = 0;
   // Absent without annotations, without an annotation file, or for an unreadable record.
   virtual std::optional<GameAnnotations> game_annotations(uint64_t i) const = 0;
   // The same, adding the warning line of a damaged record (without line feed; the items

@@ -18,6 +18,7 @@ namespace {
 using namespace test_support;
 
 TEST(ChessbaseClassicDatabase, AnnotationsTextsAndNamesMeetTheirRecords) {
+  chessbase::GameDecodeScratch scratch;
   CbaWriter cba;
   const uint32_t notes = cba.add({
       {kCbaGameStart, 2, cba_text_payload('*', "Opening words")},
@@ -56,7 +57,7 @@ TEST(ChessbaseClassicDatabase, AnnotationsTextsAndNamesMeetTheirRecords) {
   EXPECT_EQ(source.names().player(h.white), "Alpha");
   EXPECT_EQ(source.names().player(h.black), "Gamma, Delta");
 
-  const auto moves = source.decode_game(0);
+  const auto moves = source.decode_game(0, scratch);
   ASSERT_TRUE(moves.is_ok()) << moves.status().message();
   const auto notes_read = source.game_annotations(0);
   ASSERT_TRUE(notes_read);

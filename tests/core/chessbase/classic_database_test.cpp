@@ -15,6 +15,7 @@ namespace tavrik::chessbase {
 namespace {
 
 TEST(ClassicDatabase, GamesTextsAndEmptySlots) {
+  chessbase::GameDecodeScratch scratch;
   test_support::ClassicDatabaseWriter w;
   const auto game =
       test_support::cbg_game_record(test_support::game_items("e2e4 ( d2d4 ) c7c5 g1f3"), {});
@@ -46,7 +47,7 @@ TEST(ClassicDatabase, GamesTextsAndEmptySlots) {
   EXPECT_EQ(source.names().player(h0.white), "Carlsen, Magnus");
   EXPECT_EQ(source.names().player(h0.black), "Anand");
   EXPECT_EQ(source.names().player(7), std::nullopt);
-  Result<DecodedGame> d = source.decode_game(0);
+  Result<DecodedGame> d = source.decode_game(0, scratch);
   ASSERT_TRUE(d) << d.status().message();
   EXPECT_EQ(classic_test::items_text(d->moves), "e2e4 ( d2d4 ) c7c5 g1f3");
   EXPECT_FALSE(source.game_annotations(0));
@@ -59,7 +60,7 @@ TEST(ClassicDatabase, GamesTextsAndEmptySlots) {
   ASSERT_EQ(t->titles.size(), 1u);
   EXPECT_EQ(t->titles[0].title, "Intro");
   // Asked for as a game, a text says so.
-  EXPECT_EQ(source.decode_game(1).status().message(), "Guiding text entry (not a game)");
+  EXPECT_EQ(source.decode_game(1, scratch).status().message(), "Guiding text entry (not a game)");
 
   EXPECT_EQ(source.game_header(2).kind, CbRecordKind::empty);
 }

@@ -54,6 +54,7 @@ TEST(ClassicFaults, RecordOfSixteenMegabytesOfOpeningsFailsQuickly) {
 }
 
 TEST(ClassicFaults, RecordEndingBeforeItsStartIsRefused) {
+  chessbase::GameDecodeScratch scratch;
   test_support::ClassicDatabaseWriter w;
   const auto game = test_support::cbg_game_record(test_support::game_items("e2e4 e7e5"), {});
   ASSERT_TRUE(game);
@@ -63,7 +64,7 @@ TEST(ClassicFaults, RecordEndingBeforeItsStartIsRefused) {
   w.add(back, {});
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
   ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, EntityMaps{});
-  EXPECT_EQ(db.decode_game(0).status().message(), "CBG record ends before its start");
+  EXPECT_EQ(db.decode_game(0, scratch).status().message(), "CBG record ends before its start");
 }
 
 TEST(ClassicFaults, LengthsReachingPastTheRecordAreCut) {
@@ -94,6 +95,7 @@ TEST(ClassicFaults, LengthsReachingPastTheRecordAreCut) {
 }
 
 TEST(ClassicFaults, OffsetsPastTheFile) {
+  chessbase::GameDecodeScratch scratch;
   test_support::ClassicDatabaseWriter w;
   test_support::CbhEntry far;
   far.cbg_offset = 0xFFFFFFFF;
@@ -101,8 +103,9 @@ TEST(ClassicFaults, OffsetsPastTheFile) {
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
   ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, {}}, EntityMaps{});
   EXPECT_EQ(db.game_header(0).kind, CbRecordKind::game);
-  EXPECT_EQ(db.decode_game(0).status().message(), "CBG offset out of bounds");
-  EXPECT_EQ(db.decode_game(1).status().code(), StatusCode::internal_error);  // beyond the index
+  EXPECT_EQ(db.decode_game(0, scratch).status().message(), "CBG offset out of bounds");
+  EXPECT_EQ(db.decode_game(1, scratch).status().code(),
+            StatusCode::internal_error);  // beyond the index
 }
 
 TEST(ClassicFaults, ModesTenAndElevenFallBackToTheShortFiller) {

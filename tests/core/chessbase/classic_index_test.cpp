@@ -117,6 +117,7 @@ TEST(ClassicIndex, PackedDates) {
 }
 
 TEST(ClassicIndex, KindsAndHeaderFields) {
+  chessbase::GameDecodeScratch scratch;
   ClassicDatabaseWriter w;
   CbhEntry game;
   game.annotator = 0;
@@ -159,7 +160,7 @@ TEST(ClassicIndex, KindsAndHeaderFields) {
   const CbGameHeader h3 = db.game_header(3);
   EXPECT_EQ(h3.kind, CbRecordKind::game);
   EXPECT_EQ(h3.annotator, 12u);
-  EXPECT_EQ(db.decode_game(3).status().message(), "CBG offset out of bounds");
+  EXPECT_EQ(db.decode_game(3, scratch).status().message(), "CBG offset out of bounds");
 }
 
 TEST(ClassicExtension, TeamsIdentifierAndTimestamps) {

@@ -93,6 +93,7 @@ std::string expected_text(const std::vector<GameItem>& items) {
 class ClassicRoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
+  chessbase::GameDecodeScratch scratch;
   const int mode = GetParam();
   std::mt19937 rng(static_cast<unsigned>(1000 + mode));
   seen = Seen{};
@@ -127,7 +128,7 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
   ASSERT_EQ(db.game_count(), games.size());
   for (size_t g = 0; g < games.size(); ++g) {
     ASSERT_EQ(db.game_header(g).kind, CbRecordKind::game);
-    Result<DecodedGame> d = db.decode_game(g);
+    Result<DecodedGame> d = db.decode_game(g, scratch);
     ASSERT_TRUE(d) << "game " << g << ": " << d.status().message() << "\n"
                    << expected_text(games[g]);
     EXPECT_EQ(classic_test::items_text(d->moves), expected_text(games[g])) << "game " << g;

@@ -50,7 +50,7 @@ class FakeSource final : public ChessbaseSource {
 
   uint64_t game_count() const override { return records.size(); }
   CbGameHeader game_header(uint64_t i) const override { return records.at(i).header; }
-  Result<DecodedGame> decode_game(uint64_t i) const override {
+  Result<DecodedGame> decode_game(uint64_t i, GameDecodeScratch&) const override {
     const FakeRecord& r = records.at(i);
     if (r.error) return Status::input_error(*r.error);
     return r.game;

@@ -481,6 +481,7 @@ namespace tavrik::chessbase {
 namespace {
 
 TEST(ConvertGame, HandsOverAsImportLoopRecords) {
+  chessbase::GameDecodeScratch scratch;
   FakeSource source;
   source.name_files.players = {{1, "Tal"}};
   FakeRecord bad = game_record("e2e4 e7e5 e4e5", 40);
@@ -495,7 +496,8 @@ TEST(ConvertGame, HandsOverAsImportLoopRecords) {
 
   std::vector<SourceRecord> records(source.records.size());
   for (uint64_t i = 0; i < source.records.size(); ++i)
-    fill_source_record(convert_chessbase_record(source, i, source.records[i].header), records[i]);
+    fill_source_record(convert_chessbase_record(source, i, source.records[i].header, scratch),
+                       records[i]);
 
   // The reader leaves the numbers to the loop: issues say game 0, a dropped game's notice
   // is its message without the number.

@@ -40,6 +40,7 @@ std::vector<std::string> annotation_texts(const test_support::RecordedImport& st
 }
 
 TEST(ConvertClassic, DatabaseGamesBecomeRows) {
+  chessbase::GameDecodeScratch scratch;
   const convert_test::ClassicFixture fixture = convert_test::classic_fixture();
   const ChessbaseDatabase source = fixture.source();
   ASSERT_EQ(source.game_count(), 4u);
@@ -47,7 +48,7 @@ TEST(ConvertClassic, DatabaseGamesBecomeRows) {
   test_support::RecordedImport state(20);
   convert_all(state, source);
   // A text handed to the converter (the reader never does) is passed over without a trace.
-  EXPECT_EQ(convert_chessbase_record(source, 1, source.game_header(1)).outcome,
+  EXPECT_EQ(convert_chessbase_record(source, 1, source.game_header(1), scratch).outcome,
             CbGameOutcome::skipped);
 
   EXPECT_EQ(state.games, 2u);

@@ -17,6 +17,7 @@ using convert_test::Bytes;
 
 // Converts every game record and checks the counts and rows agree.
 void convert_and_check(const ChessbaseSource& source) {
+  chessbase::GameDecodeScratch scratch;
   const int32_t offset = 1000;
   test_support::RecordedImport state(offset);
   uint64_t game_records = 0, skipped = 0, replay_drops = 0;
@@ -24,7 +25,7 @@ void convert_and_check(const ChessbaseSource& source) {
     const CbGameHeader h = source.game_header(i);
     if (h.kind != CbRecordKind::game) continue;
     ++game_records;
-    const CbConvertedGame g = convert_chessbase_record(source, i, h);
+    const CbConvertedGame g = convert_chessbase_record(source, i, h, scratch);
     if (g.outcome == CbGameOutcome::skipped) ++skipped;
     if (g.outcome == CbGameOutcome::move_encode_error) ++replay_drops;
   }

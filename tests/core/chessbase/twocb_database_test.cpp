@@ -152,17 +152,18 @@ TEST(TwoCbDatabase, RecordCounts) {
 }
 
 TEST(TwoCbDatabase, GamesAnnotationsTextsAndNames) {
+  chessbase::GameDecodeScratch scratch;
   const Fixture f = build(0, 192);
   std::vector<std::string> warnings;
   const TwoCbDatabase db(f.files());
   const ChessbaseSource& source = db;
 
-  auto game = source.decode_game(0);
+  auto game = source.decode_game(0, scratch);
   ASSERT_TRUE(game.is_ok()) << game.status().message();
   ASSERT_EQ(game->moves.size(), 1u);
   EXPECT_EQ(game->moves[0].to.value, 28);
-  EXPECT_EQ(source.decode_game(4).status().message(), "2CBG stream starts 0007 0007");
-  EXPECT_EQ(source.decode_game(5).status().code(), StatusCode::internal_error);
+  EXPECT_EQ(source.decode_game(4, scratch).status().message(), "2CBG stream starts 0007 0007");
+  EXPECT_EQ(source.decode_game(5, scratch).status().code(), StatusCode::internal_error);
 
   auto notes = source.read_game_annotations(0, warnings);
   ASSERT_TRUE(notes);

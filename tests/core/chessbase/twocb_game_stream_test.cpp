@@ -22,9 +22,10 @@ using chess::Move;
 using namespace test_support::twocb;
 
 Result<DecodedGame> decode(const std::vector<uint16_t>& words) {
+  chessbase::GameDecodeScratch scratch;
   static std::vector<uint8_t> keep;  // the frame must outlive the call only
   keep = frame(words_to_bytes(words));
-  return twocb_decode_game(keep);
+  return twocb_decode_game(keep, scratch);
 }
 
 Move uci(const Board& b, const std::string& text) {
@@ -111,6 +112,35 @@ TEST(TwoCbGameStream, AlternativesFlattenInBuilderOrder) {
   EXPECT_EQ(render(*three), "e2e4:1 (:0 d2d4:2 ):0 (:0 g1f3:3 ):0 c7c5:4");
 }
 
+// One thread's scratch carries nothing from one game to the next: a game with
+// alternatives, one stopped by damage, a plain one, each decoded as alone.
+TEST(TwoCbGameStream, ReusedScratchLeavesNoTrace) {
+  Board b = Board::startpos();
+  const uint16_t m1 = twocb_move_word(b, uci(b, "e2e4"));
+  const uint16_t a1 = twocb_move_word(b, uci(b, "d2d4"));
+  const uint16_t c1 = twocb_move_word(b, uci(b, "g1f3"));
+  Board after_m1 = b;
+  after_m1.play(uci(b, "e2e4"));
+  const uint16_t m2 = twocb_move_word(after_m1, uci(after_m1, "c7c5"));
+  const std::vector<std::vector<uint16_t>> games = {
+      {1, 0xFFFC, m1, 0xFFFD, m2, 0xFFFF, a1, 0xFFFD, 0xFFFF, c1, 0xFFFF},
+      {1, 0xFFFC, m1, m1, 0xFFFF},
+      {1, 0xFFFC, a1, 0xFFFF},
+      {1, 0xFFFC, m1, 0xFFFD, m2, 0xFFFF, a1, 0xFFFF},
+  };
+  GameDecodeScratch scratch;
+  for (const std::vector<uint16_t>& words : games) {
+    const std::vector<uint8_t> bytes = frame(words_to_bytes(words));
+    const Result<DecodedGame> reused = twocb_decode_game(bytes, scratch);
+    GameDecodeScratch fresh;
+    const Result<DecodedGame> alone = twocb_decode_game(bytes, fresh);
+    ASSERT_TRUE(reused.is_ok()) << reused.status().message();
+    ASSERT_TRUE(alone.is_ok()) << alone.status().message();
+    EXPECT_EQ(render(*reused), render(*alone));
+    EXPECT_EQ(reused->issues.size(), alone->issues.size());
+  }
+}
+
 TEST(TwoCbGameStream, DamageKeepsTheMovesBefore) {
   Board b = Board::startpos();
   const uint16_t e4 = twocb_move_word(b, uci(b, "e2e4"));
@@ -192,6 +222,7 @@ TEST(TwoCbGameStream, NullMoves) {
 }
 
 TEST(TwoCbGameStream, HeaderErrors) {
+  chessbase::GameDecodeScratch scratch;
   struct Case {
     std::vector<uint16_t> words;
     const char* error;
@@ -216,7 +247,7 @@ TEST(TwoCbGameStream, HeaderErrors) {
   }
   std::vector<uint8_t> no_magic = frame(words_to_bytes(std::vector<uint16_t>{1, 0xFFFC, 0xFFFF}));
   no_magic[7] = 0;
-  EXPECT_EQ(twocb_decode_game(no_magic).status().message(), "2CBG record magic missing");
+  EXPECT_EQ(twocb_decode_game(no_magic, scratch).status().message(), "2CBG record magic missing");
   // A setup that is no position is the setup's own error.
   const std::string lone = decode({1, 0xFFFB, 1, 0, 0, 0xFFFC}).status().message();
   EXPECT_EQ(lone.rfind("Invalid setup FEN '8/8/8/8/8/8/8/8 w - - 0 1'", 0), 0u) << lone;

@@ -16,8 +16,9 @@ class BorrowedSource final : public chessbase::ChessbaseSource {
   explicit BorrowedSource(const chessbase::ChessbaseSource& source) : source_(source) {}
   uint64_t game_count() const override { return source_.game_count(); }
   chessbase::CbGameHeader game_header(uint64_t i) const override { return source_.game_header(i); }
-  Result<chessbase::DecodedGame> decode_game(uint64_t i) const override {
-    return source_.decode_game(i);
+  Result<chessbase::DecodedGame> decode_game(uint64_t i,
+                                             chessbase::GameDecodeScratch& scratch) const override {
+    return source_.decode_game(i, scratch);
   }
   std::optional<chessbase::GameAnnotations> game_annotations(uint64_t i) const override {
     return source_.game_annotations(i);

@@ -63,7 +63,7 @@ CbGameHeader ChessbaseDatabase::game_header(uint64_t i) const {
   return h;
 }
 
-Result<DecodedGame> ChessbaseDatabase::decode_game(uint64_t i) const {
+Result<DecodedGame> ChessbaseDatabase::decode_game(uint64_t i, GameDecodeScratch&) const {
   const std::optional<CbhRecord> r = read_cbh_record(files_.cbh, i);
   if (!r) return out_of_range(i);
   return decode_cbg_game(files_.cbg, r->cbg_offset, data_limit(i));

@@ -28,7 +28,7 @@ class ChessbaseDatabase final : public ChessbaseSource {
 
   uint64_t game_count() const override;
   CbGameHeader game_header(uint64_t i) const override;
-  Result<DecodedGame> decode_game(uint64_t i) const override;
+  Result<DecodedGame> decode_game(uint64_t i, GameDecodeScratch& scratch) const override;
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
   Result<TextRecord> text_record(uint64_t i) const override;
   const ChessbaseNames& names() const override { return names_; }

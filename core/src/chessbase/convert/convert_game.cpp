@@ -174,12 +174,12 @@ void fill_row(GameRow& row, const CbGameHeader& header, const ChessbaseNames& na
 }  // namespace
 
 CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
-                                         const CbGameHeader& header) {
+                                         const CbGameHeader& header, GameDecodeScratch& scratch) {
   CbConvertedGame out;
   out.offset = saturated_offset(header.data_offset);
   const ChessbaseNames& names = source.names();
 
-  Result<DecodedGame> decoded = source.decode_game(i);
+  Result<DecodedGame> decoded = source.decode_game(i, scratch);
   if (!decoded && decoded.status().message().starts_with(kGuidingTextPrefix)) {
     out.outcome = CbGameOutcome::skipped;
     return out;

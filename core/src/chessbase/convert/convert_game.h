@@ -44,9 +44,9 @@ struct CbConvertedGame {
 
 // Reads and converts record i (of kind game, `header` its game_header) without touching any
 // shared state: safe to run for different records on different threads when the source
-// allows it.
+// allows it, each thread with its own `scratch`.
 CbConvertedGame convert_chessbase_record(const ChessbaseSource& source, uint64_t i,
-                                         const CbGameHeader& header);
+                                         const CbGameHeader& header, GameDecodeScratch& scratch);
 
 // Fills the import record `record` (cleared before) from the converted record, so that the
 // loop counts it, numbers it, gives it its id and prints its notices (the reader's

@@ -43,24 +43,9 @@ Result<chess::Board> chess960_start(uint16_t number) {
   return *setup.board;
 }
 
-// Scratch lists reused from game to game on a thread, so decoding allocates only while a
-// game is larger than every one before it.
-struct Scratch {
-  std::vector<MoveNode> nodes;
-  std::vector<uint32_t> remembered;
-  struct Frame {
-    uint32_t node;              // the node being expanded
-    uint32_t next_alternative;  // the next alternative to emit, once started
-    bool started;               // the main child has been emitted
-    bool variation;             // ends a variation when done
-  };
-  size_t alternatives = 0;
-  std::vector<Frame> frames;
-};
-
 // Emits the tree depth first: a node's main child, then each alternative bracketed with
 // its own expansion, then the main child's expansion.
-void flatten(Scratch& s, std::vector<DecodedMove>& out) {
+void flatten(GameDecodeScratch& s, std::vector<DecodedMove>& out) {
   const std::vector<MoveNode>& nodes = s.nodes;
   AnnotationKey key = 0;
   auto emit_move = [&](uint32_t n) {
@@ -84,7 +69,7 @@ void flatten(Scratch& s, std::vector<DecodedMove>& out) {
   s.frames.clear();
   s.frames.push_back({0, MoveNode::kNone, false, false});
   while (!s.frames.empty()) {
-    Scratch::Frame& f = s.frames.back();
+    GameDecodeScratch::Frame& f = s.frames.back();
     const MoveNode& node = nodes[f.node];
     if (node.first_child == MoveNode::kNone) {
       const bool variation = f.variation;
@@ -150,7 +135,7 @@ Result<SetupStart> parse_setup_words(const TwoCbWords& words, size_t a) {
   return SetupStart{*setup.board, k + 1};
 }
 
-Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
+Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame, GameDecodeScratch& scratch) {
   if (!has_record_magic(frame) || frame.size() < 26) return Status::input_error("2CBG record magic missing");
   const TwoCbWords words(frame.data() + kFrameHeaderSize, frame_length(frame) / 2 + 1);
   if (words.size() < 2) return truncated_header();
@@ -186,8 +171,7 @@ Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame) {
     first = 4;
   }
 
-  thread_local Scratch scratch;
-  Scratch& s = scratch;
+  GameDecodeScratch& s = scratch;
   s.nodes.clear();
   s.remembered.clear();
   s.alternatives = 0;

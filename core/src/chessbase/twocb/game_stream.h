@@ -39,24 +39,11 @@ struct SetupStart {
 // setup word {:04X}" or the error of setup_to_board.
 Result<SetupStart> parse_setup_words(const TwoCbWords& words, size_t a);
 
-// One node of the game tree built while decoding; nodes live in one list, addressed by
-// index, the root (index 0) holding the start position and no move.
-struct MoveNode {
-  static constexpr uint32_t kNone = 0xFFFFFFFFu;
-  uint32_t parent = kNone;
-  uint32_t first_child = kNone;  // the main continuation
-  uint32_t last_child = kNone;
-  uint32_t next_sibling = kNone;  // the next alternative to this node's move
-  uint32_t depth = 0;             // variations around this node
-  chess::Board board;             // the position after the move
-  chess::Move move;
-  bool null_move = false;
-};
-
 // Decodes the game in a framed record (as read_framed_record gives it). Errors: "2CBG
 // record magic missing", the header errors, "Null move not allowed (in check)" and
 // "Variation nesting too deep". Damage after the header keeps the moves before it and
-// becomes the one DecodeIssue of the result.
-Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame);
+// becomes the one DecodeIssue of the result. `scratch` is the calling thread's, reused from
+// game to game.
+Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame, GameDecodeScratch& scratch);
 
 }  // namespace tavrik::chessbase

@@ -78,11 +78,11 @@ CbGameHeader TwoCbDatabase::game_header(uint64_t i) const {
   return h;
 }
 
-Result<DecodedGame> TwoCbDatabase::decode_game(uint64_t i) const {
+Result<DecodedGame> TwoCbDatabase::decode_game(uint64_t i, GameDecodeScratch& scratch) const {
   if (i >= count_) return out_of_range(i);
   const Result<std::span<const uint8_t>> frame = read_framed_record(files_.games, le64(record(i) + 8));
   if (!frame) return frame.status();
-  return twocb_decode_game(*frame);
+  return twocb_decode_game(*frame, scratch);
 }
 
 std::optional<GameAnnotations> TwoCbDatabase::game_annotations(uint64_t i) const {

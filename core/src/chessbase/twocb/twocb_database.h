@@ -31,7 +31,7 @@ class TwoCbDatabase final : public ChessbaseSource {
   // A number at or beyond game_count (which no caller asks for) gives an empty slot;
   // decode_game and text_record answer it with an internal error.
   CbGameHeader game_header(uint64_t i) const override;
-  Result<DecodedGame> decode_game(uint64_t i) const override;
+  Result<DecodedGame> decode_game(uint64_t i, GameDecodeScratch& scratch) const override;
   // game_annotations drops the warning line of a damaged record.
   std::optional<GameAnnotations> game_annotations(uint64_t i) const override;
   std::optional<GameAnnotations> read_game_annotations(
