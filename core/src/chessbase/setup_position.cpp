@@ -105,24 +105,20 @@ std::optional<std::string> setup_fen(std::span<const PlacedPiece> pieces, bool b
   return fen;
 }
 
-SetupResult setup_to_board(std::span<const PlacedPiece> pieces, bool black_to_move, uint8_t castling_flags,
-                           std::optional<uint8_t> ep_file, uint32_t move_number) {
-  SetupResult result;
+Result<chess::Board> setup_to_board(std::span<const PlacedPiece> pieces, bool black_to_move,
+                                    uint8_t castling_flags, std::optional<uint8_t> ep_file,
+                                    uint32_t move_number) {
   std::optional<std::string> fen = setup_fen(pieces, black_to_move, castling_flags, ep_file, move_number);
-  if (!fen) {
-    result.error = "Invalid sqi in setup";
-    return result;
-  }
+  if (!fen) return Status::input_error("Invalid sqi in setup");
   chess::FenResult parsed = chess::Board::from_fen(*fen, chess::CastlingMode::kStandard);
   if (parsed.error == chess::FenError::kCastling) {
     parsed = chess::Board::from_fen(*fen, chess::CastlingMode::kChess960);
   }
   if (parsed.error != chess::FenError::kNone || !parsed.board) {
-    result.error = "Invalid setup FEN '" + *fen + "': " + chess::fen_error_text(parsed.error);
-    return result;
+    return Status::input_error("Invalid setup FEN '" + *fen +
+                               "': " + chess::fen_error_text(parsed.error));
   }
-  result.board = std::move(parsed.board);
-  return result;
+  return std::move(*parsed.board);
 }
 
 std::optional<char> fen_piece_letter(const chess::Board& board, chess::Square square) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "chess/board.h"
 
 namespace tavrik {
@@ -29,11 +30,6 @@ inline constexpr uint8_t kSetupWhiteShort = 2;
 inline constexpr uint8_t kSetupBlackLong = 4;
 inline constexpr uint8_t kSetupBlackShort = 8;
 
-struct SetupResult {
-  std::optional<chess::Board> board;
-  std::string error;  // when there is no board
-};
-
 // The FEN text of a set-up (castling as rook file letters), nothing for a square above 63.
 // A later piece on a square replaces an earlier one; a letter outside the twelve is
 // written as '?', so that the text cannot be read as a position.
@@ -41,9 +37,11 @@ std::optional<std::string> setup_fen(std::span<const PlacedPiece> pieces, bool b
                                      uint8_t castling_flags, std::optional<uint8_t> ep_file,
                                      uint32_t move_number);
 
-// The board of a set-up, or "Invalid sqi in setup" / "Invalid setup FEN '{fen}': {reason}".
-SetupResult setup_to_board(std::span<const PlacedPiece> pieces, bool black_to_move, uint8_t castling_flags,
-                           std::optional<uint8_t> ep_file, uint32_t move_number);
+// The board of a set-up, or the input error "Invalid sqi in setup" / "Invalid setup FEN
+// '{fen}': {reason}".
+Result<chess::Board> setup_to_board(std::span<const PlacedPiece> pieces, bool black_to_move,
+                                    uint8_t castling_flags, std::optional<uint8_t> ep_file,
+                                    uint32_t move_number);
 
 // The FEN letter of the piece on a board square (a1 = 0, b1 = 1, ...), nothing when empty.
 std::optional<char> fen_piece_letter(const chess::Board& board, chess::Square square);

@@ -50,22 +50,23 @@ TEST(SetupPosition, FenText) {
 }
 
 TEST(SetupPosition, Boards) {
-  SetupResult r = setup_to_board(castling_pieces(), false, 15, std::nullopt, 1);
-  ASSERT_TRUE(r.board) << r.error;
-  EXPECT_EQ(r.board->fen(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  Result<chess::Board> r = setup_to_board(castling_pieces(), false, 15, std::nullopt, 1);
+  ASSERT_TRUE(r) << r.status().message();
+  EXPECT_EQ(r->fen(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   // Chess960 rights need the second reading.
   const std::vector<PlacedPiece> c960 = {{sq('b', 1), 'K'}, {sq('a', 1), 'R'}, {sq('c', 1), 'R'}, {sq('b', 8), 'k'}};
   r = setup_to_board(c960, false, 3, std::nullopt, 1);
-  ASSERT_TRUE(r.board) << r.error;
-  EXPECT_EQ(r.board->castle_file(chess::kWhite, chess::Wing::kA), 0);
-  EXPECT_EQ(r.board->castle_file(chess::kWhite, chess::Wing::kH), 2);
+  ASSERT_TRUE(r) << r.status().message();
+  EXPECT_EQ(r->castle_file(chess::kWhite, chess::Wing::kA), 0);
+  EXPECT_EQ(r->castle_file(chess::kWhite, chess::Wing::kH), 2);
 
   r = setup_to_board({{{sq('a', 1), 'K'}, {64, 'k'}}}, false, 0, std::nullopt, 1);
-  EXPECT_FALSE(r.board);
-  EXPECT_EQ(r.error, "Invalid sqi in setup");
+  EXPECT_EQ(r.status().code(), StatusCode::input_error);
+  EXPECT_EQ(r.status().message(), "Invalid sqi in setup");
   r = setup_to_board({{{sq('a', 1), 'K'}}}, false, 0, std::nullopt, 1);
-  EXPECT_FALSE(r.board);
-  EXPECT_EQ(r.error, "Invalid setup FEN '8/8/8/8/8/8/8/K7 w - - 0 1': The board is invalid.");
+  EXPECT_EQ(r.status().code(), StatusCode::input_error);
+  EXPECT_EQ(r.status().message(),
+            "Invalid setup FEN '8/8/8/8/8/8/8/K7 w - - 0 1': The board is invalid.");
 }
 
 TEST(SetupPosition, PieceListOfABoardGoesBackToTheSameBoard) {
@@ -75,9 +76,9 @@ TEST(SetupPosition, PieceListOfABoardGoesBackToTheSameBoard) {
     ASSERT_EQ(pieces.size(), 32u);
     EXPECT_EQ(pieces.front().square, 0);  // a1, numbered file by file
     EXPECT_EQ(pieces[1].square, 8);       // b1
-    const SetupResult r = setup_to_board(pieces, false, 15, std::nullopt, 1);
-    ASSERT_TRUE(r.board) << r.error;
-    EXPECT_TRUE(*r.board == start) << n << " " << r.board->fen() << " vs " << start.fen();
+    const Result<chess::Board> r = setup_to_board(pieces, false, 15, std::nullopt, 1);
+    ASSERT_TRUE(r) << r.status().message();
+    EXPECT_TRUE(*r == start) << n << " " << r->fen() << " vs " << start.fen();
   }
   const chess::Board b = chess::Board::startpos();
   EXPECT_EQ(fen_piece_letter(b, 0), 'R');

@@ -471,7 +471,7 @@ TEST(TwoCbGameStream, RandomGamesRoundTrip) {
       w = chess960_start(number);
       ++chess960_games;
       const Board raw = *Board::chess960(number);
-      start = *setup_to_board(board_piece_list(raw), false, 15, std::nullopt, 1).board;
+      start = setup_to_board(board_piece_list(raw), false, 15, std::nullopt, 1).value();
     } else {
       w = standard_start();
     }

@@ -48,11 +48,9 @@ Result<chess::Board> read_setup_bytes(std::span<const uint8_t> block) {
     pieces[count++] = PlacedPiece{sqi, black ? static_cast<char>(upper - 'A' + 'a') : upper};
   }
   const uint8_t ep = block[1] & 15;
-  SetupResult r = setup_to_board(std::span<const PlacedPiece>(pieces.data(), count),
-                                 (block[1] & 0x10) != 0, block[2] & 15,
-                                 ep == 0 ? std::nullopt : std::optional<uint8_t>(ep - 1), block[3]);
-  if (!r.board) return Status::input_error(std::move(r.error));
-  return std::move(*r.board);
+  return setup_to_board(std::span<const PlacedPiece>(pieces.data(), count), (block[1] & 0x10) != 0,
+                        block[2] & 15, ep == 0 ? std::nullopt : std::optional<uint8_t>(ep - 1),
+                        block[3]);
 }
 
 }  // namespace tavrik::chessbase

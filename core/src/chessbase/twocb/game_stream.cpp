@@ -38,9 +38,7 @@ Result<chess::Board> chess960_start(uint16_t number) {
   const std::optional<chess::Board> board = chess::Board::chess960(number);
   if (!board) return Status::internal_error("no Chess960 position " + std::to_string(number));
   const std::vector<PlacedPiece> pieces = board_piece_list(*board);
-  SetupResult setup = setup_to_board(pieces, false, 15, std::nullopt, 1);
-  if (!setup.board) return Status::input_error(setup.error);
-  return *setup.board;
+  return setup_to_board(pieces, false, 15, std::nullopt, 1);
 }
 
 // Emits the tree depth first: a node's main child, then each alternative bracketed with
@@ -129,10 +127,11 @@ Result<SetupStart> parse_setup_words(const TwoCbWords& words, size_t a) {
   }
   const std::optional<uint8_t> ep_file =
       ep == 0 ? std::nullopt : std::optional<uint8_t>(static_cast<uint8_t>(ep - 1));
-  SetupResult setup = setup_to_board(pieces, (side_and_castling & 0xFF) != 0,
-                                     static_cast<uint8_t>(side_and_castling >> 8), ep_file, move_number);
-  if (!setup.board) return Status::input_error(setup.error);
-  return SetupStart{*setup.board, k + 1};
+  Result<chess::Board> setup =
+      setup_to_board(pieces, (side_and_castling & 0xFF) != 0,
+                     static_cast<uint8_t>(side_and_castling >> 8), ep_file, move_number);
+  if (!setup) return setup.status();
+  return SetupStart{*setup, k + 1};
 }
 
 Result<DecodedGame> twocb_decode_game(std::span<const uint8_t> frame, GameDecodeScratch& scratch) {
