@@ -88,7 +88,6 @@ class MatchReader {
 
   template <typename T>
   static bool convert(const std::string& text, T& out) {
-    std::string why;
     if constexpr (std::is_same_v<T, std::string>) {
       out = text;
       return true;
@@ -102,26 +101,26 @@ class MatchReader {
       }
       return false;
     } else if constexpr (std::is_same_v<T, double>) {
-      const auto n = read_float(text, why);
+      const Result<double> n = read_float(text);
       if (n) out = *n;
-      return n.has_value();
+      return n.is_ok();
     } else if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
-      const auto n = read_unsigned(text, why);
+      const Result<uint64_t> n = read_unsigned(text);
       if (n) out = static_cast<T>(*n);
-      return n.has_value();
+      return n.is_ok();
     } else if constexpr (std::is_same_v<T, uint32_t>) {
-      const auto n = read_signed(text, std::numeric_limits<int64_t>::min(),
-                                 std::numeric_limits<int64_t>::max(), why);
+      const Result<int64_t> n = read_signed(text, std::numeric_limits<int64_t>::min(),
+                                            std::numeric_limits<int64_t>::max());
       if (!n || *n < 0 || *n > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
       out = static_cast<uint32_t>(*n);
       return true;
     } else {
       static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>,
                     "no reading for this field type");
-      const auto n =
-          read_signed(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), why);
+      const Result<int64_t> n =
+          read_signed(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
       if (n) out = static_cast<T>(*n);
-      return n.has_value();
+      return n.is_ok();
     }
   }
 

@@ -15,30 +15,20 @@ constexpr const char* kBadDigit = "invalid digit found in string";
 constexpr const char* kTooLarge = "number too large to fit in target type";
 constexpr const char* kTooSmall = "number too small to fit in target type";
 
-// Magnitude of the digits of `text`; false with `why` set when they are not all digits or
-// the number passes `limit`.
-bool read_magnitude(std::string_view digits, uint64_t limit, bool negative, uint64_t& out, std::string& why) {
-  if (digits.empty()) {
-    why = kBadDigit;
-    return false;
-  }
+// Magnitude of the digits of `text`; the reason as for the readers when they are not all
+// digits or the number passes `limit`.
+Result<uint64_t> read_magnitude(std::string_view digits, uint64_t limit, bool negative) {
+  if (digits.empty()) return Status::usage_error(kBadDigit);
   uint64_t v = 0;
   bool overflow = false;
   for (const char c : digits) {
-    if (c < '0' || c > '9') {
-      why = kBadDigit;
-      return false;
-    }
+    if (c < '0' || c > '9') return Status::usage_error(kBadDigit);
     const auto d = static_cast<uint64_t>(c - '0');
     if (!overflow && (v > (limit - d) / 10)) overflow = true;
     if (!overflow) v = v * 10 + d;
   }
-  if (overflow) {
-    why = negative ? kTooSmall : kTooLarge;
-    return false;
-  }
-  out = v;
-  return true;
+  if (overflow) return Status::usage_error(negative ? kTooSmall : kTooLarge);
+  return v;
 }
 
 std::string quote(std::string_view s) {
@@ -52,35 +42,28 @@ std::string quote(std::string_view s) {
 
 }  // namespace
 
-std::optional<uint64_t> read_unsigned(std::string_view text, std::string& why) {
-  if (text.empty()) {
-    why = kEmpty;
-    return std::nullopt;
-  }
+Result<uint64_t> read_unsigned(std::string_view text) {
+  if (text.empty()) return Status::usage_error(kEmpty);
   if (text.front() == '+') text.remove_prefix(1);
-  uint64_t v = 0;
-  if (!read_magnitude(text, std::numeric_limits<uint64_t>::max(), false, v, why)) return std::nullopt;
-  return v;
+  return read_magnitude(text, std::numeric_limits<uint64_t>::max(), false);
 }
 
-std::optional<int64_t> read_signed(std::string_view text, int64_t min, int64_t max, std::string& why) {
-  if (text.empty()) {
-    why = kEmpty;
-    return std::nullopt;
-  }
+Result<int64_t> read_signed(std::string_view text, int64_t min, int64_t max) {
+  if (text.empty()) return Status::usage_error(kEmpty);
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
   const uint64_t limit = negative ? static_cast<uint64_t>(-(min + 1)) + 1 : static_cast<uint64_t>(max);
-  uint64_t mag = 0;
-  if (!read_magnitude(text, limit, negative, mag, why)) return std::nullopt;
+  const Result<uint64_t> read = read_magnitude(text, limit, negative);
+  if (!read) return read.status();
+  const uint64_t mag = *read;
   if (!negative) return static_cast<int64_t>(mag);
-  return mag == 0 ? 0 : -static_cast<int64_t>(mag - 1) - 1;
+  return mag == 0 ? int64_t{0} : -static_cast<int64_t>(mag - 1) - 1;
 }
 
-std::optional<double> read_float(std::string_view text, std::string& why) {
+Result<double> read_float(std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && body.front() == '+') body.remove_prefix(1);
   // from_chars takes no '+' and no hex here, and must consume the whole text.
@@ -88,8 +71,7 @@ std::optional<double> read_float(std::string_view text, std::string& why) {
   const auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
   if (body.empty() || (!body.empty() && body.front() == '+') || r.ec == std::errc::invalid_argument ||
       r.ptr != body.data() + body.size()) {
-    why = "invalid float literal";
-    return std::nullopt;
+    return Status::usage_error("invalid float literal");
   }
   if (r.ec == std::errc::result_out_of_range) {
     // Overflow reads as infinity and underflow as zero, like the standard decimal reading.
@@ -120,7 +102,6 @@ Status check_value(const ArgDef& arg, std::string_view text) {
     }
     return Status::usage_error(head + "\n  [possible values: " + list + "]");
   }
-  std::string why;
   switch (arg.type) {
     case ValueType::kText:
       if (!arg.reserved_prefix.empty() && text.starts_with(arg.reserved_prefix)) {
@@ -131,8 +112,8 @@ Status check_value(const ArgDef& arg, std::string_view text) {
     case ValueType::kFlag:
       return Status::ok();
     case ValueType::kU64: {
-      const auto v = read_unsigned(text, why);
-      if (!v) return Status::usage_error(head + ": " + why);
+      const Result<uint64_t> v = read_unsigned(text);
+      if (!v) return Status::usage_error(head + ": " + v.status().message());
       if (*v < arg.min_unsigned) {
         return Status::usage_error(head + ": " + std::string(text) + " is not in " +
                                    std::to_string(arg.min_unsigned) + "..=" +
@@ -141,25 +122,32 @@ Status check_value(const ArgDef& arg, std::string_view text) {
       return Status::ok();
     }
     case ValueType::kI32:
-      if (!read_signed(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), why)) {
-        return Status::usage_error(head + ": " + why);
+      if (const Result<int64_t> v = read_signed(text, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max());
+          !v) {
+        return Status::usage_error(head + ": " + v.status().message());
       }
       return Status::ok();
     case ValueType::kI64:
-      if (!read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why)) {
-        return Status::usage_error(head + ": " + why);
+      if (const Result<int64_t> v = read_signed(text, std::numeric_limits<int64_t>::min(),
+                                                std::numeric_limits<int64_t>::max());
+          !v) {
+        return Status::usage_error(head + ": " + v.status().message());
       }
       return Status::ok();
     case ValueType::kU32: {
-      const auto v = read_signed(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), why);
-      if (!v) return Status::usage_error(head + ": " + why);
+      const Result<int64_t> v = read_signed(text, std::numeric_limits<int64_t>::min(),
+                                            std::numeric_limits<int64_t>::max());
+      if (!v) return Status::usage_error(head + ": " + v.status().message());
       if (*v < 0 || *v > int64_t{std::numeric_limits<uint32_t>::max()}) {
         return Status::usage_error(head + ": " + std::to_string(*v) + " is not in 0..=4294967295");
       }
       return Status::ok();
     }
     case ValueType::kF64:
-      if (!read_float(text, why)) return Status::usage_error(head + ": " + why);
+      if (const Result<double> v = read_float(text); !v) {
+        return Status::usage_error(head + ": " + v.status().message());
+      }
       return Status::ok();
   }
   return Status::ok();

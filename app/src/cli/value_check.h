@@ -11,10 +11,11 @@
 
 namespace tavrik {
 
-// Each reader returns the value, or nothing with the reason in `why`.
-std::optional<uint64_t> read_unsigned(std::string_view text, std::string& why);
-std::optional<int64_t> read_signed(std::string_view text, int64_t min, int64_t max, std::string& why);
-std::optional<double> read_float(std::string_view text, std::string& why);
+// Each reader returns the value, or a usage error whose message is the reason alone (the
+// caller names the argument).
+Result<uint64_t> read_unsigned(std::string_view text);
+Result<int64_t> read_signed(std::string_view text, int64_t min, int64_t max);
+Result<double> read_float(std::string_view text);
 
 // How an argument is named in messages: "--limit <LIMIT>", "<FILE>", "[INPUT]", "--progress".
 std::string arg_display(const ArgDef& arg);
