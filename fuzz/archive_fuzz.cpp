@@ -40,12 +40,13 @@ std::string write_input(std::span<const uint8_t> bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static HuffmanTable table;  // scratch, as the unpacker keeps one
   if (size < 1) return 0;
   const std::span<const uint8_t> in(data + 1, size - 1);
   switch (data[0] % 5) {
     case 0: {
       std::vector<uint8_t> out;
-      decode_huffman_block(in, out);
+      decode_huffman_block(in, out, table);
       break;
     }
     case 1: {
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       // Stage 1 then stage 2, as a block with both flags.
       std::vector<uint8_t> stage1, out;
-      decode_huffman_block(in, stage1);
+      decode_huffman_block(in, stage1, table);
       (void)expand_lz_block(stage1, out);
       break;
     }

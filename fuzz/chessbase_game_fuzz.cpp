@@ -14,6 +14,7 @@
 #include "chessbase/classic/chessbase_database.h"
 #include "chessbase/classic/encoding_mode.h"
 #include "chessbase/classic/order_variations.h"
+#include "chessbase/decode_scratch.h"
 
 using namespace tavrik;
 using namespace tavrik::chessbase;
@@ -60,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::span<const uint8_t> cbh = rest.subspan(1, index_size);
       const std::span<const uint8_t> cbg = rest.subspan(1 + index_size);
       const ChessbaseDatabase db(ClassicFiles{cbh, cbg, {}, cbg}, EntityMaps{});
+      GameDecodeScratch scratch;
       for (uint64_t i = 0; i < db.game_count(); ++i) {
         const CbGameHeader h = db.game_header(i);
         if (h.kind == CbRecordKind::empty) continue;
-        Result<DecodedGame> g = db.decode_game(i);
+        Result<DecodedGame> g = db.decode_game(i, scratch);
         if (g) check(*g);
       }
       break;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      const Sn4Result r = read_sn4(file);
+      const Result<ScidNameBase> r = read_sn4(file, "fuzz.sn4");
       (void)r;
       break;
     }

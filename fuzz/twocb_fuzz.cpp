@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "chessbase/decode_scratch.h"
 #include "chessbase/twocb/annotations.h"
 #include "chessbase/twocb/game_stream.h"
 #include "chessbase/twocb/lid_file.h"
@@ -38,13 +39,14 @@ uint32_t number_at(std::span<const uint8_t> d, size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static GameDecodeScratch scratch;  // reused, as each import worker keeps one
   if (size < 1) return 0;
   const uint8_t mode = data[0] % 5;
   const std::span<const uint8_t> rest(data + 1, size - 1);
   switch (mode) {
     case 0: {
       const std::vector<uint8_t> f = framed(rest);
-      auto game = twocb_decode_game(f);
+      auto game = twocb_decode_game(f, scratch);
       (void)game;
       break;
     }
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t at : {size_t{0}, static_cast<size_t>(number_at(rest, 0) % (rest.size() + 1))}) {
         auto frame = read_framed_record(rest, at);
         if (!frame) continue;
-        (void)twocb_decode_game(*frame);
+        (void)twocb_decode_game(*frame, scratch);
         (void)twocb_game_annotations(*frame);
         (void)twocb_text_record(*frame, {});
       }
