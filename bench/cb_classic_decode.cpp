@@ -54,7 +54,7 @@ double best_of(F&& f) {
 }
 
 // The game's moves as the writer takes them; comments are not needed.
-struct ItemHandler : test_support::PgnItemsHandler {
+struct ItemHandler : test::PgnItemsHandler {
   bool wants_comments() const { return false; }
 };
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
   // The games as items, for the writer.
   PgnGameAssembler assembler;
-  std::vector<std::vector<test_support::GameItem>> games;
+  std::vector<std::vector<test::GameItem>> games;
   assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
     ItemHandler h;
     std::string scratch;
@@ -116,13 +116,13 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(pgn_moves), pgn_s, pgn_rate);
 
   for (int mode : modes) {
-    test_support::ClassicDatabaseWriter w;
-    test_support::CbgWriteOptions options;
+    test::ClassicDatabaseWriter w;
+    test::CbgWriteOptions options;
     options.mode = mode;
     size_t written = 0;
     for (const auto& items : games) {
-      if (auto rec = test_support::cbg_game_record(items, options)) {
-        w.add(test_support::CbhEntry{}, *rec);
+      if (auto rec = test::cbg_game_record(items, options)) {
+        w.add(test::CbhEntry{}, *rec);
         ++written;
       }
     }

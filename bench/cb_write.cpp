@@ -22,11 +22,11 @@ using namespace tavrik;
 namespace {
 
 // The game as the fixture takes it: coordinate items, comments after moves, NAGs.
-struct FixtureHandler : test_support::PgnItemsHandler {
-  std::vector<test_support::FixtureNote> notes;
+struct FixtureHandler : test::PgnItemsHandler {
+  std::vector<test::FixtureNote> notes;
   uint32_t key = 0;
 
-  test_support::FixtureNote& note() {
+  test::FixtureNote& note() {
     if (notes.empty() || notes.back().key != key) notes.push_back({key, "", "", 0});
     return notes.back();
   }
@@ -74,27 +74,27 @@ int main(int argc, char** argv) {
   const std::string pgn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string out = argv[2];
 
-  test_support::FixtureDatabase db;
+  test::FixtureDatabase db;
   PgnGameAssembler assembler;
   std::string scratch;
   assemble_pgn_games(pgn, assembler, [&](const PgnGameText& game) {
     FixtureHandler h;
     walk_movetext(game.movetext, h, scratch);
     if (h.failed || !h.lines_closed() || h.items.empty()) return true;
-    test_support::FixtureGame g;
+    test::FixtureGame g;
     for (const TagPair& tag : game.tags) {
       if (tag.name == "White") g.white = tag.value;
       if (tag.name == "Black") g.black = tag.value;
       if (tag.name == "FEN") return true;
       if (tag.name == "Result") g.result = result_code(tag.value);
     }
-    g.moves = test_support::game_items_text(h.items);
+    g.moves = test::game_items_text(h.items);
     g.notes = std::move(h.notes);
     db.game(std::move(g));
     return true;
   });
-  test_support::write_loose_parts(out + "/classic", "Base", test_support::classic_parts(db));
-  test_support::write_loose_parts(out + "/twocb", "Base", test_support::twocb_parts(db));
+  test::write_loose_parts(out + "/classic", "Base", test::classic_parts(db));
+  test::write_loose_parts(out + "/twocb", "Base", test::twocb_parts(db));
   std::printf("%zu\n", db.records.size());
   return 0;
 }

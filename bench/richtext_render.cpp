@@ -17,8 +17,8 @@
 #include "support/richtext/style_blob_writer.h"
 
 using namespace tavrik;
-using test_support::RichDocument;
-using test_support::StyleFields;
+using test::RichDocument;
+using test::StyleFields;
 
 namespace {
 
@@ -40,14 +40,14 @@ RichDocument generate(size_t bytes) {
       .style(4, StyleFields().set_size(20).set_font("Courier New"))
       .style(5, StyleFields().set_size(24).set_italic())
       .style(6, StyleFields().set_size(32).set_bold());
-  test_support::DiagramFields diagram;
+  test::DiagramFields diagram;
   diagram.size = 5;
   std::string run;
   size_t paragraph = 0;
   while (doc.text.size() < bytes) {
     if (paragraph % 40 == 0) doc.add("Chapter heading", 6).paragraph_end(1);
     if (paragraph % 50 == 1 && doc.text.size() < 60000) {
-      doc.add_object(1, {{9, test_support::diagram_data(diagram)}}).paragraph_end(1);
+      doc.add_object(1, {{9, test::diagram_data(diagram)}}).paragraph_end(1);
     }
     const size_t words = 40 + rng() % 60;
     if (paragraph % 3 == 0) doc.add("1. ", 1);

@@ -18,7 +18,7 @@
 #include "support/chessbase/twocb_stream_writer.h"
 
 using namespace tavrik;
-using test_support::GameItem;
+using test::GameItem;
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   chessbase::GameDecodeScratch scratch;
   const size_t games = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
   std::mt19937 rng(7);
-  namespace tw = test_support::twocb;
+  namespace tw = test::twocb;
   std::vector<tw::IndexRecord> records;
   tw::Bytes twocb_games, cbg;
   std::vector<uint64_t> cbg_offsets;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const std::vector<uint16_t> moves = tw::stream_words(items, chess::Board::startpos());
     words.insert(words.end(), moves.begin(), moves.end());
     tw::put_bytes(twocb_games, tw::frame(tw::words_to_bytes(words)));
-    const auto record = test_support::cbg_game_record(items, test_support::CbgWriteOptions{});
+    const auto record = test::cbg_game_record(items, test::CbgWriteOptions{});
     if (!record) {
       std::fprintf(stderr, "game %zu cannot be written as a classic record\n", i);
       return 1;

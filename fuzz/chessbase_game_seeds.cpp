@@ -13,7 +13,7 @@
 #include "support/chessbase/classic_game_writer.h"
 
 using namespace tavrik;
-using test_support::GameItem;
+using test::GameItem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
                               chess::CastlingMode::kStandard)
            .board;
   for (int mode = 0; mode < 12; ++mode) {
-    test_support::ClassicDatabaseWriter db;
+    test::ClassicDatabaseWriter db;
     for (int g = 0; g < 3; ++g) {
       std::vector<GameItem> items;
-      test_support::CbgWriteOptions options;
+      test::CbgWriteOptions options;
       options.mode = mode;
       if (g == 2) options.setup = setup;
       line(rng, options.setup ? *options.setup : chess::Board::startpos(),
            12 + static_cast<int>(rng() % 30), 0, items);
-      const auto record = test_support::cbg_game_record(items, options);
+      const auto record = test::cbg_game_record(items, options);
       if (!record) continue;
       const std::string name = "mode" + std::to_string(mode) + "-" + std::to_string(g);
       write(dir / (name + "-record"), 0, *record);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         const Bytes moves(record->begin() + 4, record->end());
         write(dir / (name + "-moves"), static_cast<uint8_t>(1 + 3 * mode), moves);
       }
-      db.add(test_support::CbhEntry{}, *record);
+      db.add(test::CbhEntry{}, *record);
     }
     Bytes files{static_cast<uint8_t>(2)};  // two records after the header
     files.insert(files.end(), db.cbh().begin(),

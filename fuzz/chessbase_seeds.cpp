@@ -10,7 +10,7 @@
 #include "support/chessbase/entity_file_writer.h"
 #include "support/chessbase/guiding_text_writer.h"
 
-using namespace tavrik::test_support;
+using namespace tavrik::test;
 using Bytes = std::vector<uint8_t>;
 
 namespace {

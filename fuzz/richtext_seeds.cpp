@@ -9,7 +9,7 @@
 #include "support/chessbase/cba_writer.h"
 #include "support/richtext/style_blob_writer.h"
 
-using namespace tavrik::test_support;
+using namespace tavrik::test;
 
 namespace {
 

@@ -22,11 +22,11 @@ namespace tavrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fixture_game;
+using test::FixtureDatabase;
+using test::html_text;
+using test::rich_text;
 using test::TempDir;
-using test_support::fixture_game;
-using test_support::FixtureDatabase;
-using test_support::html_text;
-using test_support::rich_text;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -50,14 +50,14 @@ struct Inputs {
   std::string picture;
   std::string style;
   Inputs() {
-    const test_support::PartFiles parts = test_support::classic_parts(picture_texts());
-    loose = test_support::write_loose_parts(dir.file("in"), "Base", parts);
+    const test::PartFiles parts = test::classic_parts(picture_texts());
+    loose = test::write_loose_parts(dir.file("in"), "Base", parts);
     picture = dir.write("in/Base.bmp/7.bmp", kJpeg);
     style = dir.write("in/Base.html/style.css", std::string("p{}"));
-    archive = dir.write("cbv/Base.cbv",
-                        test_support::cbv_bytes("Base", parts,
-                                                {{"Base.bmp\\7.bmp", kJpeg},
-                                                 {"Base.html\\style.css", {'p', '{', '}'}}}));
+    archive = dir.write(
+        "cbv/Base.cbv",
+        test::cbv_bytes("Base", parts,
+                        {{"Base.bmp\\7.bmp", kJpeg}, {"Base.html\\style.css", {'p', '{', '}'}}}));
   }
   std::string out() const { return dir.file("out"); }
 };

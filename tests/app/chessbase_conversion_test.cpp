@@ -20,9 +20,9 @@
 namespace tavrik {
 namespace {
 
-using test_support::fixture_game;
-using test_support::FixtureDatabase;
-using test_support::FixtureGame;
+using test::fixture_game;
+using test::FixtureDatabase;
+using test::FixtureGame;
 using testing::HasSubstr;
 
 std::vector<std::string> column(const test::DuckFile& db, const std::string& sql) {
@@ -49,7 +49,7 @@ FixtureDatabase conversion_database() {
 
 TEST(ChessbaseConversion, EveryFormStoresAndLogsTheSameConversion) {
   test::TempDir dir;
-  const test_support::FixtureForms forms = test_support::write_all_forms(dir.str(), conversion_database());
+  const test::FixtureForms forms = test::write_all_forms(dir.str(), conversion_database());
   const std::vector<std::pair<std::string, std::string>> inputs = {
       {"classic", forms.classic}, {"cbv", forms.cbv}, {"twocb", forms.twocb}, {"twocbv", forms.twocbv}};
   for (const auto& [name, input] : inputs) {
@@ -91,28 +91,26 @@ TEST(ChessbaseConversion, AQuotedGameKeepsItsOwnStartPosition) {
   const auto board =
       chess::Board::from_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 30", chess::CastlingMode::kStandard);
   ASSERT_TRUE(board.board);
-  test_support::CbaQuotation from_setup;
+  test::CbaQuotation from_setup;
   from_setup.white = "Delta";
   from_setup.black = "Eps";
-  from_setup.setup = test_support::setup_block_bytes(*board.board);
-  from_setup.moves = test_support::quotation_move_bytes({"e2e4", "e8d7"});
-  test_support::CbaQuotation from_start;
+  from_setup.setup = test::setup_block_bytes(*board.board);
+  from_setup.moves = test::quotation_move_bytes({"e2e4", "e8d7"});
+  test::CbaQuotation from_start;
   from_start.white = "Alpha";
   from_start.black = "Beta";
-  from_start.moves = test_support::quotation_move_bytes({"e2e4", "e7e5"});
+  from_start.moves = test::quotation_move_bytes({"e2e4", "e7e5"});
   FixtureDatabase source;
-  test_support::FixtureNote plain_note{2, "", "", 0,
-                                       test_support::cba_quotation_payload(from_start)};
-  test_support::FixtureNote setup_note{2, "", "", 0,
-                                       test_support::cba_quotation_payload(from_setup)};
+  test::FixtureNote plain_note{2, "", "", 0, test::cba_quotation_payload(from_start)};
+  test::FixtureNote setup_note{2, "", "", 0, test::cba_quotation_payload(from_setup)};
   source.game(fixture_game("A", "B", "d2d4 d7d5", 1, {plain_note}));
   source.game(fixture_game("C", "D", "e2e4 e7e5", 1, {setup_note}));
 
   test::TempDir dir;
-  const test_support::PartFiles parts = test_support::classic_parts(source);
-  const std::string cbv = dir.write("Base.cbv", test_support::cbv_bytes("Base", parts));
+  const test::PartFiles parts = test::classic_parts(source);
+  const std::string cbv = dir.write("Base.cbv", test::cbv_bytes("Base", parts));
   for (const std::string& input :
-       {test_support::write_loose_parts(dir.file("loose"), "Base", parts), cbv}) {
+       {test::write_loose_parts(dir.file("loose"), "Base", parts), cbv}) {
     SCOPED_TRACE(input);
     const std::string out = dir.file(input.ends_with(".cbv") ? "cbv-out" : "loose-out");
     const test::RunResult r = test::run_tavrik({input, "-o", out});

@@ -20,8 +20,8 @@ namespace tavrik {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test_support::FixtureDatabase;
-using test_support::PartFiles;
+using test::FixtureDatabase;
+using test::PartFiles;
 
 FixtureDatabase damage_fixture(bool rich_texts) {
   FixtureDatabase db;
@@ -31,11 +31,10 @@ FixtureDatabase damage_fixture(bool rich_texts) {
   for (int i = 0; i < 12; ++i) {
     std::string white = std::to_string(i % 3);
     white.insert(0, "White");  // not "White" + ...: g++ 12 warns wrongly on that
-    db.game(test_support::fixture_game(
-        white, "Black", lines[i % 4], static_cast<uint8_t>(i % 3),
-        {{0, "", "start", 0}, {1, "first", "", 1}, {3, "third", "", 2}}));
-    if (i == 4) db.text(test_support::html_text("Html", "<html><body><p>x</p></body></html>"));
-    if (i == 8 && rich_texts) db.text(test_support::rich_text("Rich", "Words here"));
+    db.game(test::fixture_game(white, "Black", lines[i % 4], static_cast<uint8_t>(i % 3),
+                               {{0, "", "start", 0}, {1, "first", "", 1}, {3, "third", "", 2}}));
+    if (i == 4) db.text(test::html_text("Html", "<html><body><p>x</p></body></html>"));
+    if (i == 8 && rich_texts) db.text(test::rich_text("Rich", "Words here"));
   }
   return db;
 }
@@ -50,15 +49,15 @@ class ChessbaseDamage : public testing::TestWithParam<Form> {};
 
 TEST_P(ChessbaseDamage, NeverCrashes) {
   const Form form = GetParam();
-  const PartFiles parts = form.twocb ? test_support::twocb_parts(damage_fixture(false))
-                                     : test_support::classic_parts(damage_fixture(true));
+  const PartFiles parts = form.twocb ? test::twocb_parts(damage_fixture(false))
+                                     : test::classic_parts(damage_fixture(true));
   test::TempDir dir;
   Bytes archive;
   if (form.archive && form.twocb) {
-    test_support::write_2cbv_file(dir.file("whole.2cbv"), "Base", parts);
+    test::write_2cbv_file(dir.file("whole.2cbv"), "Base", parts);
     archive = test::read_bytes(dir.file("whole.2cbv"));
   } else if (form.archive) {
-    archive = test_support::cbv_bytes("Base", parts);
+    archive = test::cbv_bytes("Base", parts);
   }
   std::mt19937 rng(form.twocb * 2 + form.archive + 1000);
   constexpr int kRounds = 64;
@@ -79,7 +78,7 @@ TEST_P(ChessbaseDamage, NeverCrashes) {
         auto& [ext, bytes] = damaged[rng() % damaged.size()];
         what = ext;
         bytes = test::mutate_bytes(bytes, rng, &what);
-        input = test_support::write_loose_parts(folder, "Base", damaged);
+        input = test::write_loose_parts(folder, "Base", damaged);
       }
       std::vector<std::string> args = {input, "--error-log", folder + "/log.jsonl"};
       if (k % 4 == 0) {

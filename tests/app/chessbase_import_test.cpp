@@ -24,14 +24,14 @@ namespace tavrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fixture_game;
+using test::FixtureDatabase;
+using test::FixtureGame;
+using test::FixtureNote;
+using test::FixtureText;
+using test::html_text;
+using test::rich_text;
 using test::TempDir;
-using test_support::fixture_game;
-using test_support::FixtureDatabase;
-using test_support::FixtureGame;
-using test_support::FixtureNote;
-using test_support::FixtureText;
-using test_support::html_text;
-using test_support::rich_text;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -51,8 +51,8 @@ FixtureDatabase sample_database() {
 
 struct Forms {
   TempDir dir;
-  test_support::FixtureForms paths;
-  explicit Forms(const FixtureDatabase& db) : paths(test_support::write_all_forms(dir.str(), db)) {}
+  test::FixtureForms paths;
+  explicit Forms(const FixtureDatabase& db) : paths(test::write_all_forms(dir.str(), db)) {}
   std::vector<std::pair<std::string, std::string>> all() const {
     return {{"classic", paths.classic},
             {"cbv", paths.cbv},
@@ -98,7 +98,7 @@ std::vector<std::string> games_and_notes(const Database& db) {
 TEST(ChessbaseImport, EveryFormImportsWhatThePgnOfTheSameGamesImports) {
   const FixtureDatabase db = sample_database();
   Forms forms(db);
-  const std::string pgn = forms.dir.write("games.pgn", test_support::fixture_pgn(db));
+  const std::string pgn = forms.dir.write("games.pgn", test::fixture_pgn(db));
   const test::RunResult from_pgn = import({pgn, "-o", forms.dir.file("pgn-out")});
   ASSERT_EQ(from_pgn.status, 0) << from_pgn.err;
   const std::vector<std::string> want = games_and_notes(Database(forms.dir.file("pgn-out")));
@@ -160,8 +160,8 @@ FixtureDatabase text_database() {
 
 TEST(ChessbaseImport, TextsPicturesAndTheCompanionOfALooseDatabase) {
   TempDir dir;
-  const std::string index = test_support::write_loose_parts(
-      dir.file("in"), "Base", test_support::classic_parts(text_database()));
+  const std::string index =
+      test::write_loose_parts(dir.file("in"), "Base", test::classic_parts(text_database()));
   dir.write("in/Base.bmp/7.bmp", kJpeg);
   dir.write("in/Base.html/style.css", "p{}");
   fs::create_directories(dir.file("in/Base.html/sub"));
@@ -366,9 +366,8 @@ TEST(ChessbaseImport, AppendToNamesTextsAndAssetsAroundTheOtherDatabase) {
   source.text(rich_text("Intro", "See", 7));
   source.text(rich_text("Intro", "Again"));
   TempDir dir;
-  const std::string cbv =
-      dir.write("Base.cbv", test_support::cbv_bytes("Base", test_support::classic_parts(source),
-                                                    {{"Base.bmp\\7.bmp", kJpeg}}));
+  const std::string cbv = dir.write("Base.cbv", test::cbv_bytes("Base", test::classic_parts(source),
+                                                                {{"Base.bmp\\7.bmp", kJpeg}}));
   const std::string other = dir.file("other");
   fs::create_directories(other + "/assets/base");
   fs::create_directories(other + "/assets/base-2");
@@ -391,11 +390,11 @@ TEST(ChessbaseImport, AppendToNamesTextsAndAssetsAroundTheOtherDatabase) {
 
 TEST(ChessbaseImport, AnUnsupportedRevisionIsRefusedBeforeAnythingIsMade) {
   TempDir dir;
-  test_support::PartFiles parts = test_support::twocb_parts(numbered_games(2));
-  parts[0].second = test_support::twocb::index_file(1, 192, {});
-  const std::string loose = test_support::write_loose_parts(dir.file("loose"), "Base", parts);
+  test::PartFiles parts = test::twocb_parts(numbered_games(2));
+  parts[0].second = test::twocb::index_file(1, 192, {});
+  const std::string loose = test::write_loose_parts(dir.file("loose"), "Base", parts);
   const std::string archive = dir.file("Base.2cbv");
-  test_support::write_2cbv_file(archive, "Base", parts);
+  test::write_2cbv_file(archive, "Base", parts);
   for (const std::string& input : {loose, archive}) {
     SCOPED_TRACE(input);
     const std::string out = dir.file("out");
@@ -413,15 +412,14 @@ TEST(ChessbaseImport, AnUnsupportedRevisionIsRefusedBeforeAnythingIsMade) {
 TEST(ChessbaseImport, FailuresEndTheRunAndTakeTheTemporaryFolderAway) {
   OwnTmpdir tmp;
   TempDir dir;
-  const test_support::PartFiles classic = test_support::classic_parts(numbered_games(3));
-  test_support::PartFiles no_moves = classic;
+  const test::PartFiles classic = test::classic_parts(numbered_games(3));
+  test::PartFiles no_moves = classic;
   no_moves.erase(no_moves.begin() + 1);  // the .cbg
-  const std::string without_cbg =
-      dir.write("NoMoves.cbv", test_support::cbv_bytes("Base", no_moves));
-  std::vector<uint8_t> cut = test_support::cbv_bytes("Base", classic);
+  const std::string without_cbg = dir.write("NoMoves.cbv", test::cbv_bytes("Base", no_moves));
+  std::vector<uint8_t> cut = test::cbv_bytes("Base", classic);
   cut.resize(cut.size() / 2);
   const std::string broken = dir.write("Broken.cbv", cut);
-  const std::string loose = test_support::write_loose_parts(dir.file("loose"), "Base", no_moves);
+  const std::string loose = test::write_loose_parts(dir.file("loose"), "Base", no_moves);
   struct Case {
     std::string input;
     std::string message;
@@ -444,7 +442,7 @@ TEST(ChessbaseImport, ExitOnErrorStopsAfterTheFirstDroppedGame) {
   FixtureDatabase source = numbered_games(3);
   FixtureGame bad = fixture_game("Bad", "Q", "e2e4", 2);
   bad.undecodable = true;
-  source.records.insert(source.records.begin() + 1, test_support::FixtureRecord{bad, std::nullopt});
+  source.records.insert(source.records.begin() + 1, test::FixtureRecord{bad, std::nullopt});
   Forms forms(source);
   for (const auto& [name, input] : forms.all()) {
     SCOPED_TRACE(name);
@@ -500,19 +498,18 @@ TEST(ChessbaseImport, OptionalPartsMissingOrEmpty) {
   const FixtureDatabase source = sample_database();
   for (const bool twocb : {false, true}) {
     SCOPED_TRACE(twocb);
-    test_support::PartFiles parts =
-        twocb ? test_support::twocb_parts(source) : test_support::classic_parts(source);
+    test::PartFiles parts = twocb ? test::twocb_parts(source) : test::classic_parts(source);
     // Only the index and the game file stay; the others are left out, then written empty.
-    test_support::PartFiles required(parts.begin(), parts.begin() + 2);
+    test::PartFiles required(parts.begin(), parts.begin() + 2);
     for (const bool empty : {false, true}) {
-      test_support::PartFiles files = required;
+      test::PartFiles files = required;
       if (empty) {
         for (size_t k = 2; k < parts.size(); ++k) files.push_back({parts[k].first, {}});
         if (!twocb) files.push_back({"cbj", {}});
       }
       const std::string folder =
           dir.file(std::string(twocb ? "twocb" : "classic") + (empty ? "-empty" : ""));
-      const std::string index = test_support::write_loose_parts(folder, "Base", files);
+      const std::string index = test::write_loose_parts(folder, "Base", files);
       const test::RunResult r = import({index, "-o", folder + "/out"});
       ASSERT_EQ(r.status, 0) << r.err;
       const Database db(folder + "/out");
@@ -526,15 +523,15 @@ TEST(ChessbaseImport, OptionalPartsMissingOrEmpty) {
 TEST(ChessbaseImport, ADamaged2cbaRecordWarnsInPlainText) {
   FixtureDatabase source;
   source.game(fixture_game("A", "B", "e2e4 e7e5", 2, {{1, "kept", "", 0}}));
-  test_support::PartFiles parts = test_support::twocb_parts(source);
+  test::PartFiles parts = test::twocb_parts(source);
   // The same record without its terminator: the items before the end are kept.
   std::vector<uint8_t> notes(4, 0);
-  const std::vector<uint8_t> record = test_support::twocb::annotation_record(
-      {{0, {test_support::twocb::text_item(false, 0, "kept")}}}, false);
+  const std::vector<uint8_t> record =
+      test::twocb::annotation_record({{0, {test::twocb::text_item(false, 0, "kept")}}}, false);
   notes.insert(notes.end(), record.begin(), record.end());
   parts[2].second = notes;
   TempDir dir;
-  const std::string index = test_support::write_loose_parts(dir.str(), "Base", parts);
+  const std::string index = test::write_loose_parts(dir.str(), "Base", parts);
   const test::RunResult r = import({index, "-o", dir.file("out"), "--progress"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err,
@@ -636,13 +633,12 @@ class ArchiveUnpackStop : public testing::TestWithParam<UnpackStop> {
     const std::string path = dir.file(twocb ? "Base.2cbv" : "Base.cbv");
     const std::string picture_name = "Base.bmp\\big.bmp";
     if (twocb) {
-      test_support::write_2cbv_file(
-          path, "Base", test_support::twocb_parts(db),
-          {{picture_name, std::vector<uint8_t>(uint64_t{256} << 20, 'p')}});
+      test::write_2cbv_file(path, "Base", test::twocb_parts(db),
+                            {{picture_name, std::vector<uint8_t>(uint64_t{256} << 20, 'p')}});
       return path;
     }
     std::vector<test::CbvMemberFields> members;
-    for (const auto& [ext, bytes] : test_support::classic_parts(db)) {
+    for (const auto& [ext, bytes] : test::classic_parts(db)) {
       members.push_back({"Base." + ext, test::cbv_stored_member(bytes)});
     }
     test::Bytes picture = test::cbv_stored_member(test::Bytes((4 << 20) + 1, 'p'));

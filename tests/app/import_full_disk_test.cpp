@@ -57,7 +57,7 @@ std::string commented_pgn(size_t games) {
 
 // A SCID 4 base of `n` one-move games, player i as White.
 std::string write_scid(const TempDir& dir, size_t n) {
-  using namespace scid_test;
+  using namespace test;
   Record r;
   put(r.moves, {0xCF});  // 1. e4
   const Bytes game = r.bytes();
@@ -78,17 +78,17 @@ std::string write_scid(const TempDir& dir, size_t n) {
 
 // A classic ChessBase database of commented games.
 std::string write_chessbase(const TempDir& dir, size_t games) {
-  test_support::FixtureDatabase db;
+  test::FixtureDatabase db;
   for (size_t g = 0; g < games; ++g) {
-    std::vector<test_support::FixtureNote> notes;
+    std::vector<test::FixtureNote> notes;
     for (uint32_t key = 1; key <= 24; ++key) {
       notes.push_back({key, numbered("game ", g) + numbered(" move ", key), "", 0});
     }
     std::string moves;
     for (int round = 0; round < 6; ++round) moves += "g1f3 g8f6 f3g1 f6g8 ";
-    db.game(test_support::fixture_game(numbered("W", g), "B", moves, 1, notes));
+    db.game(test::fixture_game(numbered("W", g), "B", moves, 1, notes));
   }
-  return test_support::write_loose_parts(dir.file("cb"), "Base", test_support::classic_parts(db));
+  return test::write_loose_parts(dir.file("cb"), "Base", test::classic_parts(db));
 }
 
 const char* form_name(Form form) {

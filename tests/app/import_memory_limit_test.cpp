@@ -66,11 +66,10 @@ std::string long_games(int games, int plies) {
 }
 
 // A ChessBase database of `games` games with a comment of about `bytes` after the first move.
-test_support::FixtureDatabase commented_database(int games, size_t bytes) {
-  test_support::FixtureDatabase db;
+test::FixtureDatabase commented_database(int games, size_t bytes) {
+  test::FixtureDatabase db;
   for (int i = 0; i < games; ++i) {
-    db.game(test_support::fixture_game("White", "Black", "e2e4 e7e5", 3,
-                                       {{1, words(bytes, i), "", 0}}));
+    db.game(test::fixture_game("White", "Black", "e2e4 e7e5", 3, {{1, words(bytes, i), "", 0}}));
   }
   return db;
 }
@@ -123,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                     pgn_case("LongMoveLists", long_games(8, 100000), 8),
                     TooLarge{"ChessBaseComments",
                              [](const std::string& folder) {
-                               return test_support::write_loose_parts(
+                               return test::write_loose_parts(
                                    folder + "/in", "Base",
-                                   test_support::classic_parts(commented_database(40, 26000)));
+                                   test::classic_parts(commented_database(40, 26000)));
                              },
                              40}),
     [](const testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });

@@ -194,7 +194,7 @@ TEST(PgnImportStops, WhileTheInputStaysSilent) {
 // A SCID 4 base of the fixture's games many times over, with entries whose record lies
 // outside the game file (no id used) and whose moves are damaged (their id used up).
 void write_scid_corpus(const std::string& stem) {
-  using namespace scid_test;
+  using namespace test;
   const Bytes index = test::read_bytes(fixture("games.si4"));
   const std::vector<ScidIndexEntry> games = read_si4(index);
   Bytes game_file = test::read_bytes(fixture("games.sg4"));

@@ -20,7 +20,7 @@
 namespace tavrik {
 namespace {
 
-using namespace scid_test;
+using namespace test;
 using testing::HasSubstr;
 using testing::Not;
 using test::TempDir;

@@ -10,7 +10,7 @@
 namespace tavrik {
 namespace {
 
-using namespace scid_test;
+using namespace test;
 
 ScidIndexEntry full_entry() {
   ScidIndexEntry e;

@@ -15,7 +15,7 @@
 namespace tavrik {
 namespace {
 
-using namespace scid_test;
+using namespace test;
 
 TEST(ScidMutation, GameRecordsCountEveryCall) {
   const std::vector<ScidIndexEntry> index = read_si4(test::read_bytes(fixture("games.si4")));

@@ -10,7 +10,7 @@
 namespace tavrik {
 namespace {
 
-using namespace scid_test;
+using namespace test;
 using Names = std::vector<std::string>;
 
 // A damaged record is an input error naming the file, unlike a header fault.

@@ -21,7 +21,7 @@
 namespace tavrik {
 namespace {
 
-using namespace scid_test;
+using namespace test;
 
 class StringSource : public ByteSource {
  public:

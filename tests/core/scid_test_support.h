@@ -10,7 +10,7 @@
 
 #include "scid/scid_index_entry.h"
 
-namespace tavrik::scid_test {
+namespace tavrik::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -179,4 +179,4 @@ inline std::string fixture(std::string_view name) {
   return std::string(TAVRIK_SOURCE_DIR) + "/tests/data/scid/" + std::string(name);
 }
 
-}  // namespace tavrik::scid_test
+}  // namespace tavrik::test

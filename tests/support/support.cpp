@@ -1,4 +1,4 @@
 // Anchors the test-support library, which otherwise holds only what the tests put in it.
-namespace tavrik::test_support {
+namespace tavrik::test {
 int support_library_anchor = 0;
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

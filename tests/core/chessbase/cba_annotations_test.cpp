@@ -10,10 +10,10 @@ namespace tavrik::chessbase {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test_support::CbaItem;
-using test_support::CbaQuotation;
-using test_support::CbaWriter;
-using test_support::kCbaGameStart;
+using test::CbaItem;
+using test::CbaQuotation;
+using test::CbaWriter;
+using test::kCbaGameStart;
 
 std::string rendered(const GameAnnotations& g, AnnotationKey key) {
   const auto it = g.by_move.find(key);
@@ -84,18 +84,18 @@ TEST(ChessbaseCbaAnnotations, ItemsAtTheirKeys) {
 
 TEST(ChessbaseCbaAnnotations, ItemTypes) {
   const auto g = read_one({
-      {0, 2, test_support::cba_text_payload(0, "after")},
-      {0, 2, {0x00}},                                   // too short: skipped
-      {0, 3, {0, 1, 18}},                               // symbols
-      {0, 4, {2, 1, 4, 64}},                            // squares: Ga1, Rh8
-      {0, 5, {3, 13, 29}},                              // arrow: Yb5d5
-      {0, 7, {0, 5, 30}},                               // move time
-      {0, 20, {}},                                      // pawn structure
-      {0, 21, {0, 36}},                                 // piece path: e4
-      {0, 22, {0x00, 0x00, 0x2E, 0xE0}},                // white clock at a move: 120 s
-      {0, 28, test_support::cba_web_link_payload("http://a.b", "AB")},
-      {0, 34, {0x00, 0x00, 0x00, 0x06}},                // medals: decisive, model
-      {0, 99, {1, 2, 3}},                               // unknown type
+      {0, 2, test::cba_text_payload(0, "after")},
+      {0, 2, {0x00}},                     // too short: skipped
+      {0, 3, {0, 1, 18}},                 // symbols
+      {0, 4, {2, 1, 4, 64}},              // squares: Ga1, Rh8
+      {0, 5, {3, 13, 29}},                // arrow: Yb5d5
+      {0, 7, {0, 5, 30}},                 // move time
+      {0, 20, {}},                        // pawn structure
+      {0, 21, {0, 36}},                   // piece path: e4
+      {0, 22, {0x00, 0x00, 0x2E, 0xE0}},  // white clock at a move: 120 s
+      {0, 28, test::cba_web_link_payload("http://a.b", "AB")},
+      {0, 34, {0x00, 0x00, 0x00, 0x06}},  // medals: decisive, model
+      {0, 99, {1, 2, 3}},                 // unknown type
   });
   ASSERT_TRUE(g);
   const MoveAnnotation& m = g->by_move.at(1);
@@ -107,7 +107,7 @@ TEST(ChessbaseCbaAnnotations, ItemTypes) {
 }
 
 TEST(ChessbaseCbaAnnotations, WebLinks) {
-  using test_support::cba_web_link_payload;
+  using test::cba_web_link_payload;
   Bytes no_label = cba_web_link_payload("u", "");
   no_label.pop_back();                          // no label length byte
   Bytes cut_label = cba_web_link_payload("u", "label");
@@ -130,12 +130,12 @@ TEST(ChessbaseCbaAnnotations, WebLinks) {
 }
 
 TEST(ChessbaseCbaAnnotations, TimeControlPeriodsWhileElevenBytesRemain) {
-  const Bytes two = test_support::cba_time_control_payload({{720000, 0, 40}, {180000, 3000, 0}});
+  const Bytes two = test::cba_time_control_payload({{720000, 0, 40}, {180000, 3000, 0}});
   Bytes twenty_one(two.begin(), two.begin() + 21);
   Bytes twenty_two = twenty_one;
   twenty_two.push_back(0);
-  Bytes four = test_support::cba_time_control_payload(
-      {{6000, 0, 0}, {6000, 0, 0}, {6000, 0, 0}, {6000, 0, 0}});
+  Bytes four =
+      test::cba_time_control_payload({{6000, 0, 0}, {6000, 0, 0}, {6000, 0, 0}, {6000, 0, 0}});
   const auto one_period = read_one({{kCbaGameStart, 36, twenty_one}});
   ASSERT_TRUE(one_period);
   EXPECT_EQ(one_period->time_control, "40/7200");
@@ -202,7 +202,7 @@ TEST(ChessbaseCbaAnnotations, QuotationMovesLiteral) {
   ASSERT_TRUE(q.is_ok()) << q.status().message();
   EXPECT_EQ(q->moves, (std::vector<std::string>{"e2e4", "e7e5"}));
   EXPECT_EQ(q->fen, std::nullopt);
-  EXPECT_EQ(test_support::quotation_move_bytes({"e2e4", "e7e5"}), moves);
+  EXPECT_EQ(test::quotation_move_bytes({"e2e4", "e7e5"}), moves);
 
   // A first word that opens a line: nothing of it is kept.
   const auto begin = quotation_moves(std::nullopt, Bytes{0xC8, 0x93});
@@ -214,8 +214,8 @@ TEST(ChessbaseCbaAnnotations, QuotationMovesCastleAndPromoteFromASetup) {
   const auto board = chess::Board::from_fen("r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1",
                                             chess::CastlingMode::kStandard);
   ASSERT_TRUE(board.board);
-  const Bytes setup = test_support::setup_block_bytes(*board.board);
-  const Bytes moves = test_support::quotation_move_bytes({"e1g1", "e8c8", "g7h8n"});
+  const Bytes setup = test::setup_block_bytes(*board.board);
+  const Bytes moves = test::quotation_move_bytes({"e1g1", "e8c8", "g7h8n"});
   const auto q = quotation_moves(std::span<const uint8_t>(setup), moves);
   ASSERT_TRUE(q.is_ok()) << q.status().message();
   EXPECT_EQ(q->moves, (std::vector<std::string>{"e1g1", "e8c8", "g7h8n"}));
@@ -233,12 +233,12 @@ CbaQuotation sample_quotation() {
   q.date = 2023u << 9 | 5u << 5 | 17u;
   q.round = 4;
   q.result = 2;
-  q.moves = test_support::quotation_move_bytes({"e2e4", "e7e5", "f2f4"});
+  q.moves = test::quotation_move_bytes({"e2e4", "e7e5", "f2f4"});
   return q;
 }
 
 TEST(ChessbaseCbaAnnotations, Quotation) {
-  const auto g = read_one({{0, 19, test_support::cba_quotation_payload(sample_quotation())}});
+  const auto g = read_one({{0, 19, test::cba_quotation_payload(sample_quotation())}});
   ASSERT_TRUE(g);
   EXPECT_EQ(rendered(*g, 1),
             "[%game white=\"Carlsen, Magnus\" black=\"Doe\" event=\"Ev\" site=\"Si\" "
@@ -246,7 +246,7 @@ TEST(ChessbaseCbaAnnotations, Quotation) {
             "1.e4 e5 2.f4 1-0]");
 
   // The item as decoded, before folding.
-  const Bytes payload = test_support::cba_quotation_payload(sample_quotation());
+  const Bytes payload = test::cba_quotation_payload(sample_quotation());
   const auto item = decode_cba_item(19, payload);
   ASSERT_TRUE(item);
   const auto& q = std::get<GameQuotation>(item->value);
@@ -264,9 +264,9 @@ TEST(ChessbaseCbaAnnotations, AQuotationFromItsOwnPositionKeepsItsMoves) {
   CbaQuotation q;
   q.white = "Delta";
   q.black = "Eps";
-  q.setup = test_support::setup_block_bytes(*board.board);
-  q.moves = test_support::quotation_move_bytes({"e2e4", "e8d7"});
-  const auto g = read_one({{0, 19, test_support::cba_quotation_payload(q)}});
+  q.setup = test::setup_block_bytes(*board.board);
+  q.moves = test::quotation_move_bytes({"e2e4", "e8d7"});
+  const auto g = read_one({{0, 19, test::cba_quotation_payload(q)}});
   ASSERT_TRUE(g);
   EXPECT_EQ(rendered(*g, 1),
             "[%game white=\"Delta\" black=\"Eps\" fen=\"4k3/8/8/8/8/8/4P3/4K3 w - - 0 30\" "
@@ -274,7 +274,7 @@ TEST(ChessbaseCbaAnnotations, AQuotationFromItsOwnPositionKeepsItsMoves) {
 }
 
 TEST(ChessbaseCbaAnnotations, DamagedQuotationsAreDropped) {
-  const Bytes good = test_support::cba_quotation_payload(sample_quotation());
+  const Bytes good = test::cba_quotation_payload(sample_quotation());
   Bytes longer = good;
   longer.push_back(0);  // the length field now differs from the payload by one
   Bytes shorter = good;
@@ -292,7 +292,7 @@ TEST(ChessbaseCbaAnnotations, DamagedQuotationsAreDropped) {
   // Fewer than 17 bytes after the site.
   CbaQuotation bare = sample_quotation();
   bare.moves.clear();
-  Bytes short_tail = test_support::cba_quotation_payload(bare);
+  Bytes short_tail = test::cba_quotation_payload(bare);
   short_tail.pop_back();
   short_tail[1] = static_cast<uint8_t>(short_tail.size());
   // Moves that do not decode: a setup block with an invalid piece.
@@ -301,7 +301,7 @@ TEST(ChessbaseCbaAnnotations, DamagedQuotationsAreDropped) {
   bad_setup.moves.clear();
 
   for (const Bytes& p : {longer, shorter, no_elo, long_string, no_setup, short_tail,
-                         test_support::cba_quotation_payload(bad_setup), Bytes{0, 5, 0, 0, 0}}) {
+                         test::cba_quotation_payload(bad_setup), Bytes{0, 5, 0, 0, 0}}) {
     EXPECT_FALSE(decode_cba_item(19, p).has_value()) << p.size();
   }
   // The same bytes folded give no annotations at all.

@@ -15,7 +15,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using namespace test_support;
+using namespace test;
 
 TEST(ChessbaseClassicDatabase, AnnotationsTextsAndNamesMeetTheirRecords) {
   chessbase::GameDecodeScratch scratch;

@@ -16,24 +16,23 @@ namespace {
 
 TEST(ClassicDatabase, GamesTextsAndEmptySlots) {
   chessbase::GameDecodeScratch scratch;
-  test_support::ClassicDatabaseWriter w;
-  const auto game =
-      test_support::cbg_game_record(test_support::game_items("e2e4 ( d2d4 ) c7c5 g1f3"), {});
+  test::ClassicDatabaseWriter w;
+  const auto game = test::cbg_game_record(test::game_items("e2e4 ( d2d4 ) c7c5 g1f3"), {});
   ASSERT_TRUE(game);
-  test_support::CbhEntry g;
+  test::CbhEntry g;
   g.white = 0;
   g.black = 1;
   w.add(g, *game);
-  test_support::CbhEntry text;
+  test::CbhEntry text;
   text.text_tournament = 3;
-  const std::vector<uint8_t> text_data = test_support::guiding_text_record(
-      1, {{0, test_support::text_bytes("Intro")}}, {{0, test_support::text_bytes("Hello"), {}}});
+  const std::vector<uint8_t> text_data = test::guiding_text_record(
+      1, {{0, test::text_bytes("Intro")}}, {{0, test::text_bytes("Hello"), {}}});
   w.add(text, text_data);
-  test_support::CbhEntry empty;
+  test::CbhEntry empty;
   empty.flags = 0;
   w.add(empty, {});
 
-  test_support::EntityFileWriter players(58);
+  test::EntityFileWriter players(58);
   players.put_text(players.add(), 0, "Carlsen");
   players.put_text(0, 30, "Magnus");
   players.put_text(players.add(), 0, "Anand");

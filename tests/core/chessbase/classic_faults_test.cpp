@@ -20,15 +20,15 @@ using classic_test::record;
 
 // n line openings in mode 0 (the counter stays at 0: openings are no plies).
 std::vector<uint8_t> one_byte_openings(size_t n) {
-  return std::vector<uint8_t>(n, test_support::encode_cbg_byte(0, kOpBeginLine, 0));
+  return std::vector<uint8_t>(n, test::encode_cbg_byte(0, kOpBeginLine, 0));
 }
 
 // n words in mode 1, each opening a line with a null move.
 std::vector<uint8_t> two_byte_openings(size_t n) {
   std::vector<uint8_t> out;
   for (size_t k = 0; k < n; ++k) {
-    out.push_back(test_support::encode_cbg_byte(1, 0x80, static_cast<uint8_t>(k)));
-    out.push_back(test_support::encode_cbg_byte(1, 0x00, static_cast<uint8_t>(k)));
+    out.push_back(test::encode_cbg_byte(1, 0x80, static_cast<uint8_t>(k)));
+    out.push_back(test::encode_cbg_byte(1, 0x00, static_cast<uint8_t>(k)));
   }
   return out;
 }
@@ -55,11 +55,11 @@ TEST(ClassicFaults, RecordOfSixteenMegabytesOfOpeningsFailsQuickly) {
 
 TEST(ClassicFaults, RecordEndingBeforeItsStartIsRefused) {
   chessbase::GameDecodeScratch scratch;
-  test_support::ClassicDatabaseWriter w;
-  const auto game = test_support::cbg_game_record(test_support::game_items("e2e4 e7e5"), {});
+  test::ClassicDatabaseWriter w;
+  const auto game = test::cbg_game_record(test::game_items("e2e4 e7e5"), {});
   ASSERT_TRUE(game);
-  w.add(test_support::CbhEntry{}, *game);
-  test_support::CbhEntry back;
+  w.add(test::CbhEntry{}, *game);
+  test::CbhEntry back;
   back.cbg_offset = 5;  // the next record claims to start before this one
   w.add(back, {});
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
@@ -68,7 +68,7 @@ TEST(ClassicFaults, RecordEndingBeforeItsStartIsRefused) {
 }
 
 TEST(ClassicFaults, LengthsReachingPastTheRecordAreCut) {
-  const auto game = test_support::cbg_game_record(test_support::game_items("e2e4 e7e5 g1f3"), {});
+  const auto game = test::cbg_game_record(test::game_items("e2e4 e7e5 g1f3"), {});
   ASSERT_TRUE(game);
   // A length far beyond the file: the record ends with the file.
   std::vector<uint8_t> bytes = *game;
@@ -96,8 +96,8 @@ TEST(ClassicFaults, LengthsReachingPastTheRecordAreCut) {
 
 TEST(ClassicFaults, OffsetsPastTheFile) {
   chessbase::GameDecodeScratch scratch;
-  test_support::ClassicDatabaseWriter w;
-  test_support::CbhEntry far;
+  test::ClassicDatabaseWriter w;
+  test::CbhEntry far;
   far.cbg_offset = 0xFFFFFFFF;
   w.add(far, {});
   const std::vector<uint8_t> cbh = w.cbh(), cbg = w.cbg();
@@ -112,12 +112,11 @@ TEST(ClassicFaults, ModesTenAndElevenFallBackToTheShortFiller) {
   const chess::Board start = chess::Board::startpos();
   for (int mode : {10, 11}) {
     for (int filler : {8, 4}) {
-      test_support::CbgWriteOptions options;
+      test::CbgWriteOptions options;
       options.mode = mode;
       options.setup = start;
       options.setup_filler = filler;
-      const auto rec = test_support::cbg_game_record(
-          test_support::game_items("e2e4 ( d2d4 ) e7e5 g1f3"), options);
+      const auto rec = test::cbg_game_record(test::game_items("e2e4 ( d2d4 ) e7e5 g1f3"), options);
       ASSERT_TRUE(rec);
       Result<DecodedGame> g = decode(*rec);
       ASSERT_TRUE(g) << g.status().message();

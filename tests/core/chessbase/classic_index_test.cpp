@@ -12,9 +12,9 @@
 namespace tavrik::chessbase {
 namespace {
 
-using test_support::CbhEntry;
-using test_support::CbjEntry;
-using test_support::ClassicDatabaseWriter;
+using test::CbhEntry;
+using test::CbjEntry;
+using test::ClassicDatabaseWriter;
 
 ChessbaseDatabase open(const std::vector<uint8_t>& cbh, const std::vector<uint8_t>& cbg,
                        const std::vector<uint8_t>& cbj = {}) {
@@ -84,7 +84,7 @@ TEST(ClassicIndex, ReadsEveryFieldOfAHandWrittenRecord) {
   e.recorded_moves = 40;
   std::vector<uint8_t> expected = kRecord;
   expected[28] = 0;
-  EXPECT_EQ(test_support::cbh_record_bytes(e, 0), expected);
+  EXPECT_EQ(test::cbh_record_bytes(e, 0), expected);
 }
 
 TEST(ClassicIndex, GameCountFollowsWholeRecords) {

@@ -35,17 +35,17 @@ TEST(ClassicSetup, ReadsTheBlockAndTheWriterWritesTheSame) {
   Result<chess::Board> b = read_setup_bytes(kSetupKQk);
   ASSERT_TRUE(b) << b.status().message();
   EXPECT_EQ(b->fen(), "4k3/8/8/3Q4/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(test_support::setup_block_bytes(*b), kSetupKQk);
+  EXPECT_EQ(test::setup_block_bytes(*b), kSetupKQk);
   Result<chess::Board> c = read_setup_bytes(kSetupCastles);
   ASSERT_TRUE(c) << c.status().message();
   EXPECT_EQ(c->fen(), "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
-  EXPECT_EQ(test_support::setup_block_bytes(*c), kSetupCastles);
+  EXPECT_EQ(test::setup_block_bytes(*c), kSetupCastles);
 }
 
 TEST(ClassicSetup, SideToMoveEnPassantAndMoveNumber) {
   // Black to move with en-passant file e (byte 1 = 0x10 | 5), move number 7.
   const chess::Board b = board_of("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 7");
-  std::vector<uint8_t> block = test_support::setup_block_bytes(b);
+  std::vector<uint8_t> block = test::setup_block_bytes(b);
   EXPECT_EQ(block[1], 0x15);
   EXPECT_EQ(block[3], 7);
   Result<chess::Board> r = read_setup_bytes(block);
@@ -134,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClassicTwoByteWords, PromotionBitsAndNullMoves) {
   const std::vector<uint8_t> pawn =
-      test_support::setup_block_bytes(board_of("7k/P7/8/8/8/8/8/4K3 w - - 0 1"));
+      test::setup_block_bytes(board_of("7k/P7/8/8/8/8/8/4K3 w - - 0 1"));
   Result<DecodedGame> g = decode(record(0x41, pawn, {0xD8, 0xB4}));
   ASSERT_TRUE(g) << g.status().message();
   EXPECT_EQ(items_text(g->moves), "a7a8n");
 
   const std::vector<uint8_t> check =
-      test_support::setup_block_bytes(board_of("4k3/8/8/4Q3/8/8/8/4K3 b - - 0 1"));
+      test::setup_block_bytes(board_of("4k3/8/8/4Q3/8/8/8/4K3 b - - 0 1"));
   EXPECT_EQ(decode(record(0x41, check, {0xA8, 0xA8})).status().message(),
             "Null move not allowed (in check)");
   // In check, a null word with the end bit only ends the line (here: the game).
@@ -150,7 +150,7 @@ TEST(ClassicTwoByteWords, PromotionBitsAndNullMoves) {
   EXPECT_EQ(issues_text(ended->issues), "");
   // Not in check: a null move.
   const std::vector<uint8_t> quiet =
-      test_support::setup_block_bytes(board_of("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+      test::setup_block_bytes(board_of("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
   Result<DecodedGame> passed = decode(record(0x41, quiet, {0x28, 0xA8}));
   ASSERT_TRUE(passed);
   EXPECT_EQ(items_text(passed->moves), "--");
@@ -245,11 +245,11 @@ TEST(ClassicWriterBytes, MatchTheHandWrittenStrings) {
       {2, "h2h3", true, {0x3C, 0x5D}},
   };
   for (const Case& c : cases) {
-    test_support::CbgWriteOptions options;
+    test::CbgWriteOptions options;
     options.mode = c.mode;
     options.end_marker = c.end_marker;
-    const auto bytes = test_support::encode_cbg_moves(test_support::game_items(c.game),
-                                                      chess::Board::startpos(), options);
+    const auto bytes =
+        test::encode_cbg_moves(test::game_items(c.game), chess::Board::startpos(), options);
     ASSERT_TRUE(bytes) << c.game;
     EXPECT_EQ(*bytes, c.bytes) << "mode " << c.mode << ": " << c.game;
   }

@@ -20,9 +20,7 @@ using classic_test::record;
 chess::Board board_of(const char* fen) {
   return *chess::Board::from_fen(fen, chess::CastlingMode::kStandard).board;
 }
-std::vector<uint8_t> setup_of(const char* fen) {
-  return test_support::setup_block_bytes(board_of(fen));
-}
+std::vector<uint8_t> setup_of(const char* fen) { return test::setup_block_bytes(board_of(fen)); }
 
 // White: king e1, knight h1; black: king e8.
 const std::vector<uint8_t> kSetupKNk = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x19,
@@ -83,25 +81,24 @@ TEST(ClassicOneByteFailures, Texts) {
   EXPECT_EQ(decode(record(0x00, {}, {0xFF, 0xDD, 0x82, 0x0E, 0x0E})).status().message(),
             "Piece not on board: Rook #2 (white=false, opcode=199)");
   // Escape cut short.
-  EXPECT_EQ(decode(record(0x00, {}, {test_support::encode_cbg_byte(0, kOpEscape, 0), 0x00}))
-                .status()
-                .message(),
-            "Two-byte move truncated");
+  EXPECT_EQ(
+      decode(record(0x00, {}, {test::encode_cbg_byte(0, kOpEscape, 0), 0x00})).status().message(),
+      "Two-byte move truncated");
   // A null move in check.
   EXPECT_EQ(decode(record(0x40, setup_of("4k3/8/8/4Q3/8/8/8/4K3 b - - 0 1"),
-                          {test_support::encode_cbg_byte(0, 0, 0)}))
+                          {test::encode_cbg_byte(0, 0, 0)}))
                 .status()
                 .message(),
             "Null move not allowed (in check)");
 }
 
 // One opcode or escape in mode 0 at counter 0.
-std::vector<uint8_t> op(uint8_t v) { return {test_support::encode_cbg_byte(0, v, 0)}; }
+std::vector<uint8_t> op(uint8_t v) { return {test::encode_cbg_byte(0, v, 0)}; }
 std::vector<uint8_t> escape(int from, int to, int promo_bits = 0) {
   const auto w = static_cast<uint16_t>(from | to << 6 | promo_bits << 12);
-  return {test_support::encode_cbg_byte(0, kOpEscape, 0),
-          test_support::encode_cbg_byte(0, static_cast<uint8_t>(w >> 8), 0),
-          test_support::encode_cbg_byte(0, static_cast<uint8_t>(w & 255), 0)};
+  return {test::encode_cbg_byte(0, kOpEscape, 0),
+          test::encode_cbg_byte(0, static_cast<uint8_t>(w >> 8), 0),
+          test::encode_cbg_byte(0, static_cast<uint8_t>(w & 255), 0)};
 }
 
 TEST(ClassicOneByteFailures, MoveTextsNameTheMove) {
@@ -162,7 +159,7 @@ TEST(ClassicOneByteEscapes, PromotionsAndEnPassant) {
   // A one-byte pawn capture onto the empty square behind a pushed pawn takes en passant.
   const std::vector<uint8_t> ep = setup_of("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   Result<DecodedGame> g =
-      decode(record(0x40, ep, {test_support::encode_cbg_byte(0, 111 + 3, 0)}));  // pawn 0, -7
+      decode(record(0x40, ep, {test::encode_cbg_byte(0, 111 + 3, 0)}));  // pawn 0, -7
   ASSERT_TRUE(g) << g.status().message();
   EXPECT_EQ(items_text(g->moves), "e5d6");
   EXPECT_EQ(g->issues.size(), 1u);  // no closing 255

@@ -14,7 +14,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using test_support::GameItem;
+using test::GameItem;
 
 // What the random games hold, to make sure every kind of move is exercised.
 struct Seen {
@@ -87,7 +87,7 @@ const char* const kStarts[] = {
 };
 
 std::string expected_text(const std::vector<GameItem>& items) {
-  return test_support::game_items_text(items);
+  return test::game_items_text(items);
 }
 
 class ClassicRoundTrip : public testing::TestWithParam<int> {};
@@ -97,7 +97,7 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
   const int mode = GetParam();
   std::mt19937 rng(static_cast<unsigned>(1000 + mode));
   seen = Seen{};
-  test_support::ClassicDatabaseWriter w;
+  test::ClassicDatabaseWriter w;
   std::vector<std::vector<GameItem>> games;
   std::vector<chess::Board> starts;
   for (int g = 0; g < 150; ++g) {
@@ -108,13 +108,13 @@ TEST_P(ClassicRoundTrip, RandomGamesReadBackUnchanged) {
     const chess::Board start = fen ? *parsed.board : chess::Board::startpos();
     std::vector<GameItem> items;
     random_line(rng, start, 10 + static_cast<int>(rng() % 70), 0, items);
-    test_support::CbgWriteOptions options;
+    test::CbgWriteOptions options;
     options.mode = mode;
     if (fen) options.setup = start;
     options.setup_filler = g % 2 ? 8 : 4;
-    const auto rec = test_support::cbg_game_record(items, options);
+    const auto rec = test::cbg_game_record(items, options);
     ASSERT_TRUE(rec) << "game " << g << ": " << expected_text(items);
-    w.add(test_support::CbhEntry{}, *rec);
+    w.add(test::CbhEntry{}, *rec);
     games.push_back(items);
     starts.push_back(start);
   }
@@ -141,10 +141,10 @@ TEST_P(ClassicRoundTrip, GameWithoutEndMarkerKeepsItsMoves) {
   std::mt19937 rng(7);
   std::vector<GameItem> items;
   random_line(rng, chess::Board::startpos(), 30, 3, items);  // no lines: depth 3 already
-  test_support::CbgWriteOptions options;
+  test::CbgWriteOptions options;
   options.mode = GetParam();
   options.end_marker = false;
-  const auto rec = test_support::cbg_game_record(items, options);
+  const auto rec = test::cbg_game_record(items, options);
   ASSERT_TRUE(rec);
   Result<DecodedGame> d = classic_test::decode(*rec);
   ASSERT_TRUE(d) << d.status().message();

@@ -32,7 +32,7 @@ struct ClassicFixture {
 };
 
 inline ClassicFixture classic_fixture() {
-  using namespace test_support;
+  using namespace test;
   CbaWriter cba;
   const uint32_t notes = cba.add({
       {kCbaGameStart, 2, cba_text_payload('*', "Opening words")},
@@ -121,9 +121,9 @@ struct TwoCbFixture {
 };
 
 inline TwoCbFixture twocb_fixture() {
-  using namespace test_support::twocb;
+  using namespace test::twocb;
   chess::Board b = chess::Board::startpos();
-  const std::vector<test_support::GameItem> items = test_support::game_items("e2e4 e7e5 g1f3");
+  const std::vector<test::GameItem> items = test::game_items("e2e4 e7e5 g1f3");
   std::vector<uint16_t> words = standard_start();
   for (uint16_t w : stream_words(items, b)) words.push_back(w);
   TwoCbFixture f;

@@ -71,8 +71,8 @@ TEST_P(Truncation, CountsAndRecordsWhatTheIndexPromised) {
   r.game.issues = c.damage;
   source.records.push_back(r);
 
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   EXPECT_EQ(state.games, 1u);
   EXPECT_EQ(state.errors, 0u);
   EXPECT_EQ(state.truncated, c.truncated);
@@ -123,8 +123,8 @@ TEST(ConvertGame, DecodeErrorAndGuidingTextAreDroppedBeforeAnId) {
   broken.header.data_offset = uint64_t{1} << 33;  // saturates
   source.records = {text, broken, game_record("e2e4"), text};
 
-  test_support::RecordedImport state(10);
-  test_support::read_chessbase_records(state, source);
+  test::RecordedImport state(10);
+  test::read_chessbase_records(state, source);
 
   EXPECT_EQ(state.games, 1u);
   EXPECT_EQ(state.errors, 1u);
@@ -154,8 +154,8 @@ TEST(ConvertGame, GameDroppedInReplayKeepsItsIdAndIsOnlyADrop) {
   bad.game.issues = {kOpcode};
   source.records = {game_record("d2d4"), bad, game_record("c2c4"), game_record("g1f3")};
 
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source);
 
   ASSERT_EQ(state.game_rows.size(), 3u);
   EXPECT_EQ(state.game_rows[0].game_id, 1);
@@ -174,13 +174,13 @@ TEST(ConvertGame, GameDroppedInReplayKeepsItsIdAndIsOnlyADrop) {
 TEST(ConvertGame, NoIdPastTheLargestIsGiven) {
   FakeSource source;
   source.records = {game_record("e2e4"), game_record("d2d4")};
-  test_support::RecordedImport state(std::numeric_limits<int32_t>::max() - 1);
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state(std::numeric_limits<int32_t>::max() - 1);
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].game_id, std::numeric_limits<int32_t>::max());
   EXPECT_FALSE(state.ids_exhausted);
 
-  EXPECT_FALSE(test_support::read_chessbase_records(state, source, 1, 1));
+  EXPECT_FALSE(test::read_chessbase_records(state, source, 1, 1));
   EXPECT_TRUE(state.ids_exhausted);
   EXPECT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.games, 1u);
@@ -203,14 +203,14 @@ TEST(ConvertGame, RecordsConvertedOnSeveralWorkersComeAsIfInOrder) {
   }
 
   const auto read_on = [&](const char* workers) {
-    test_support::RecordedImport state(100);
+    test::RecordedImport state(100);
     setenv("TAVRIK_IMPORT_WORKERS", workers, 1);
-    test_support::read_chessbase_records(state, source);
+    test::read_chessbase_records(state, source);
     unsetenv("TAVRIK_IMPORT_WORKERS");
     return state;
   };
-  const test_support::RecordedImport in_order = read_on("1");
-  const test_support::RecordedImport committed = read_on("5");
+  const test::RecordedImport in_order = read_on("1");
+  const test::RecordedImport committed = read_on("5");
 
   EXPECT_EQ(issues_text(committed.issues), issues_text(in_order.issues));
   EXPECT_EQ(committed.stderr_lines, in_order.stderr_lines);
@@ -242,8 +242,8 @@ TEST_P(ResultMap, CodeAndFinalPosition) {
   r.header.result = c.code;
   if (c.fen) r.game.start = board_of(c.fen);
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].result, c.result);
 }
@@ -294,8 +294,8 @@ TEST(ConvertGame, ColumnsFromHeaderAndNames) {
   r.annotations = a;
   source.records.push_back(r);
 
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const GameRow& row = state.game_rows[0];
   EXPECT_EQ(row.event, "WCh");
@@ -327,8 +327,8 @@ TEST(ConvertGame, AbsentNamesLeaveColumnsOutAndStartPositionGivesNoFen) {
   r.header.annotator = 9;
   r.header.tournament = 9;
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const GameRow& row = state.game_rows[0];
   EXPECT_EQ(row.white, std::nullopt);
@@ -359,8 +359,8 @@ TEST_P(EcoAndRound, Columns) {
   r.header.round = c.round;
   r.header.subround = c.subround;
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   const auto text = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
   EXPECT_EQ(state.game_rows[0].eco, text(c.eco_text));
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(ConvertGame, EcoAndRound,
                          [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 // The annotation rows of a single converted game, as "move_id: starting | comment | nags".
-std::vector<std::string> annotation_texts(const test_support::RecordedImport& state) {
+std::vector<std::string> annotation_texts(const test::RecordedImport& state) {
   std::vector<std::string> out;
   for (const AnnotationRow a : state.annotation_rows) {
     std::string s = std::to_string(a.move_id) + ": ";
@@ -397,8 +397,8 @@ std::vector<std::string> convert_annotated(const std::string& moves, GameAnnotat
   FakeRecord r = game_record(moves);
   r.annotations = std::move(annotations);
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   EXPECT_EQ(state.games, 1u);
   for (const AnnotationRow a : state.annotation_rows) EXPECT_EQ(a.game_id, 1);
   return annotation_texts(state);
@@ -453,8 +453,8 @@ TEST(ConvertGame, AnnotationsWithoutMovesStillGiveTimeControlAndClocks) {
   a.time_control = "5400+30";
   r.annotations = a;
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].time_control, "5400+30");
   ASSERT_TRUE(state.game_rows[0].headers);

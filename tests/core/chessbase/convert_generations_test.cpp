@@ -17,8 +17,8 @@ namespace {
 using TagList = std::vector<std::pair<std::string, std::string>>;
 
 // Every record, as the import reads them (without a folder for the texts).
-void convert_all(test_support::RecordedImport& state, const ChessbaseSource& source) {
-  ASSERT_TRUE(test_support::read_chessbase_records(state, source));
+void convert_all(test::RecordedImport& state, const ChessbaseSource& source) {
+  ASSERT_TRUE(test::read_chessbase_records(state, source));
 }
 
 std::string annotation_text(const AnnotationRow& a) {
@@ -33,7 +33,7 @@ std::string annotation_text(const AnnotationRow& a) {
   return s;
 }
 
-std::vector<std::string> annotation_texts(const test_support::RecordedImport& state) {
+std::vector<std::string> annotation_texts(const test::RecordedImport& state) {
   std::vector<std::string> out;
   for (const AnnotationRow a : state.annotation_rows) out.push_back(annotation_text(a));
   return out;
@@ -45,7 +45,7 @@ TEST(ConvertClassic, DatabaseGamesBecomeRows) {
   const ChessbaseDatabase source = fixture.source();
   ASSERT_EQ(source.game_count(), 4u);
 
-  test_support::RecordedImport state(20);
+  test::RecordedImport state(20);
   convert_all(state, source);
   // A text handed to the converter (the reader never does) is passed over without a trace.
   EXPECT_EQ(convert_chessbase_record(source, 1, source.game_header(1), scratch).outcome,
@@ -114,7 +114,7 @@ TEST(ConvertTwoCb, DatabaseGamesBecomeRows) {
   const convert_test::TwoCbFixture fixture = convert_test::twocb_fixture();
   const TwoCbDatabase source = fixture.source();
   ASSERT_EQ(source.game_count(), 4u);
-  test_support::RecordedImport state;
+  test::RecordedImport state;
   convert_all(state, source);
 
   EXPECT_EQ(state.games, 3u);

@@ -19,7 +19,7 @@ using convert_test::Bytes;
 void convert_and_check(const ChessbaseSource& source) {
   chessbase::GameDecodeScratch scratch;
   const int32_t offset = 1000;
-  test_support::RecordedImport state(offset);
+  test::RecordedImport state(offset);
   uint64_t game_records = 0, skipped = 0, replay_drops = 0;
   for (uint64_t i = 0; i < source.game_count(); ++i) {
     const CbGameHeader h = source.game_header(i);
@@ -29,7 +29,7 @@ void convert_and_check(const ChessbaseSource& source) {
     if (g.outcome == CbGameOutcome::skipped) ++skipped;
     if (g.outcome == CbGameOutcome::move_encode_error) ++replay_drops;
   }
-  ASSERT_TRUE(test_support::read_chessbase_records(state, source));
+  ASSERT_TRUE(test::read_chessbase_records(state, source));
   EXPECT_EQ(state.games + state.errors + skipped, game_records);
   EXPECT_EQ(state.game_rows.size(), state.games);
   EXPECT_EQ(state.stderr_lines.size(), state.errors);

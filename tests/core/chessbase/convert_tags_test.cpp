@@ -54,8 +54,8 @@ TEST(ConvertTags, EveryTagInItsOrder) {
   r.annotations = a;
   source.records.push_back(r);
 
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   ASSERT_TRUE(state.game_rows[0].headers);
   EXPECT_EQ(*state.game_rows[0].headers, (TagPairs{{"EventDate", "2016.09.02"},
@@ -90,8 +90,8 @@ TEST(ConvertTags, NumbersWithoutEntriesGiveNoTags) {
   r.header.source = 8;
   r.header.white_team = 8;
   source.records.push_back(r);
-  test_support::RecordedImport state;
-  test_support::read_chessbase_records(state, source, 0, 1);
+  test::RecordedImport state;
+  test::read_chessbase_records(state, source, 0, 1);
   ASSERT_EQ(state.game_rows.size(), 1u);
   EXPECT_EQ(state.game_rows[0].headers, std::nullopt);
 }

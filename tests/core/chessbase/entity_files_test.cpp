@@ -7,7 +7,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using test_support::EntityFileWriter;
+using test::EntityFileWriter;
 using Bytes = std::vector<uint8_t>;
 
 TEST(ChessbaseEntityFiles, HeaderAndRecordsAtTheirByteOffsets) {

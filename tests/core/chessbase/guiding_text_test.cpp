@@ -8,10 +8,10 @@ namespace tavrik::chessbase {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using test_support::guiding_text_record;
-using test_support::GuidingContent;
-using test_support::GuidingTitle;
-using test_support::text_bytes;
+using test::guiding_text_record;
+using test::GuidingContent;
+using test::GuidingTitle;
+using test::text_bytes;
 
 // The record alone in its .cbg, at offset 0, ending where the file ends.
 Result<TextRecord> read_alone(const Bytes& cbg) { return cbh_text_record(cbg, 0, cbg.size()); }

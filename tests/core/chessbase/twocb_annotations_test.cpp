@@ -14,7 +14,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using namespace test_support::twocb;
+using namespace test::twocb;
 
 // Key by key, in key order: commands, comment, starting comment, NAGs.
 std::string render(const std::optional<GameAnnotations>& a) {

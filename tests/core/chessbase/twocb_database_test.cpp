@@ -14,7 +14,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using namespace test_support::twocb;
+using namespace test::twocb;
 
 struct Fixture {
   Bytes index, games, annotations, names;

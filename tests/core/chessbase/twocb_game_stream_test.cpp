@@ -19,7 +19,7 @@ namespace {
 
 using chess::Board;
 using chess::Move;
-using namespace test_support::twocb;
+using namespace test::twocb;
 
 Result<DecodedGame> decode(const std::vector<uint16_t>& words) {
   chessbase::GameDecodeScratch scratch;
@@ -526,23 +526,23 @@ TEST(TwoCbGameStream, BuilderOrderGamesRoundTrip) {
       "e2e4 e7e5 ( c7c5 g1f3 ( b1c3 ) ) ( c7c6 d2d4 ( b1c3 d7d5 ( g7g6 ) ) ) -- g8f6",
   };
   for (const char* text : games) {
-    const std::vector<test_support::GameItem> items = test_support::game_items(text);
+    const std::vector<test::GameItem> items = test::game_items(text);
     std::vector<uint16_t> w = standard_start();
     const std::vector<uint16_t> moves = stream_words(items, Board::startpos());
     w.insert(w.end(), moves.begin(), moves.end());
     auto g = decode(w);
     ASSERT_TRUE(g.is_ok()) << text;
     EXPECT_TRUE(g->issues.empty()) << text;
-    std::vector<test_support::GameItem> back;
+    std::vector<test::GameItem> back;
     for (const DecodedMove& m : g->moves) {
       switch (m.tag) {
-        case DecodedMoveTag::move: back.push_back({test_support::GameItem::kMove, m.board_move()}); break;
-        case DecodedMoveTag::null_move: back.push_back({test_support::GameItem::kNull, {}}); break;
-        case DecodedMoveTag::begin_variation: back.push_back({test_support::GameItem::kBegin, {}}); break;
-        case DecodedMoveTag::end_variation: back.push_back({test_support::GameItem::kEnd, {}}); break;
+        case DecodedMoveTag::move: back.push_back({test::GameItem::kMove, m.board_move()}); break;
+        case DecodedMoveTag::null_move: back.push_back({test::GameItem::kNull, {}}); break;
+        case DecodedMoveTag::begin_variation: back.push_back({test::GameItem::kBegin, {}}); break;
+        case DecodedMoveTag::end_variation: back.push_back({test::GameItem::kEnd, {}}); break;
       }
     }
-    EXPECT_EQ(test_support::game_items_text(back), text);
+    EXPECT_EQ(test::game_items_text(back), text);
   }
 }
 

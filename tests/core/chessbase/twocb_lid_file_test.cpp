@@ -11,7 +11,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using namespace test_support::twocb;
+using namespace test::twocb;
 
 // Six tables with one record list each; sizes generous enough for the fixtures.
 std::vector<LidTable> six_tables() {

@@ -11,7 +11,7 @@
 namespace tavrik::chessbase {
 namespace {
 
-using namespace test_support::twocb;
+using namespace test::twocb;
 
 const std::string kHead =
     "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n</head>\n<body>\n";

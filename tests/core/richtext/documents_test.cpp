@@ -16,9 +16,9 @@
 namespace tavrik::richtext {
 namespace {
 
-using test_support::Bytes;
-using test_support::RichDocument;
-using test_support::StyleFields;
+using test::Bytes;
+using test::RichDocument;
+using test::StyleFields;
 using test::TempDir;
 
 std::string expected_file(const std::string& name) {
@@ -55,7 +55,7 @@ TEST(RichTextDocument, AnnotatedOpening) {
   doc.add(" ways to go on; the ", kBody).add("critical", kRed).add(" one is ", kBody);
   doc.add("the Open Sicilian", kTeal).add(". Black answers 5...a6 with ", kBody).add("\xA4", kFigurine);
   doc.add("bd7 ideas ", kBody).add("\x97", kBody).add(" see the diagram:", kBody).paragraph_end(kBody);
-  test_support::DiagramFields diagram;
+  test::DiagramFields diagram;
   diagram.placement = "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R";
   diagram.size = 5;
   diagram.write_colours = true;
@@ -63,10 +63,10 @@ TEST(RichTextDocument, AnnotatedOpening) {
   diagram.colours[8 * 0 + 5] = 1;  // a6 green
   diagram.colours[8 * 4 + 3] = 3;  // e4 red
   diagram.arrows = {{1, 8 * 2 + 2, 8 * 3 + 3}};  // c3d4, green
-  doc.add("Position after 5...a6", kBody).add_object(kBody, {{9, test_support::diagram_data(diagram)}});
+  doc.add("Position after 5...a6", kBody).add_object(kBody, {{9, test::diagram_data(diagram)}});
   doc.paragraph_end(kBody);
   doc.add("Main games", kSub).paragraph_end(kBody);
-  test_support::GameFields reference;
+  test::GameFields reference;
   reference.white = "Fischer, Robert James";
   reference.black = "Spassky, Boris";
   reference.event = "World Championship";
@@ -76,23 +76,25 @@ TEST(RichTextDocument, AnnotatedOpening) {
   reference.round = 1;
   reference.result = 0;
   reference.ply = 111;
-  doc.add("1. ", kBody).add_object(kBody, {{2, test_support::game_data(reference)}, {26, test_support::label_data("Game 1")}});
+  doc.add("1. ", kBody)
+      .add_object(kBody, {{2, test::game_data(reference)}, {26, test::label_data("Game 1")}});
   doc.paragraph_end(kBody);
-  test_support::GameFields quoted;
+  test::GameFields quoted;
   quoted.kind = 2;
-  quoted.moves = test_support::quotation_move_bytes({"e2e4", "c7c5", "g1f3", "d7d6"});
-  doc.add("The moves so far: ", kBody).add_object(kBody, {{2, test_support::game_data(quoted)}});
+  quoted.moves = test::quotation_move_bytes({"e2e4", "c7c5", "g1f3", "d7d6"});
+  doc.add("The moves so far: ", kBody).add_object(kBody, {{2, test::game_data(quoted)}});
   doc.paragraph_end(kBody);
-  doc.add("A photo of the board ", kSmall).add_object(kSmall, {{23, test_support::u16_string(" 7 ")}});
-  doc.add(" and one that is missing ", kSmall).add_object(kSmall, {{23, test_support::u16_string("8")}});
+  doc.add("A photo of the board ", kSmall).add_object(kSmall, {{23, test::u16_string(" 7 ")}});
+  doc.add(" and one that is missing ", kSmall).add_object(kSmall, {{23, test::u16_string("8")}});
   doc.paragraph_end(kBody);
   doc.add_object(kBody, {{15, {}}}).paragraph_end(kBody);
-  Bytes player = test_support::u16_string("Bobby");
-  const Bytes last = test_support::u16_string("Fischer");
+  Bytes player = test::u16_string("Bobby");
+  const Bytes last = test::u16_string("Fischer");
   player.insert(player.end(), last.begin(), last.end());
   doc.add("Read more about ", kBody).add_object(kBody, {{3, player}}).add(", the ", kBody);
   doc.add_object(kBody, {{4, {}}}).add(" and ", kBody);
-  doc.add_object(kBody, {{12, test_support::u16_string("CB7.0 Link")}, {16, test_support::u16_string("https://example.org/najdorf (notes)")}});
+  doc.add_object(kBody, {{12, test::u16_string("CB7.0 Link")},
+                         {16, test::u16_string("https://example.org/najdorf (notes)")}});
   doc.add(".", kBody).paragraph_end(kBody);
   doc.add("Best ", kItalicBold).add("*results*: 2-0 [so far] ", kBody).add("\xA9 2024", kBody);
 

@@ -10,9 +10,9 @@
 namespace tavrik::richtext {
 namespace {
 
-using test_support::Bytes;
-using test_support::RichDocument;
-using test_support::StyleFields;
+using test::Bytes;
+using test::RichDocument;
+using test::StyleFields;
 
 StyleFields sized(uint32_t size) { return StyleFields().set_size(size); }
 
@@ -31,21 +31,21 @@ std::string convert_raw(const Bytes& text, const Bytes& blob) {
 TEST(RichText, Utf8RetryCountsCharacters) {
   // "Zürich" in UTF-8 is 7 bytes and 6 characters; the run covers 6.
   const Bytes text = {'Z', 0xC3, 0xBC, 'r', 'i', 'c', 'h'};
-  test_support::StyleBlobWriter w;
+  test::StyleBlobWriter w;
   w.style(1, {}).run(6, 1);
   EXPECT_EQ(convert_raw(text, w.bytes()), "Z\u00FCrich\n");
   // Read as Windows-1252 the same bytes need a run of 7.
-  test_support::StyleBlobWriter seven;
+  test::StyleBlobWriter seven;
   seven.style(1, {}).run(7, 1);
   EXPECT_EQ(convert_raw(text, seven.bytes()), "Z\u00C3\u00BCrich\n");
   // A retry that fails too gives the first message.
-  test_support::StyleBlobWriter five;
+  test::StyleBlobWriter five;
   five.style(1, {}).run(5, 1).run(3, 1);
   EXPECT_EQ(convert_raw(text, five.bytes()), "<runs overshoot the text>");
 }
 
 TEST(RichText, AsciiWithWrongRunsIsNotRetried) {
-  test_support::StyleBlobWriter w;
+  test::StyleBlobWriter w;
   w.style(1, {}).run(3, 1).run(3, 1);
   EXPECT_EQ(convert_raw({'a', 'b', 'c', 'd'}, w.bytes()), "<runs overshoot the text>");
   EXPECT_EQ(convert_raw({'a'}, {1, 2, 3}), "<style blob truncated>");
@@ -165,7 +165,7 @@ TEST(RichText, RunsSplitOnAnyDifference) {
 TEST(RichText, DiagramBetweenLettersMakesThreeBlocks) {
   RichDocument doc;
   doc.blob.style(1, StyleFields().set_alignment(2));
-  doc.add("A", 1).add_object(1, {{9, test_support::diagram_data({})}}).add("B", 1);
+  doc.add("A", 1).add_object(1, {{9, test::diagram_data({})}}).add("B", 1);
   EXPECT_EQ(convert(doc),
             "{.center}\nA\n\n``` fen\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n```\n\n{.center}\nB\n");
 }
@@ -200,7 +200,7 @@ TEST(RichText, TrimmingReachesIntoRuns) {
 TEST(RichText, LinkStopsTrimming) {
   RichDocument doc;
   doc.blob.style(1, {});
-  doc.add(" ", 1).add_object(1, {{12, test_support::u16_string("http://a")}}).add(" tail ", 1);
+  doc.add(" ", 1).add_object(1, {{12, test::u16_string("http://a")}}).add(" tail ", 1);
   EXPECT_EQ(convert(doc), "[http://a](http://a) tail\n");
 }
 

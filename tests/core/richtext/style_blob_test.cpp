@@ -11,9 +11,9 @@
 namespace tavrik::richtext {
 namespace {
 
-using test_support::Bytes;
-using test_support::StyleBlobWriter;
-using test_support::StyleFields;
+using test::Bytes;
+using test::StyleBlobWriter;
+using test::StyleFields;
 
 std::u32string chars(size_t n) { return std::u32string(n, U'x'); }
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StyleBlob, EveryCutStaysInsideTheBytes) {
   const StyleFields styled = StyleFields().set_bold().set_size(20).set_rgb(1, 2, 3).set_colour(4);
   StyleBlobWriter w;
-  w.object(9, 1, Bytes(40, 7)).object(23, 2, test_support::u16_string("7")).style(1, styled).style(2, {});
+  w.object(9, 1, Bytes(40, 7)).object(23, 2, test::u16_string("7")).style(1, styled).style(2, {});
   w.run(3, 1).run(2, 2, 1);
   const size_t before_overrides = w.bytes().size();
   w.override_style(styled).override_style({});
@@ -182,7 +182,7 @@ TEST(StyleBlob, ReadsObjectsStylesRunsAndOverrides) {
 CharStyle style_with(std::vector<std::pair<uint16_t, Bytes>> props) {
   StyleFields fields;
   fields.extra = std::move(props);
-  const Bytes record = test_support::char_style_record(fields);
+  const Bytes record = test::char_style_record(fields);
   const Result<ParsedCharStyle> r = parse_char_style(record, 0);
   EXPECT_TRUE(r.is_ok());
   EXPECT_EQ(r->next, record.size());
@@ -210,7 +210,7 @@ TEST(CharStyleRecord, PropertiesByKey) {
 
 TEST(CharStyleRecord, FontNameIsLatin1) {
   const StyleFields fields = StyleFields().set_font("Fig\xE9");
-  const Bytes record = test_support::char_style_record(fields);
+  const Bytes record = test::char_style_record(fields);
   const Result<ParsedCharStyle> r = parse_char_style(record, 0);
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r->style.font, "Fig\u00E9");
@@ -240,10 +240,10 @@ TEST(BlobStrings, U16String) {
 }
 
 TEST(BlobStrings, ObjectNameIsTheThirdOfThreeStrings) {
-  const Bytes three = cat({test_support::u16_string("one"), test_support::u16_string("two"), {0xAA, 0xBB},
-                           test_support::u16_string("three")});
+  const Bytes three = cat(
+      {test::u16_string("one"), test::u16_string("two"), {0xAA, 0xBB}, test::u16_string("three")});
   EXPECT_EQ(read_object_name(three, "first", 0), "three");
-  const Bytes two = cat({test_support::u16_string("one"), test_support::u16_string("two"), {0xAA, 0xBB}});
+  const Bytes two = cat({test::u16_string("one"), test::u16_string("two"), {0xAA, 0xBB}});
   EXPECT_EQ(read_object_name(two, "first", 0), "first");
   EXPECT_EQ(read_object_name({}, "first", 0), "first");
 }

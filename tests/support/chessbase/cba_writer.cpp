@@ -2,7 +2,7 @@
 
 #include "support/chessbase/classic_game_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::vector<uint8_t> quotation_move_bytes(const std::vector<std::string>& moves,
   return out;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

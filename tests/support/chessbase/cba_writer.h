@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 inline constexpr uint32_t kCbaGameStart = 0xFFFFFF;  // move number -1
 
@@ -62,4 +62,4 @@ std::vector<uint8_t> cba_quotation_payload(const CbaQuotation& q);
 std::vector<uint8_t> quotation_move_bytes(const std::vector<std::string>& moves,
                                           bool begin_first = false);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

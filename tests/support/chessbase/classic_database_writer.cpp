@@ -1,6 +1,6 @@
 #include "support/chessbase/classic_database_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::vector<uint8_t> ClassicDatabaseWriter::cbj(uint32_t record_size) const {
   return out;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 // One index record; numbers as stored. The packed date is year << 9 | month << 5 | day.
 struct CbhEntry {
@@ -61,4 +61,4 @@ class ClassicDatabaseWriter {
   std::vector<CbjEntry> extensions_;
 };
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

@@ -5,7 +5,7 @@
 #include "chessbase/classic/encoding_mode.h"
 #include "chessbase/classic/piece_slots.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -413,4 +413,4 @@ std::optional<std::vector<uint8_t>> cbg_game_record(const std::vector<GameItem>&
   return record;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

@@ -12,7 +12,7 @@
 
 #include "chess/board.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 struct GameItem {
   enum Kind : uint8_t { kMove, kNull, kBegin, kEnd } kind = kMove;
@@ -50,4 +50,4 @@ std::vector<uint8_t> setup_block_bytes(const chess::Board& board);
 // The byte that decodes to `value` after p plies in the mode (mode 12: quotations).
 uint8_t encode_cbg_byte(int mode, uint8_t value, uint8_t p);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

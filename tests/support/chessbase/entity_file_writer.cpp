@@ -1,6 +1,6 @@
 #include "support/chessbase/entity_file_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::vector<uint8_t> EntityFileWriter::bytes(uint32_t count) const {
   return out;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 class EntityFileWriter {
  public:
@@ -31,4 +31,4 @@ class EntityFileWriter {
   std::vector<std::vector<uint8_t>> payloads_;
 };
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

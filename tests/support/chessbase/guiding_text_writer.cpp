@@ -1,6 +1,6 @@
 #include "support/chessbase/guiding_text_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::vector<uint8_t> guiding_text_record(uint16_t format, const std::vector<Guid
   return out;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

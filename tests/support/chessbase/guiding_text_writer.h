@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 struct GuidingTitle {
   uint8_t language = 0;
@@ -27,4 +27,4 @@ std::vector<uint8_t> guiding_text_record(uint16_t format, const std::vector<Guid
                                          const std::vector<GuidingContent>& contents,
                                          std::optional<uint32_t> length = std::nullopt);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

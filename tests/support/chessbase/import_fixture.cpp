@@ -20,7 +20,7 @@
 #include "support/files.h"
 #include "support/richtext/style_blob_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -339,4 +339,4 @@ FixtureForms write_all_forms(const std::string& folder, const FixtureDatabase& d
   return f;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

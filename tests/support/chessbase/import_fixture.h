@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 // An annotation at one move: key 0 stands before the first move, key k on the k-th move
 // or null move in builder order (main line, each alternative right after the move it
@@ -122,4 +122,4 @@ struct FixtureForms {
 };
 FixtureForms write_all_forms(const std::string& folder, const FixtureDatabase& db);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

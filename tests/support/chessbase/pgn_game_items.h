@@ -11,7 +11,7 @@
 #include "pgn/movetext.h"
 #include "support/chessbase/classic_game_writer.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 struct PgnItemsHandler : MovetextHandler {
   std::vector<GameItem> items;
@@ -58,4 +58,4 @@ struct PgnItemsHandler : MovetextHandler {
   chess::Board before_ = board_;  // the position before the last move of the current line
 };
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

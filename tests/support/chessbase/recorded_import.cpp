@@ -6,7 +6,7 @@
 
 #include "chessbase/chessbase_records.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -97,4 +97,4 @@ bool read_chessbase_records(RecordedImport& into, const chessbase::ChessbaseSour
   return !stopped;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

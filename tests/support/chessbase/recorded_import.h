@@ -14,7 +14,7 @@
 #include "game/record_source.h"
 #include "game/records.h"
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 class RecordedImport final : public RecordSink {
  public:
@@ -47,4 +47,4 @@ class RecordedImport final : public RecordSink {
 bool read_chessbase_records(RecordedImport& into, const chessbase::ChessbaseSource& source,
                             uint64_t first = 0, std::optional<uint64_t> count = std::nullopt);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

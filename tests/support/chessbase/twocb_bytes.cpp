@@ -1,6 +1,6 @@
 #include "support/chessbase/twocb_bytes.h"
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 void put_u8(Bytes& out, uint8_t v) { out.push_back(v); }
 void put_le16(Bytes& out, uint16_t v) {
@@ -47,4 +47,4 @@ Bytes words_to_bytes(std::span<const uint16_t> words) {
   return out;
 }
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -30,4 +30,4 @@ Bytes frame(std::span<const uint8_t> content);
 // Game-stream words as the content bytes of a frame.
 Bytes words_to_bytes(std::span<const uint16_t> words);
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

@@ -1,6 +1,6 @@
 #include "support/chessbase/twocb_files.h"
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 Bytes index_file(uint8_t revision, uint16_t record_size, const std::vector<IndexRecord>& records) {
   Bytes out(record_size, 0);
@@ -265,4 +265,4 @@ Bytes text_record(const std::vector<TextSlotBytes>& slots) {
   return frame(content);
 }
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

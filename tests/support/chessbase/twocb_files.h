@@ -10,7 +10,7 @@
 
 #include "support/chessbase/twocb_bytes.h"
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 // The fields of one index record the reader uses (offsets in the comments).
 struct IndexRecord {
@@ -95,4 +95,4 @@ struct TextSlotBytes {
 };
 Bytes text_record(const std::vector<TextSlotBytes>& slots);
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

@@ -7,7 +7,7 @@
 
 #include "chessbase/twocb/move_table.h"
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::vector<uint16_t> setup_start(int kind, std::span<const PlacedPiece> pieces,
   return w;
 }
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

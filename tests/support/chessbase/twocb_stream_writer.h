@@ -11,7 +11,7 @@
 #include "chessbase/setup_position.h"
 #include "support/chessbase/classic_game_writer.h"
 
-namespace tavrik::test_support::twocb {
+namespace tavrik::test::twocb {
 
 inline constexpr uint16_t kNullWord = 0xFFFA;
 inline constexpr uint16_t kBranchWord = 0xFFFD;
@@ -40,4 +40,4 @@ uint16_t setup_piece_word(PlacedPiece piece);
 // not a legal move.
 std::vector<uint16_t> stream_words(const std::vector<GameItem>& items, const chess::Board& start);
 
-}  // namespace tavrik::test_support::twocb
+}  // namespace tavrik::test::twocb

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 namespace {
 
@@ -243,4 +243,4 @@ Bytes label_data(std::string_view label, uint16_t skip) {
   return out;
 }
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test

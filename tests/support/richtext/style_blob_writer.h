@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavrik::test_support {
+namespace tavrik::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -105,4 +105,4 @@ Bytes game_data(const GameFields& fields);
 // A type 26 label record's data: the text sits `skip` bytes after the two-byte offset field.
 Bytes label_data(std::string_view label, uint16_t skip = 0);
 
-}  // namespace tavrik::test_support
+}  // namespace tavrik::test
