@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds everything and runs every test: in the Release build
+# Sets up a fresh machine, checks the style of the C++ lines changed since the recorded base
+# (scripts/format_check.sh), builds everything and runs every test: in the Release build
 # (build/ or $BUILD_DIR), then installs that build and runs the installed program
 # (scripts/install_check.sh), in the same built with clang (build-clang/), and once more in a
 # Debug build under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). The clang
