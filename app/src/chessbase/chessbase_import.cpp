@@ -1,6 +1,5 @@
 #include "chessbase/chessbase_import.h"
 
-#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -37,12 +36,11 @@ using chessbase::PartPathFn;
 
 // The first bytes of a loose index, or of an archive's index member; nothing when they
 // cannot be read (the check is then skipped).
-std::optional<std::array<uint8_t, chessbase::kIndexHeadSize>> index_head(const std::string& input,
-                                                                         CbInputKind kind) {
+std::optional<chessbase::IndexHead> index_head(const std::string& input, CbInputKind kind) {
   if (kind == CbInputKind::twocb_archive) return archive::read_2cbv_index_header(input);
   io::SysResult<io::Fd> in = io::open_read(input);
   if (!in.ok()) return std::nullopt;
-  std::array<uint8_t, chessbase::kIndexHeadSize> head{};
+  chessbase::IndexHead head{};
   const io::SysResult<size_t> read = io::read_all(in.value.get(), head);
   if (!read.ok() || read.value < head.size()) return std::nullopt;
   return head;

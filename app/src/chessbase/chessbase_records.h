@@ -21,7 +21,7 @@
 #include "chessbase/texts/text_context.h"
 #include "game/record_range.h"
 #include "game/record_source.h"
-#include "io/input_file.h"
+#include "io/file.h"
 
 namespace tavrik::chessbase {
 

@@ -112,15 +112,13 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
 }
 
 SysResult<FileIdentity> identity(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return {{}, errno};
-  return {{st.st_dev, st.st_ino}, 0};
+  const SysResult<FileStatus> st = status(fd);
+  return {st.value.id, st.error};
 }
 
 SysResult<FileIdentity> identity(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {{}, errno};
-  return {{st.st_dev, st.st_ino}, 0};
+  const SysResult<FileStatus> st = status(path);
+  return {st.value.id, st.error};
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -171,9 +169,8 @@ SysResult<std::vector<uint8_t>> read_file(const std::string& path) {
 }
 
 SysResult<uint64_t> length(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return {0, errno};
-  return {st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size), 0};
+  const SysResult<FileStatus> st = status(fd);
+  return {st.value.size, st.error};
 }
 
 namespace {
@@ -237,37 +234,9 @@ int make_folder(const std::string& path, mode_t mode) {
 }
 
 int make_folders(const std::string& path) {
-  namespace fs = std::filesystem;
-  if (path.empty()) return EINVAL;
-  SysResult<FileStatus> st = status(path);
-  if (st.ok()) return st.value.type == FileType::folder ? 0 : ENOTDIR;
-  if (st.error != ENOENT && st.error != ENOTDIR) return st.error;
-  // Up to the first folder that is there, then the missing ones made from the top down.
-  std::vector<fs::path> missing;
-  fs::path up = path;
-  if (up.has_relative_path() && !up.has_filename()) up = up.parent_path();
-  for (;;) {
-    const fs::path name = up.filename();
-    if (name == "." || name == "..") {
-      up = up.parent_path();
-    } else {
-      missing.push_back(up);
-      if (missing.size() > 1000) return ENAMETOOLONG;
-      up = up.parent_path();
-    }
-    if (up.empty()) break;
-    st = status(up.string());
-    if (st.ok()) {
-      if (st.value.type != FileType::folder) return ENOTDIR;
-      break;
-    }
-    if (st.error != ENOENT && st.error != ENOTDIR) break;  // the making below will tell
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const int error = make_folder(it->string());
-    if (error != 0 && !(error == EEXIST && is_folder(it->string()))) return error;
-  }
-  return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return ec.value();
 }
 
 MemoryMap& MemoryMap::operator=(MemoryMap&& other) noexcept {

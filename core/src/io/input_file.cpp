@@ -1,15 +1,12 @@
 #include "io/input_file.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 namespace tavrik::io {
 
 uint64_t file_len(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || st.st_size < 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  const SysResult<FileStatus> st = status(path);
+  return st.ok() ? st.value.size : 0;
 }
 
 std::optional<MemoryMap> try_mmap(const std::string& path) {

@@ -47,9 +47,8 @@ void copy_one(const std::string& source, const std::string& destination) {
   io::SysResult<io::Fd> out = io::create_file(destination, io::Create::keep);
   if (!out.ok()) return;
   // An output never overwrites its input (an asset folder that is the companion itself).
-  const io::SysResult<io::FileIdentity> in_id = io::identity(in.get());
   const io::SysResult<io::FileIdentity> out_id = io::identity(out.value.get());
-  if (!in_id.ok() || !out_id.ok() || in_id.value == out_id.value) return;
+  if (!out_id.ok() || st.value.id == out_id.value) return;
   if (::ftruncate(out.value.get(), 0) != 0) return;
   if (io::copy_to_end(in.get(), out.value.get()) != 0) return;
   (void)::fchmod(out.value.get(), st.value.permissions);
