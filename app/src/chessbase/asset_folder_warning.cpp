@@ -1,5 +1,6 @@
 #include "chessbase/asset_folder_warning.h"
 
+#include "chessbase/guiding_text_files.h"
 #include "io/file.h"
 #include "output/line_output.h"
 #include "text/json_line.h"
@@ -17,7 +18,7 @@ void AssetFolderWarning::report(const std::string& folder, int error) {
                               .add("error", io::error_text(error))
                               .line());
   } else {
-    try_print_stderr_text("warning: cannot write " + folder + ": " + io::error_text(error) + "\n");
+    warn_cannot_write(folder, error);
   }
 }
 

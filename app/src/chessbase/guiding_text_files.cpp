@@ -122,7 +122,7 @@ GameRow text_pseudo_row(const std::string& title, std::string label,
 
 void write_text_file(const std::string& folder, const std::string& name, std::string_view content) {
   if (const int error = io::make_folders(folder)) {
-    try_print_stderr_text("warning: cannot write " + folder + ": " + io::error_text(error) + "\n");
+    warn_cannot_write(folder, error);
     return;
   }
   const std::string path = folder + "/" + name;
@@ -133,8 +133,11 @@ void write_text_file(const std::string& folder, const std::string& name, std::st
     const int closed = out.value.close();
     if (error == 0) error = closed;
   }
-  if (error != 0)
-    try_print_stderr_text("warning: cannot write " + path + ": " + io::error_text(error) + "\n");
+  if (error != 0) warn_cannot_write(path, error);
+}
+
+void warn_cannot_write(const std::string& path, int error) {
+  try_print_stderr_text("warning: cannot write " + path + ": " + io::error_text(error) + "\n");
 }
 
 }  // namespace tavrik::chessbase

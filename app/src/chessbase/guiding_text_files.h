@@ -56,4 +56,7 @@ GameRow text_pseudo_row(const std::string& title, std::string label,
 // folder's path when it cannot be made); the run goes on.
 void write_text_file(const std::string& folder, const std::string& name, std::string_view content);
 
+// Prints "warning: cannot write {path}: {error}" (the errno's text) on standard error.
+void warn_cannot_write(const std::string& path, int error);
+
 }  // namespace tavrik::chessbase
