@@ -78,7 +78,7 @@ uint64_t ChessbaseRecords::select(uint64_t skip, std::optional<uint64_t> limit) 
 Status ChessbaseRecords::read(RecordSink& sink) {
   const ChessbaseSource& db = *database_;
   const size_t workers = import_workers();
-  IndexBlocks blocks(workers, 4 * workers + 4);
+  IndexBlocks blocks(workers, IndexBlocks::pool_for(workers));
   Sequencer sequencer(db, texts_, sink);
   return blocks.run(
       cut_index_range(range_, kBlockRecords),

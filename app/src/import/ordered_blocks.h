@@ -73,6 +73,10 @@ class OrderedBlocks {
   using DecodeFn = std::function<void(Block&)>;
   using MakeDecoderFn = std::function<DecodeFn()>;
 
+  // Blocks in flight for `workers` workers: enough that each has a few queued while the
+  // sequencer waits for a slow one.
+  static constexpr size_t pool_for(size_t workers) { return 4 * workers + 4; }
+
   OrderedBlocks(size_t workers, size_t pool_blocks)
       : workers_(workers == 0 ? 1 : workers),
         pool_(pool_blocks < workers_ + 2 ? workers_ + 2 : pool_blocks),

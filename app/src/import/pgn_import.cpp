@@ -189,7 +189,7 @@ class PgnRecordSource final : public RecordSource {
 
   Status read(RecordSink& loop) override {
     const size_t workers = import_workers();
-    const size_t pool = 4 * workers + 4;
+    const size_t pool = PgnBlocks::pool_for(workers);
     state_->block_bytes = block_text_budget(pool);
     blocks_ = std::make_unique<PgnBlocks>(workers, pool);
     CountingSink sink(loop);

@@ -75,6 +75,7 @@ class ScidRecordSource final : public RecordSource {
       Result<std::vector<uint8_t>> index = read_input(index_path_, is_scid4_ ? ".si4" : ".si5");
       if (!index) return index.status();
       entries_ = is_scid4_ ? read_si4(*index) : read_si5(*index);
+      index_length_ = index->size();
     }
     {
       Result<std::vector<uint8_t>> bytes = read_input(names_path_, is_scid4_ ? ".sn4" : ".sn5");
@@ -91,7 +92,6 @@ class ScidRecordSource final : public RecordSource {
     if (!mapped) return mapped.status();
     game_file_ = std::move(*mapped);
     io::advise_sequential(game_file_);
-    index_length_ = io::file_len(index_path_);
     return Status::ok();
   }
 
@@ -103,7 +103,7 @@ class ScidRecordSource final : public RecordSource {
   // The workers decode ranges of index entries; the loop takes the games back in order.
   Status read(RecordSink& loop) override {
     const size_t workers = import_workers();
-    IndexBlocks blocks(workers, 4 * workers + 4);
+    IndexBlocks blocks(workers, IndexBlocks::pool_for(workers));
     GameFilePages sink(loop, *this);
     return blocks.run(
         cut_index_range(selection_, kBlockEntries),
