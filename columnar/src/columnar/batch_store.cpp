@@ -16,17 +16,6 @@ namespace tavrik {
 
 namespace {
 
-// Runs one statement on a connection; a failure holds DuckDB's error.
-Status run(duckdb_connection connection, const char* sql) {
-  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
-  Status status;
-  if (duckdb_query(connection, sql, &result) == DuckDBError) {
-    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
-  }
-  duckdb_destroy_result(&result);
-  return status;
-}
-
 // `why` with `context` put before its message.
 Status with_context(const char* context, const Status& why) {
   return Status::internal_error(std::string(context) + ": " + why.message());
@@ -129,7 +118,7 @@ Status BatchStore::commit_games() {
   if (!games_open_) return Status::ok();
   games_open_ = false;
   games_pending_ = 0;
-  if (Status why = run(db_.connection(), "COMMIT"); !why.is_ok()) {
+  if (Status why = run_statement(db_.connection(), "COMMIT"); !why.is_ok()) {
     return with_context("Failed to commit games batch", why);
   }
   return Status::ok();
@@ -172,7 +161,7 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
   } turn{order, part};
 
   const duckdb_connection connection = lane.connection.get();
-  Status result = run(connection, "BEGIN TRANSACTION");
+  Status result = run_statement(connection, "BEGIN TRANSACTION");
   const bool began = result.is_ok();
   if (!began) result = with_context("Failed to append annotations batch", result);
   if (began) {
@@ -195,7 +184,7 @@ void BatchStore::run_part(Lane& lane, uint64_t part, uint64_t batch_first, const
   const bool commit = order.committing && result.is_ok() && part < order.commit_limit;
   lock.unlock();
   if (commit) {
-    if (Status why = run(connection, "COMMIT"); !why.is_ok()) {
+    if (Status why = run_statement(connection, "COMMIT"); !why.is_ok()) {
       result = with_context("Failed to commit annotations batch", why);
     }
   } else if (began) {
@@ -269,7 +258,7 @@ void BatchStore::wait_appended() {
 Status BatchStore::append_games(const std::vector<GameRow>& games) {
   const duckdb_connection connection = db_.connection();
   if (!games_open_) {
-    if (Status why = run(connection, "BEGIN TRANSACTION"); !why.is_ok()) {
+    if (Status why = run_statement(connection, "BEGIN TRANSACTION"); !why.is_ok()) {
       return with_context("Failed to append games batch", why);
     }
     games_open_ = true;

@@ -46,30 +46,22 @@ void disconnect(duckdb_connection& connection, const DuckKeptHandles& kept) {
   connection = nullptr;
 }
 
-// Runs one statement on a connection; a refusal is an internal error holding DuckDB's text.
-Status run_on(duckdb_connection connection, const std::string& sql) {
-  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
-  Status status;
-  if (duckdb_query(connection, sql.c_str(), &result) == DuckDBError) {
-    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
-  }
-  duckdb_destroy_result(&result);
-  return status;
-}
-
 Status roll_back_on(duckdb_connection connection, const DuckKeptHandles& kept) {
-  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
-  Status status;
-  if (duckdb_query(connection, "ROLLBACK", &result) == DuckDBError) {
-    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
-    // A transaction error says there was none to roll back; any other may leave it open.
-    if (kept && duckdb_result_error_type(&result) != DUCKDB_ERROR_TRANSACTION) kept->store(true);
-  }
-  duckdb_destroy_result(&result);
-  return status;
+  DuckResult result;  // zeroed: a query refused for want of memory leaves it unwritten
+  if (duckdb_query(connection, "ROLLBACK", result.get()) != DuckDBError) return Status::ok();
+  // A transaction error says there was none to roll back; any other may leave it open.
+  if (kept && duckdb_result_error_type(result.get()) != DUCKDB_ERROR_TRANSACTION) kept->store(true);
+  return Status::internal_error(result.error());
 }
 
 }  // namespace
+
+Status run_statement(duckdb_connection connection, const char* sql) {
+  DuckResult result;  // zeroed: a query refused for want of memory leaves it unwritten
+  if (duckdb_query(connection, sql, result.get()) == DuckDBError)
+    return Status::internal_error(result.error());
+  return Status::ok();
+}
 
 DuckConnection::DuckConnection(DuckConnection&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)), kept_(std::move(other.kept_)) {}
@@ -102,7 +94,7 @@ std::optional<DuckConnection> DuckDatabase::connect_again() const {
   duckdb_connection c = nullptr;
   if (database_ == nullptr || duckdb_connect(database_, &c) == DuckDBError) return std::nullopt;
   DuckConnection connection(c, kept_);
-  if (attached_ && !run_on(c, kUseAttached).is_ok()) return std::nullopt;
+  if (attached_ && !run_statement(c, kUseAttached).is_ok()) return std::nullopt;
   return connection;
 }
 
@@ -125,7 +117,8 @@ Result<DuckDatabase> DuckDatabase::open_with_row_groups(const std::string& path,
   // name for every process started there, which overwrite each other's blocks.
   const std::string spill = "SET temp_directory = " + literal(path + ".tmp");
   for (const std::string& sql : {attach, std::string(kUseAttached), spill}) {
-    if (Status refused = run_on(db->connection_, sql); !refused.is_ok()) return refused;
+    if (Status refused = run_statement(db->connection_, sql.c_str()); !refused.is_ok())
+      return refused;
   }
   db->row_group_size_ = rows;
   db->attached_ = true;
@@ -196,15 +189,7 @@ Result<DuckDatabase> DuckDatabase::open(const std::string& path, DuckAccess acce
 }
 
 Status DuckDatabase::execute(std::string_view sql) const {
-  const std::string text(sql);
-  duckdb_result result{};  // a query refused for want of memory leaves it unwritten
-  const duckdb_state state = duckdb_query(connection_, text.c_str(), &result);
-  Status status;
-  if (state == DuckDBError) {
-    status = Status::internal_error(DuckResult::error_text(duckdb_result_error(&result)));
-  }
-  duckdb_destroy_result(&result);
-  return status;
+  return run_statement(connection_, std::string(sql).c_str());
 }
 
 Status DuckDatabase::drop_cached_blocks(const std::string& limit) const {

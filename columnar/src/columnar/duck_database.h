@@ -105,6 +105,9 @@ class DuckDatabase {
   DuckKeptHandles kept_;
 };
 
+// Runs one statement on `connection`; a refusal is an internal error holding DuckDB's text.
+Status run_statement(duckdb_connection connection, const char* sql);
+
 // Whether `failure` says only that an earlier failure left the database unusable: DuckDB
 // refuses every statement once a write could not be undone, naming that failure instead of
 // the first one (the file and the system's reason).

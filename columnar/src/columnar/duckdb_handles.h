@@ -19,6 +19,12 @@ class DuckResult {
   ~DuckResult() { duckdb_destroy_result(&result_); }
   duckdb_result* get() { return &result_; }
   std::string error() { return error_text(duckdb_result_error(&result_)); }
+  // After the last fetch (duckdb_fetch_chunk ends with NULL at the end and on an error
+  // alike): ok, or the error as an input error.
+  Status fetch_status() {
+    const char* text = duckdb_result_error(&result_);
+    return text == nullptr ? Status::ok() : Status::input_error(error_text(text));
+  }
   // DuckDB's error text reduced to its message, its first line: what follows is detail
   // for DuckDB's developers (an internal error's stack trace, for one).
   static std::string error_text(const char* text);

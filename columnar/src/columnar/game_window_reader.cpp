@@ -69,9 +69,7 @@ Status fetch_annotations(DuckStatement& statement, int64_t lo, int64_t hi, Windo
       last->emplace_back(static_cast<int32_t>(*mid), std::move(a));
     }
   }
-  if (const char* err = duckdb_result_error(result.get())) {
-    return Status::input_error(DuckResult::error_text(err));
-  }
+  if (Status fetched = result.fetch_status(); !fetched.is_ok()) return fetched;
   return Status::ok();
 }
 
@@ -125,9 +123,7 @@ Status fetch_games(DuckStatement& statement, const std::vector<idx_t>& at, int64
       games.push_back(std::move(g));
     }
   }
-  if (const char* err = duckdb_result_error(result.get())) {
-    return Status::input_error(DuckResult::error_text(err));
-  }
+  if (Status fetched = result.fetch_status(); !fetched.is_ok()) return fetched;
   return Status::ok();
 }
 
@@ -192,9 +188,7 @@ Result<std::vector<int64_t>> game_window_starts(duckdb_connection connection, in
       end = *id > kI64Max - width ? kI64Max : *id + width;
     }
   }
-  if (const char* err = duckdb_result_error(result.get())) {
-    return Status::input_error(DuckResult::error_text(err));
-  }
+  if (Status fetched = result.fetch_status(); !fetched.is_ok()) return fetched;
   return starts;
 }
 
@@ -211,9 +205,7 @@ Result<uint64_t> count_real_games(duckdb_connection connection) {
     total = static_cast<uint64_t>(counts[0]);
     break;
   }
-  if (const char* err = duckdb_result_error(result.get())) {
-    return Status::input_error(DuckResult::error_text(err));
-  }
+  if (Status fetched = result.fetch_status(); !fetched.is_ok()) return fetched;
   if (!total) return Status::input_error(std::string("no count returned"));
   return *total;
 }
