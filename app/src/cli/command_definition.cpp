@@ -193,7 +193,7 @@ CommandDef build_cli_command(CommandDef top) {
   define_subcommands(top);
   top.args = arg_defs(options_of<Cli>());
   top.about = "Import chess games from PGN, ChessBase, or SCID files.";
-  top.version = kProgramVersion;
+  top.version = TAVRIK_VERSION;  // the project's, from the build
   return top;
 }
 

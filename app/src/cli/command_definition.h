@@ -13,7 +13,6 @@
 namespace tavrik {
 
 inline constexpr const char* kProgramName = "tavrik";
-inline constexpr const char* kProgramVersion = TAVRIK_VERSION;
 
 template <>
 struct OptionWords<EcoMode> {

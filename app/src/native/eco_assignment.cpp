@@ -54,8 +54,8 @@ void assign_eco(EcoMode mode, const std::optional<EcoIndex>& book, std::vector<G
     for (GameRow& row : rows) row.eco.reset();
     return;
   }
+  if (mode == EcoMode::kKeep || !book) return;
   const bool fill = mode == EcoMode::kFill;
-  if ((!fill && mode != EcoMode::kReplace) || !book) return;
   for (GameRow& row : rows) {
     if (row.starting_fen) continue;
     if (fill) {
