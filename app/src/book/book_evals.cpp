@@ -1,16 +1,11 @@
 #include "book/book_evals.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <unordered_set>
 
 #include <simdjson.h>
 

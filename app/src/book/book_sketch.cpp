@@ -98,22 +98,22 @@ void PositionSketch::sort_columns(std::vector<uint32_t>& columns, std::vector<ui
   }
 }
 
-void PositionSketch::store_runs(uint32_t row, const std::vector<uint32_t>& sorted) {
-  // A part's columns are one range, so they land in one part, or in consecutive ones.
-  size_t kept = 0;
+void PositionSketch::store_runs(uint32_t row, const std::vector<uint32_t>& sorted, uint32_t floor) {
+  // Each part gets room for its own kept columns only (one task may sort every part).
+  size_t kept[kParts] = {};
   for (size_t i = 0; i < sorted.size();) {
     size_t j = i + 1;
     while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-    if (j - i >= floor_) ++kept;
+    if (j - i >= floor) ++kept[part_of(sorted[i])];
     i = j;
   }
-  if (kept == 0) return;
-  for (uint32_t p = part_of(sorted.front()); p <= part_of(sorted.back()); ++p)
-    sparse_[row][p].reserve(kept);
+  for (uint32_t p = 0; p < kParts; ++p) {
+    if (kept[p] != 0) sparse_[row][p].reserve(kept[p]);
+  }
   for (size_t i = 0; i < sorted.size();) {
     size_t j = i + 1;
     while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-    if (j - i >= floor_) {
+    if (j - i >= floor) {
       const uint64_t n = j - i;
       sparse_[row][part_of(sorted[i])].put(sorted[i],
                                            n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n));
@@ -135,7 +135,7 @@ Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t thr
   // of its own part.
   const bool on_threads = total >= (size_t{1} << 15) && threads > 1;
   const uint32_t tasks = on_threads ? SKETCH_ROWS * kParts : SKETCH_ROWS;
-  floor_ = std::max<uint32_t>(floor, 1);
+  floor = std::max<uint32_t>(floor, 1);
   std::atomic<uint32_t> next_task{0};
   auto run_tasks = [&] {
     std::vector<uint32_t> columns;
@@ -163,7 +163,7 @@ Status PositionSketch::settle(const std::vector<SketchNotes*>& notes, size_t thr
         }
       }
       sort_columns(columns, scratch, bits_);
-      store_runs(row, columns);
+      store_runs(row, columns, floor);
     }
   };
   const size_t helper_count = on_threads ? std::min<size_t>(threads, tasks) - 1 : 0;

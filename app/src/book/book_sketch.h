@@ -160,8 +160,8 @@ class PositionSketch {
   // Sorts columns below 2^bits, using `scratch` for room.
   static void sort_columns(std::vector<uint32_t>& columns, std::vector<uint32_t>& scratch,
                            uint32_t bits);
-  // Keeps the runs of equal sorted columns of a row that reach the floor as their counts.
-  void store_runs(uint32_t row, const std::vector<uint32_t>& sorted);
+  // Keeps the runs of equal sorted columns of a row that reach `floor` as their counts.
+  void store_runs(uint32_t row, const std::vector<uint32_t>& sorted, uint32_t floor);
   void report(SketchNotes& notes);
   void go_dense();
   void flush(SketchNotes& notes);
@@ -182,7 +182,6 @@ class PositionSketch {
   uint64_t mask_;
   size_t bytes_;
   uint64_t sparse_limit_;
-  uint32_t floor_ = 1;
   std::atomic<uint32_t>* counters_;
   std::atomic<bool> dense_{false};
   std::atomic<uint64_t> noted_{0};

@@ -107,7 +107,7 @@ size_t pzstd_decoder_count(size_t worker_count) {
 
 Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size_t worker_count) {
   io::SysResult<io::Fd> file = io::open_read(path);
-  if (!file.ok()) return Status::input_error(std::strerror(file.error));
+  if (!file.ok()) return Status::input_error(io::error_text(file.error));
   io::Fd fd = std::move(file.value);
   auto input = [](std::unique_ptr<ByteSource> source) -> std::unique_ptr<BookInput> {
     return std::make_unique<SourceInput>(std::move(source));
@@ -117,8 +117,8 @@ Result<std::unique_ptr<BookInput>> open_book_input(const std::string& path, size
 
   uint8_t head[12];
   const io::SysResult<size_t> got = io::read_all(fd.get(), head);
-  if (!got.ok()) return Status::input_error(std::strerror(got.error));
-  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return Status::input_error(std::strerror(errno));
+  if (!got.ok()) return Status::input_error(io::error_text(got.error));
+  if (::lseek(fd.get(), 0, SEEK_SET) < 0) return Status::input_error(io::error_text(errno));
 
   if (got.value == 12 && load_le32(head) == io::kPzstdMagic && load_le32(head + 4) == 4) {
     Result<std::unique_ptr<ByteSource>> source =

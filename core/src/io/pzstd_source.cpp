@@ -1,6 +1,5 @@
 #include "io/pzstd_source.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
 #include <zstd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <utility>
 #include <vector>
@@ -51,8 +49,8 @@ ReadError os_error(int err) { return ReadError{err, error_text(err)}; }
 class FrameFile {
  public:
   explicit FrameFile(Fd fd) : fd_(std::move(fd)), buf_(1 << 20) {
-    struct stat st;
-    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+    const SysResult<FileStatus> st = status(fd_.get());
+    if (st.ok() && st.value.type == FileType::regular) size_ = st.value.size;
   }
   FrameFile(const FrameFile&) = delete;
   FrameFile& operator=(const FrameFile&) = delete;
