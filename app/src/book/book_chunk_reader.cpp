@@ -1,12 +1,11 @@
 #include "book/book_chunk_reader.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "io/mapped_bytes.h"
 #include "pgn/game_splitter.h"
 
 namespace tavrik {
@@ -39,17 +38,7 @@ void cuts_from_starts(const std::vector<size_t>& starts, size_t keep, size_t pie
 
 // A fresh buffer's pages are faulted in by the first read; large pages make that a few
 // faults instead of thousands.
-void advise_large_pages(ByteBuffer& b) {
-#ifdef MADV_HUGEPAGE  // Linux's own
-  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<uintptr_t>(b.data());
-  const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-  const uintptr_t last = (begin + b.capacity()) & ~(kLarge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)b;
-#endif
-}
+void advise_large_pages(ByteBuffer& b) { io::advise_large_pages(b.data(), b.capacity()); }
 
 constexpr size_t kKeptBuffers = 6;
 // Searches for a chunk end that found none in a whole piece of text; past this many in

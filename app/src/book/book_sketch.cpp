@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/checked_worker.h"
+#include "io/mapped_bytes.h"
 
 namespace tavrik {
 
@@ -62,11 +63,7 @@ void PositionSketch::report(SketchNotes& notes) {
 void PositionSketch::go_dense() {
   // Counters are hit at random and the dense rows are only used for inputs with many
   // positions, which touch nearly every page: large pages save most of the page faults.
-#ifdef MADV_HUGEPAGE  // Linux's own
-  if (!dense_.exchange(true)) ::madvise(counters_, bytes_, MADV_HUGEPAGE);
-#else
-  dense_.store(true);
-#endif
+  if (!dense_.exchange(true)) io::advise_large_pages(counters_, bytes_);
 }
 
 void PositionSketch::flush(SketchNotes& notes) {

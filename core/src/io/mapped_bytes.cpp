@@ -7,11 +7,17 @@
 #include <utility>
 
 namespace tavrik::io {
-namespace {
-
-constexpr size_t kLargePage = size_t{2} << 20;
-
-}  // namespace
+void advise_large_pages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  const auto begin = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t last = (begin + n) & ~(kLargePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
 
 MappedBytes::MappedBytes(MappedBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -47,7 +53,7 @@ bool MappedBytes::reserve(size_t n) {
                 ? ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                 : ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) return false;
-  ::madvise(p, want, MADV_HUGEPAGE);
+  advise_large_pages(p, want);
 #else
   // No remapping here: new pages, the bytes kept copied over.
   void* p = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

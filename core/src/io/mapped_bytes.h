@@ -9,6 +9,14 @@
 
 namespace tavrik::io {
 
+// The large page size the buffers below are rounded to.
+inline constexpr size_t kLargePage = size_t{2} << 20;
+
+// Asks for large pages over the whole large pages inside [p, p + n), where the system
+// offers them (Linux); elsewhere nothing. Buffers touched at random or written once whole
+// then take a few faults instead of thousands.
+void advise_large_pages(void* p, size_t n);
+
 class MappedBytes {
  public:
   MappedBytes() = default;
